@@ -1,0 +1,499 @@
+#include "app/scenario.h"
+
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/camera.h"
+#include "engine/engine.h"
+#include "engine/ui/widgets.h"
+#include "engine/visual.h"
+
+namespace sp::sim {
+
+using nlohmann::json;
+
+std::vector<std::string> splitWords(std::string_view line, std::string* error) {
+  std::vector<std::string> words;
+  std::size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+    if (i >= line.size() || line[i] == '#') break;
+    std::string word;
+    if (line[i] == '"') {
+      ++i;
+      bool closed = false;
+      while (i < line.size()) {
+        const char c = line[i++];
+        if (c == '"') {
+          closed = true;
+          break;
+        }
+        if (c == '\\' && i < line.size()) {
+          const char e = line[i++];
+          word += e == 'n' ? '\n' : e;
+          continue;
+        }
+        word += c;
+      }
+      if (!closed && error) *error = "a quoted text is not closed";
+    } else {
+      while (i < line.size() && line[i] != ' ' && line[i] != '\t') word += line[i++];
+    }
+    words.push_back(std::move(word));
+  }
+  return words;
+}
+
+Object* resolveObject(Engine& engine, std::string_view ref, std::string* error) {
+  if (Object* o = engine.findByPath(ref)) return o;
+  std::vector<Object*> named;
+  auto collect = [&](Object& o) {
+    if (o.name() == ref && !o.destroyPending()) named.push_back(&o);
+  };
+  engine.scenes().active().forEachObject(collect);
+  engine.scenes().persistent().forEachObject(collect);
+  if (named.size() == 1) return named.front();
+  if (error) {
+    if (named.empty()) {
+      *error = "no object '" + std::string(ref) + "'";
+    } else {
+      *error = "the name '" + std::string(ref) + "' is not unique:";
+      for (Object* o : named) *error += " " + o->path();
+    }
+  }
+  return nullptr;
+}
+
+namespace {
+
+json color(const Color& c) { return json::array({c.r, c.g, c.b, c.a}); }
+json vec(Vec3 v) { return json::array({v.x, v.y, v.z}); }
+
+json describeObject(Object& o) {
+  json j;
+  j["path"] = o.path();
+  j["active"] = o.activeInHierarchy();
+  j["activeSelf"] = o.activeSelf();
+  if (o.tag() != kUntagged) j["tag"] = o.tag();
+  j["position"] = vec(o.transform().position());
+  const Vec3 s = o.transform().localScale;
+  if (s != Vec3{1, 1, 1}) j["scale"] = vec(s);
+  if (auto* t = o.get<Text>()) j["text"] = {{"text", t->text}, {"color", color(t->color)}};
+  if (auto* t = o.get<Text3D>()) j["text3d"] = t->text;
+  if (auto* i = o.get<Image>()) {
+    j["image"] = {{"picture", i->picture}, {"color", color(i->color)}};
+    if (i->fill != FillMethod::None) j["image"]["fill"] = i->fillAmount;
+  }
+  if (auto* b = o.get<Button>()) j["button"] = {{"interactable", b->interactable}, {"usable", b->usable()}};
+  if (auto* t = o.get<Toggle>()) j["toggle"] = t->isOn();
+  if (auto* s2 = o.get<Slider>()) j["slider"] = s2->value();
+  if (auto* c = o.get<Canvas>()) j["canvas"] = {{"enabled", c->enabled()}, {"sortingOrder", c->sortingOrder}};
+  if (auto* g = o.get<CanvasGroup>()) j["canvasGroup"] = {{"interactable", g->interactable}};
+  if (auto* h = o.get<HighlightAnimation>()) j["highlight"] = h->enabled();
+  if (auto* a = o.get<Animator>(); a && !a->bools().empty()) j["animator"] = a->bools();
+  if (o.get<RectTransform>()) {
+    const Rect rect = screenRectOf(o);
+    j["rect"] = json::array({rect.x, rect.y, rect.w, rect.h});
+  }
+  return j;
+}
+
+void treeLines(const Object& o, int depth, std::string& out) {
+  out += std::string(static_cast<std::size_t>(depth) * 2, ' ') + o.name();
+  if (!o.activeSelf()) out += " (inactive)";
+  if (o.tag() != kUntagged) out += " [" + o.tag() + "]";
+  std::string kinds;
+  for (const auto& c : o.components()) kinds += (kinds.empty() ? "" : ", ") + c->kindName();
+  if (!kinds.empty()) out += "  {" + kinds + "}";
+  out += "\n";
+  for (const auto& child : o.children()) treeLines(*child, depth + 1, out);
+}
+
+std::optional<double> number(const std::string& s) {
+  double v = 0;
+  const char* end = s.data() + s.size();
+  auto [p, ec] = std::from_chars(s.data(), end, v);
+  if (ec != std::errc() || p != end || !std::isfinite(v)) return std::nullopt;
+  return v;
+}
+
+std::optional<bool> flag(const std::string& s) {
+  if (s == "true" || s == "on" || s == "1") return true;
+  if (s == "false" || s == "off" || s == "0") return false;
+  return std::nullopt;
+}
+
+std::optional<KeyCode> keyByName(const std::string& name) {
+  for (KeyCode k : allKeyCodes())
+    if (keyName(k) == name) return k;
+  return std::nullopt;
+}
+
+bool compare(double a, const std::string& op, double b) {
+  if (op == "==") return a == b;
+  if (op == "!=") return a != b;
+  if (op == "<") return a < b;
+  if (op == "<=") return a <= b;
+  if (op == ">") return a > b;
+  if (op == ">=") return a >= b;
+  return false;
+}
+
+std::string formatNumber(double v) {
+  std::ostringstream s;
+  s << v;
+  return s.str();
+}
+
+}  // namespace
+
+json dumpState(Engine& engine, Host* host) {
+  json state;
+  state["scene"] = engine.scenes().active().name();
+  state["timeScale"] = engine.time().timeScale();
+  state["gameTime"] = engine.time().time();
+  state["frame"] = engine.time().frameCount();
+  json objects = json::array();
+  engine.forEachLoadedObject([&](Object& o) { objects.push_back(describeObject(o)); });
+  state["objects"] = std::move(objects);
+  json keys = json::object();
+  for (const auto& e : engine.prefs().entries()) {
+    if (e.isFloat) keys[e.key] = e.floatValue;
+    else keys[e.key] = e.intValue;
+  }
+  state["keys"] = std::move(keys);
+  json log = json::array();
+  for (const auto& e : engine.log().entries()) log.push_back({{"level", toString(e.level)}, {"text", e.text}});
+  state["log"] = std::move(log);
+  json sounds = json::array();
+  for (const auto& r : engine.audio().history())
+    sounds.push_back({{"time", r.gameTime}, {"source", r.source}, {"clip", r.clip}, {"volume", r.volume}});
+  state["sounds"] = std::move(sounds);
+  state["linksOpened"] = engine.app().openedUrls();
+  state["quitRequested"] = engine.app().quitRequested();
+  if (host) host->describe(state);
+  return state;
+}
+
+std::string describeTree(Engine& engine) {
+  std::string out = "scene " + engine.scenes().active().name() + "\n";
+  for (const auto& root : engine.scenes().active().roots()) treeLines(*root, 1, out);
+  out += "surviving\n";
+  for (const auto& root : engine.scenes().persistent().roots()) treeLines(*root, 1, out);
+  return out;
+}
+
+ScenarioRunner::ScenarioRunner(Host& host, std::ostream& out) : host_(host), out_(out) {
+  auto need = [](const Args& a, std::size_t n, const char* usage) -> std::string {
+    return a.size() == n ? "" : std::string("usage: ") + usage;
+  };
+  auto object = [this](const std::string& ref, std::string& error) {
+    return resolveObject(host_.engine(), ref, &error);
+  };
+
+  commands_["load"] = [this, need](const Args& a) {
+    if (auto e = need(a, 2, "load NAME|INDEX"); !e.empty()) return e;
+    Engine& engine = host_.engine();
+    auto index = number(a[1]);
+    const bool ok = index ? engine.scenes().load(static_cast<int>(*index)) : engine.scenes().load(a[1]);
+    if (!ok) return "scene '" + a[1] + "' is not in the build list";
+    engine.frame(step_);  // it switches in at the end of this frame
+    return std::string();
+  };
+  commands_["run"] = [this](const Args& a) { return run(a); };
+  commands_["press"] = [object, need](const Args& a) {
+    if (auto e = need(a, 2, "press OBJECT"); !e.empty()) return e;
+    std::string error;
+    Object* o = object(a[1], error);
+    if (!o) return error;
+    if (auto* b = o->get<Button>()) return b->press() ? std::string() : "button '" + o->path() + "' is not pressable";
+    if (auto* t = o->get<Toggle>()) return t->press() ? std::string() : "toggle '" + o->path() + "' is not usable";
+    return "'" + o->path() + "' has no button";
+  };
+  commands_["toggle"] = [object, need](const Args& a) {
+    if (auto e = need(a, 3, "toggle OBJECT on|off"); !e.empty()) return e;
+    std::string error;
+    Object* o = object(a[1], error);
+    if (!o) return error;
+    auto* t = o->get<Toggle>();
+    auto v = flag(a[2]);
+    if (!t || !v) return "'" + o->path() + "' has no toggle, or '" + a[2] + "' is not on/off";
+    if (t->isOn() != *v && !t->press()) return "toggle '" + o->path() + "' is not usable";
+    return std::string();
+  };
+  commands_["slider"] = [object, need](const Args& a) {
+    if (auto e = need(a, 3, "slider OBJECT VALUE"); !e.empty()) return e;
+    std::string error;
+    Object* o = object(a[1], error);
+    if (!o) return error;
+    auto* s = o->get<Slider>();
+    auto v = number(a[2]);
+    if (!s || !v) return "'" + o->path() + "' has no slider, or '" + a[2] + "' is not a number";
+    return s->drag(static_cast<float>(*v)) ? std::string() : "slider '" + o->path() + "' is not usable";
+  };
+  for (const char* verb : {"hold", "release"}) {
+    const bool held = std::string_view(verb) == "hold";
+    commands_[verb] = [this, held, need](const Args& a) {
+      if (auto e = need(a, 2, "hold|release KEY"); !e.empty()) return e;
+      auto key = keyByName(a[1]);
+      if (!key) return "no key named '" + a[1] + "'";
+      host_.engine().input().setKey(*key, held);
+      return std::string();
+    };
+  }
+  commands_["set"] = [this](const Args& a) {
+    // set KEY VALUE: a number with a decimal point is stored as a float.
+    if (a.size() != 3 && a.size() != 4) return std::string("usage: set KEY [int|float] VALUE");
+    const std::string& text = a.back();
+    auto v = number(text);
+    if (!v) return "'" + text + "' is not a number";
+    const bool asFloat = a.size() == 4 ? a[2] == "float" : text.find_first_of(".eE") != std::string::npos;
+    if (asFloat) host_.engine().prefs().setFloat(a[1], static_cast<float>(*v));
+    else host_.engine().prefs().setInt(a[1], static_cast<std::int32_t>(*v));
+    return std::string();
+  };
+  commands_["get"] = [this, need](const Args& a) {
+    if (auto e = need(a, 2, "get KEY"); !e.empty()) return e;
+    Prefs& p = host_.engine().prefs();
+    for (const auto& e : p.entries())
+      if (e.key == a[1]) {
+        out_ << a[1] << " = " << (e.isFloat ? formatNumber(e.floatValue) : std::to_string(e.intValue)) << "\n";
+        return std::string();
+      }
+    out_ << a[1] << " is missing\n";
+    return std::string();
+  };
+  commands_["online"] = [this](const Args&) {
+    host_.engine().app().setReachability(Reachability::ViaLocalArea);
+    return std::string();
+  };
+  commands_["offline"] = [this](const Args&) {
+    host_.engine().app().setReachability(Reachability::NotReachable);
+    return std::string();
+  };
+  commands_["date"] = [this, need](const Args& a) {
+    if (auto e = need(a, 2, "date YYYY-MM-DD"); !e.empty()) return e;
+    Date d;
+    if (std::sscanf(a[1].c_str(), "%d-%d-%d", &d.year, &d.month, &d.day) != 3 || !d.valid())
+      return "'" + a[1] + "' is not a date YYYY-MM-DD";
+    host_.engine().app().setLocalDate(d);
+    return std::string();
+  };
+  commands_["timescale"] = [this, need](const Args& a) {
+    if (auto e = need(a, 2, "timescale VALUE"); !e.empty()) return e;
+    auto v = number(a[1]);
+    if (!v) return "'" + a[1] + "' is not a number";
+    host_.engine().time().setTimeScale(static_cast<float>(*v));
+    return std::string();
+  };
+  commands_["restart"] = [this](const Args&) {
+    host_.restart();
+    return std::string();
+  };
+  commands_["tree"] = [this](const Args&) {
+    out_ << describeTree(host_.engine());
+    return std::string();
+  };
+  commands_["dump"] = [this](const Args& a) {
+    const json state = dumpState(host_.engine(), &host_);
+    if (a.size() < 2) {
+      out_ << state.dump(2) << "\n";
+      return std::string();
+    }
+    std::ofstream f(a[1]);
+    if (!f) return "cannot write '" + a[1] + "'";
+    f << state.dump(2) << "\n";
+    return std::string();
+  };
+  commands_["print"] = [object, this, need](const Args& a) {
+    if (auto e = need(a, 2, "print OBJECT"); !e.empty()) return e;
+    std::string error;
+    Object* o = object(a[1], error);
+    if (!o) return error;
+    out_ << describeObject(*o).dump(2) << "\n";
+    return std::string();
+  };
+  commands_["echo"] = [this](const Args& a) {
+    for (std::size_t i = 1; i < a.size(); ++i) out_ << (i > 1 ? " " : "") << a[i];
+    out_ << "\n";
+    return std::string();
+  };
+  commands_["expect"] = [this](const Args& a) { return expect(a); };
+}
+
+void ScenarioRunner::addCommand(const std::string& name, Command command) { commands_[name] = std::move(command); }
+void ScenarioRunner::addExpectation(const std::string& what, Command check) {
+  expectations_[what] = std::move(check);
+}
+
+std::string ScenarioRunner::run(const Args& a) {
+  // run 2.5 | run 2.5s | run 30f | run 30 frames | run until OBJECT active [max SECONDS]
+  if (a.size() < 2) return "usage: run SECONDS | run FRAMESf";
+  Engine& engine = host_.engine();
+  std::string amount = a[1];
+  bool frames = a.size() == 3 && (a[2] == "frames" || a[2] == "frame");
+  if (!amount.empty() && (amount.back() == 'f' || amount.back() == 's')) {
+    frames = frames || amount.back() == 'f';
+    amount.pop_back();
+  }
+  auto v = number(amount);
+  if (!v || *v < 0) return "'" + a[1] + "' is not a length of time";
+  if (frames) engine.runFrames(static_cast<int>(*v), step_);
+  else engine.run(*v, step_);
+  return std::string();
+}
+
+std::string ScenarioRunner::expect(const Args& a) {
+  if (a.size() < 2) return "usage: expect WHAT ...";
+  Engine& engine = host_.engine();
+  const std::string& what = a[1];
+  auto object = [&](std::size_t i, std::string& error) -> Object* {
+    if (a.size() <= i) {
+      error = "expect " + what + ": an object is missing";
+      return nullptr;
+    }
+    return resolveObject(engine, a[i], &error);
+  };
+  std::string error;
+  if (what == "scene") {
+    if (a.size() != 3) return "usage: expect scene NAME";
+    const std::string& now = engine.scenes().active().name();
+    return now == a[2] ? "" : "the scene is '" + now + "', not '" + a[2] + "'";
+  }
+  if (what == "key") {
+    if (a.size() != 5) return "usage: expect key KEY OP VALUE (OP: == != < <= > >=), or VALUE 'missing'";
+    Prefs& p = engine.prefs();
+    if (a[4] == "missing") return p.hasKey(a[2]) == (a[3] == "!=") ? "" : "key " + a[2] + " is not as expected";
+    auto want = number(a[4]);
+    if (!want) return "'" + a[4] + "' is not a number";
+    double have = 0;
+    bool isFloat = false;
+    for (const auto& e : p.entries())
+      if (e.key == a[2]) {
+        isFloat = e.isFloat;
+        have = e.isFloat ? e.floatValue : e.intValue;
+      }
+    if (!compare(have, a[3], *want))
+      return "key " + a[2] + " is " + formatNumber(have) + (isFloat ? " (float)" : "") + ", expected " + a[3] + " " +
+             a[4];
+    return "";
+  }
+  if (what == "text") {
+    Object* o = object(2, error);
+    if (!o) return error;
+    std::string have;
+    if (auto* t = o->get<Text>()) have = t->text;
+    else if (auto* t3 = o->get<Text3D>()) have = t3->text;
+    else return "'" + o->path() + "' has no text";
+    const bool contains = a.size() == 5 && a[3] == "contains";
+    if (a.size() != 4 && !contains) return "usage: expect text OBJECT \"TEXT\" | expect text OBJECT contains \"TEXT\"";
+    const std::string& want = a.back();
+    const bool ok = contains ? have.find(want) != std::string::npos : have == want;
+    return ok ? "" : "text of '" + o->path() + "' is \"" + have + "\", expected " + (contains ? "it to contain " : "") +
+                         "\"" + want + "\"";
+  }
+  if (what == "active" || what == "interactable" || what == "toggle") {
+    Object* o = object(2, error);
+    if (!o) return error;
+    auto want = a.size() == 4 ? flag(a[3]) : std::nullopt;
+    if (!want) return "usage: expect " + what + " OBJECT true|false";
+    bool have = false;
+    if (what == "active") {
+      have = o->activeInHierarchy();
+    } else if (what == "toggle") {
+      auto* t = o->get<Toggle>();
+      if (!t) return "'" + o->path() + "' has no toggle";
+      have = t->isOn();
+    } else {
+      auto* b = o->get<Button>();
+      if (!b) return "'" + o->path() + "' has no button";
+      have = b->usable();
+    }
+    return have == *want ? "" : what + " of '" + o->path() + "' is " + (have ? "true" : "false");
+  }
+  if (what == "fill" || what == "slider") {
+    Object* o = object(2, error);
+    if (!o) return error;
+    if (a.size() != 5) return "usage: expect " + what + " OBJECT OP VALUE";
+    auto want = number(a[4]);
+    if (!want) return "'" + a[4] + "' is not a number";
+    double have = 0;
+    if (what == "fill") {
+      auto* i = o->get<Image>();
+      if (!i) return "'" + o->path() + "' has no image";
+      have = i->fillAmount;
+    } else {
+      auto* s = o->get<Slider>();
+      if (!s) return "'" + o->path() + "' has no slider";
+      have = s->value();
+    }
+    return compare(have, a[3], *want) ? "" : what + " of '" + o->path() + "' is " + formatNumber(have);
+  }
+  if (what == "log") {
+    if (a.size() != 3) return "usage: expect log \"TEXT\"";
+    return engine.log().contains(a[2]) ? "" : "no log line contains \"" + a[2] + "\"";
+  }
+  if (what == "sound") {
+    if (a.size() != 3) return "usage: expect sound CLIP";
+    return engine.audio().playCount(a[2]) > 0 ? "" : "the sound '" + a[2] + "' was not played";
+  }
+  if (what == "url") {
+    if (a.size() != 3) return "usage: expect url \"LINK\"";
+    for (const auto& u : engine.app().openedUrls())
+      if (u == a[2]) return "";
+    return "the link \"" + a[2] + "\" was not opened";
+  }
+  if (what == "quit") return engine.app().quitRequested() ? "" : "quitting was not asked for";
+  if (what == "timescale") {
+    auto want = a.size() == 3 ? number(a[2]) : std::nullopt;
+    if (!want) return "usage: expect timescale VALUE";
+    return std::fabs(engine.time().timeScale() - *want) < 1e-6 ? ""
+                                                              : "the time scale is " + formatNumber(engine.time().timeScale());
+  }
+  if (auto it = expectations_.find(what); it != expectations_.end()) return it->second(a);
+  return "cannot expect '" + what + "'";
+}
+
+std::string ScenarioRunner::runLine(std::string_view line) {
+  std::string error;
+  const Args words = splitWords(line, &error);
+  if (!error.empty()) return error;
+  if (words.empty()) return "";
+  auto it = commands_.find(words[0]);
+  if (it == commands_.end()) return "unknown command '" + words[0] + "'";
+  return it->second(words);
+}
+
+int ScenarioRunner::runText(std::string_view text, const std::string& name) {
+  std::size_t lineNo = 0, start = 0;
+  while (start <= text.size()) {
+    const auto end = text.find('\n', start);
+    const std::string_view line = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    ++lineNo;
+    if (std::string error = runLine(line); !error.empty()) {
+      out_ << name << ":" << lineNo << ": " << error << "\n";
+      return 1;
+    }
+    if (end == std::string_view::npos) break;
+    start = end + 1;
+  }
+  return 0;
+}
+
+int ScenarioRunner::runFile(const std::string& path) {
+  std::ifstream f(path);
+  if (!f) {
+    out_ << path << ": cannot be read\n";
+    return 1;
+  }
+  std::stringstream buffer;
+  buffer << f.rdbuf();
+  return runText(buffer.str(), path);
+}
+
+}  // namespace sp::sim

@@ -1,0 +1,50 @@
+#include "engine/app.h"
+
+namespace sp {
+
+namespace {
+__extension__ using U128 = unsigned __int128;
+}
+
+bool Date::isLeapYear(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+
+bool Date::valid() const {
+  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (month < 1 || month > 12 || day < 1) return false;
+  const int last = kDays[month - 1] + (month == 2 && isLeapYear(year) ? 1 : 0);
+  return day <= last;
+}
+
+int Date::dayOfYear() const {
+  static constexpr int kBefore[] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
+  if (!valid()) return 1;
+  return kBefore[month - 1] + day + (month > 2 && isLeapYear(year) ? 1 : 0);
+}
+
+bool App::openUrl(const std::string& url) {
+  openedUrls_.push_back(url);
+  return true;
+}
+
+int App::randomRange(int minInclusive, int maxExclusive) {
+  if (maxExclusive <= minInclusive) return minInclusive;
+  // Our own unbiased draw (Lemire's method), so a seed gives the same numbers with
+  // every standard library.
+  const std::uint64_t range = static_cast<std::uint64_t>(static_cast<std::int64_t>(maxExclusive) - minInclusive);
+  std::uint64_t x = random_();
+  U128 m = static_cast<U128>(x) * range;
+  auto low = static_cast<std::uint64_t>(m);
+  if (low < range) {
+    const std::uint64_t threshold = (0 - range) % range;
+    while (low < threshold) {
+      x = random_();
+      m = static_cast<U128>(x) * range;
+      low = static_cast<std::uint64_t>(m);
+    }
+  }
+  return static_cast<int>(minInclusive + static_cast<std::int64_t>(m >> 64));
+}
+
+float App::randomValue() { return static_cast<float>(random_() >> 40) / static_cast<float>(1ULL << 24); }
+
+}  // namespace sp

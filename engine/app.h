@@ -1,0 +1,62 @@
+#pragma once
+// Application services: internet reachability, links, quitting, the screen's sleep
+// timeout, the local date and a seeded random source. This class is the headless
+// form that tests and the runner drive; the desktop game overrides what it must.
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace sp {
+
+enum class Reachability { NotReachable, ViaCarrierData, ViaLocalArea };
+
+struct Date {
+  int year = 2026, month = 1, day = 1;
+  // 1 for 1 January up to 365, or 366 in a leap year, for 31 December.
+  int dayOfYear() const;
+  bool valid() const;
+  static bool isLeapYear(int year);
+  friend bool operator==(const Date&, const Date&) = default;
+};
+
+enum class SleepTimeout { SystemSetting, NeverSleep };
+
+class App {
+ public:
+  explicit App(std::uint64_t seed = 1) : random_(seed) {}
+  virtual ~App() = default;
+
+  virtual Reachability reachability() const { return reachability_; }
+  void setReachability(Reachability r) { reachability_ = r; }
+
+  // Opens a link in the platform's handler; the headless form only records it.
+  virtual bool openUrl(const std::string& url);
+  const std::vector<std::string>& openedUrls() const { return openedUrls_; }
+
+  virtual void quit() { quitRequested_ = true; }
+  bool quitRequested() const { return quitRequested_; }
+
+  virtual void setSleepTimeout(SleepTimeout t) { sleepTimeout_ = t; }
+  SleepTimeout sleepTimeout() const { return sleepTimeout_; }
+
+  virtual Date localDate() const { return date_; }
+  void setLocalDate(Date d) { date_ = d; }
+
+  // Uniform integer in [minInclusive, maxExclusive); minInclusive when the range is empty.
+  int randomRange(int minInclusive, int maxExclusive);
+  float randomValue();  // uniform in [0, 1)
+  void seed(std::uint64_t seed) { random_.seed(seed); }
+
+ protected:
+  std::vector<std::string> openedUrls_;
+
+ private:
+  Reachability reachability_ = Reachability::ViaLocalArea;
+  bool quitRequested_ = false;
+  SleepTimeout sleepTimeout_ = SleepTimeout::SystemSetting;
+  Date date_{};
+  std::mt19937_64 random_;
+};
+
+}  // namespace sp

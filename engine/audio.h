@@ -1,0 +1,94 @@
+#pragma once
+// Sound: clips, sound players (AudioSource) and the mixer that knows what is playing.
+// The headless mixer keeps the voices and a history of every play; a real output
+// (the desktop game's) is told about voices as they start, change and stop.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/component.h"
+#include "engine/handle.h"
+#include "engine/time.h"
+
+namespace sp {
+
+struct AudioClip {
+  std::string name;
+  double lengthSeconds = 0.5;
+};
+using Clip = std::shared_ptr<const AudioClip>;
+Clip makeClip(std::string name, double lengthSeconds);
+
+class AudioSource;
+
+class AudioOutput {
+ public:
+  virtual ~AudioOutput() = default;
+  virtual void startVoice(std::uint64_t voice, const AudioClip& clip, float volume, bool loop) = 0;
+  virtual void setVoiceVolume(std::uint64_t voice, float volume) = 0;
+  virtual void stopVoice(std::uint64_t voice) = 0;
+};
+
+struct PlayRecord {
+  double gameTime;
+  std::string source;  // path of the sound player's object
+  std::string clip;
+  float volume;
+  bool muted;
+};
+
+class Audio {
+ public:
+  struct Voice {
+    std::uint64_t id;
+    Ref<AudioSource> source;
+    Clip clip;
+    float scale;
+    Ticks endReal;  // voices play in real time: a paused game does not stop them
+    bool loop;
+    bool oneShot;
+  };
+
+  explicit Audio(Time& time) : time_(time) {}
+  void setOutput(AudioOutput* output) { output_ = output; }
+
+  void play(AudioSource& source, const Clip& clip, float volumeScale, bool oneShot);
+  void stop(const AudioSource& source, bool oneShotsToo);
+  bool isPlaying(const AudioSource& source) const;
+  const std::vector<Voice>& voices() const { return voices_; }
+  const std::vector<PlayRecord>& history() const { return history_; }
+  std::size_t playCount(const std::string& clipName) const;
+  void clearHistory() { history_.clear(); }
+
+  // Engine only, at the end of a frame: drop finished voices, pass volumes on.
+  void update();
+
+ private:
+  Time& time_;
+  AudioOutput* output_ = nullptr;
+  std::vector<Voice> voices_;
+  std::vector<PlayRecord> history_;
+  std::uint64_t nextVoice_ = 1;
+};
+
+class AudioSource : public Component {
+ public:
+  Clip clip;
+  float volume = 1.0f;
+  bool mute = false;
+  bool loop = false;
+  bool playOnAwake = false;
+
+  void play();  // `clip`, replacing what play() started before
+  void playOneShot(const Clip& oneShot, float volumeScale = 1.0f);  // overlapping plays
+  void stop();
+  bool isPlaying() const;
+  float effectiveVolume(float scale) const { return mute ? 0.0f : volume * scale; }
+
+ protected:
+  void awake() override;
+  void onDisable() override;
+};
+
+}  // namespace sp

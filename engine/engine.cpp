@@ -1,0 +1,121 @@
+#include "engine/engine.h"
+
+#include <algorithm>
+
+namespace sp {
+
+Engine::Engine(EngineOptions options)
+    : prefs_(options.prefs ? std::move(options.prefs) : Prefs::inMemory()),
+      app_(options.app ? std::move(options.app) : std::make_unique<App>(options.seed)),
+      scenes_(*this) {}
+
+Engine::~Engine() {
+  scenes_.unloadAll();
+  scheduler_.stopAll();
+}
+
+void Engine::setPrefs(std::unique_ptr<Prefs> prefs) {
+  if (prefs) prefs_ = std::move(prefs);
+}
+
+void Engine::frame(double realSeconds) {
+  time_.beginFrame(realSeconds);
+  scenes_.persistent().runStarts();
+  scenes_.active().runStarts();
+  runPhysics();
+  scenes_.persistent().runUpdates();
+  scenes_.active().runUpdates();
+  scheduler_.resumeDue();
+  endOfFrame();
+}
+
+void Engine::run(double seconds, double step) {
+  const Ticks end = time_.realTicks() + Time::toTicks(seconds);
+  const Ticks stepTicks = std::max<Ticks>(1, Time::toTicks(step));
+  while (time_.realTicks() + stepTicks / 2 < end) frame(step);
+}
+
+void Engine::runFrames(int frames, double step) {
+  for (int i = 0; i < frames; ++i) frame(step);
+}
+
+void Engine::runPhysics() {
+  constexpr int kMaxStepsPerFrame = 16;
+  const Ticks step = Time::toTicks(Time::kFixedStepSeconds);
+  int steps = 0;
+  while (physicsNow_ + step <= time_.gameTicks()) {
+    if (steps == kMaxStepsPerFrame) {  // too far behind: drop the backlog rather than spiral
+      physicsNow_ = time_.gameTicks();
+      break;
+    }
+    physicsNow_ += step;
+    time_.setInFixedStep(true);
+    scenes_.persistent().runFixedUpdates();
+    scenes_.active().runFixedUpdates();
+    physics_.runTriggers();
+    time_.setInFixedStep(false);
+    ++steps;
+  }
+}
+
+void Engine::scheduleDestroy(Object& object, double delaySeconds) {
+  delayedDestroys_.push_back({Ref<Object>(&object), time_.gameTicks() + Time::toTicks(delaySeconds)});
+}
+
+void Engine::flushDestroys() {
+  // A destroy callback may destroy more: a few rounds, each at the end of this frame.
+  for (int round = 0; round < 8 && (!destroyQueue_.empty() || !componentDestroyQueue_.empty()); ++round) {
+    auto components = std::move(componentDestroyQueue_);
+    componentDestroyQueue_.clear();
+    for (auto& ref : components)
+      if (Component* c = ref.get()) c->object().scene().destroyNow(*c);
+    auto objects = std::move(destroyQueue_);
+    destroyQueue_.clear();
+    for (auto& ref : objects)
+      if (Object* o = ref.get()) o->scene().destroyNow(*o);
+  }
+}
+
+void Engine::endOfFrame() {
+  executor_.drain();
+  const Ticks now = time_.gameTicks();
+  for (auto it = delayedDestroys_.begin(); it != delayedDestroys_.end();) {
+    if (!it->object) {
+      it = delayedDestroys_.erase(it);
+    } else if (it->deadline <= now) {
+      it->object->destroy();
+      it = delayedDestroys_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  flushDestroys();
+  audio_.update();
+  scenes_.applyPending();
+  scenes_.persistent().compact();
+  scenes_.active().compact();
+  input_.endFrame();
+}
+
+Object* Engine::findWithTag(std::string_view tag) {
+  Object* found = nullptr;
+  forEachLoadedObject([&](Object& o) {
+    if (!found && o.activeInHierarchy() && o.compareTag(tag) && !o.destroyPending()) found = &o;
+  });
+  return found;
+}
+
+std::vector<Object*> Engine::findAllWithTag(std::string_view tag) {
+  std::vector<Object*> out;
+  forEachLoadedObject([&](Object& o) {
+    if (o.activeInHierarchy() && o.compareTag(tag) && !o.destroyPending()) out.push_back(&o);
+  });
+  return out;
+}
+
+Object* Engine::findByPath(std::string_view path) {
+  if (Object* o = scenes_.active().findByPath(path)) return o;
+  return scenes_.persistent().findByPath(path);
+}
+
+}  // namespace sp

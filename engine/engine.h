@@ -1,0 +1,134 @@
+#pragma once
+// The engine: one per game run or test, owning every service and the loaded scenes.
+// Nothing is global: a fresh Engine starts from nothing.
+//
+// One frame, in this order:
+//  1. time advances: the real step (fixed in tests) x the time scale is the game step;
+//  2. start steps of every component woken and not yet started;
+//  3. physics steps at a fixed step of game time (none while the time scale is 0), each
+//     running fixedUpdate and then the trigger contacts;
+//  4. per-frame updates;
+//  5. timed sequences resume: every wait ended by this frame's game time, then every
+//     wait for one frame;
+//  6. end of frame: the main-thread executor's actions, due delayed destroys, deferred
+//     destroys (destroy callbacks run), then a requested scene load switches in.
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "engine/app.h"
+#include "engine/audio.h"
+#include "engine/executor.h"
+#include "engine/input.h"
+#include "engine/log.h"
+#include "engine/physics.h"
+#include "engine/prefs/prefs.h"
+#include "engine/scene.h"
+#include "engine/scene_manager.h"
+#include "engine/sequence.h"
+#include "engine/time.h"
+
+namespace sp {
+
+struct EngineOptions {
+  std::unique_ptr<Prefs> prefs;   // in memory when not given
+  std::unique_ptr<App> app;       // the headless app services when not given
+  std::uint64_t seed = 1;         // of the random source
+};
+
+class Engine {
+ public:
+  explicit Engine(EngineOptions options = {});
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  Log& log() { return log_; }
+  Time& time() { return time_; }
+  Scheduler& scheduler() { return scheduler_; }
+  Prefs& prefs() { return *prefs_; }
+  App& app() { return *app_; }
+  Input& input() { return input_; }
+  Audio& audio() { return audio_; }
+  Physics& physics() { return physics_; }
+  MainThreadExecutor& executor() { return executor_; }
+  SceneManager& scenes() { return scenes_; }
+  Scene& activeScene() { return scenes_.active(); }
+
+  // Replace the store (the runner's "restart with the same store").
+  void setPrefs(std::unique_ptr<Prefs> prefs);
+
+  void frame(double realSeconds);
+  // Frames of `step` real seconds until `seconds` of real time have passed.
+  void run(double seconds, double step = 1.0 / 60.0);
+  void runFrames(int frames, double step = 1.0 / 60.0);
+
+  // Queries over the loaded scenes, active objects only.
+  Object* findWithTag(std::string_view tag);
+  std::vector<Object*> findAllWithTag(std::string_view tag);
+  Object* findByPath(std::string_view path);
+  template <class T>
+  T* findObjectOfType() {
+    T* found = nullptr;
+    forEachLoadedComponent([&](Component& c) {
+      if (!found && c.object().activeInHierarchy())
+        if (auto* t = dynamic_cast<T*>(&c)) found = t;
+    });
+    return found;
+  }
+  template <class T>
+  std::vector<T*> findObjectsOfType() {
+    std::vector<T*> out;
+    forEachLoadedComponent([&](Component& c) {
+      if (c.object().activeInHierarchy())
+        if (auto* t = dynamic_cast<T*>(&c)) out.push_back(t);
+    });
+    return out;
+  }
+  // The active scene first, then the objects that survive scene loads.
+  template <class F>
+  void forEachLoadedComponent(F&& f) {
+    scenes_.active().forEachComponent(f);
+    scenes_.persistent().forEachComponent(f);
+  }
+  template <class F>
+  void forEachLoadedObject(F&& f) {
+    scenes_.active().forEachObject(f);
+    scenes_.persistent().forEachObject(f);
+  }
+
+  // Engine internals.
+  std::uint64_t nextSerial() { return ++serial_; }
+  void queueDestroy(Object& object) { destroyQueue_.emplace_back(&object); }
+  void queueDestroy(Component& component) { componentDestroyQueue_.emplace_back(&component); }
+  void scheduleDestroy(Object& object, double delaySeconds);
+
+ private:
+  void runPhysics();
+  void endOfFrame();
+  void flushDestroys();
+
+  std::uint64_t serial_ = 0;
+  Log log_;
+  Time time_{log_};
+  Scheduler scheduler_{time_, log_};
+  std::unique_ptr<Prefs> prefs_;
+  std::unique_ptr<App> app_;
+  Input input_;
+  Audio audio_{time_};
+  Physics physics_;
+  MainThreadExecutor executor_;
+  Ticks physicsNow_ = 0;
+  struct DelayedDestroy {
+    Ref<Object> object;
+    Ticks deadline;
+  };
+  std::vector<DelayedDestroy> delayedDestroys_;
+  std::vector<Ref<Object>> destroyQueue_;
+  std::vector<Ref<Component>> componentDestroyQueue_;
+  // Declared last: scenes go first, while the services they use still exist.
+  SceneManager scenes_;
+};
+
+}  // namespace sp

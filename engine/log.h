@@ -1,0 +1,47 @@
+#pragma once
+// The debug log: plain lines at info, warning and error level. The game only
+// writes to it; tests and the headless runner read the kept lines back.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sp {
+
+enum class LogLevel : std::uint8_t { Info, Warning, Error };
+
+std::string_view toString(LogLevel level);
+
+struct LogEntry {
+  LogLevel level;
+  std::string text;
+};
+
+class Log {
+ public:
+  void info(std::string_view text) { write(LogLevel::Info, text); }
+  void warning(std::string_view text) { write(LogLevel::Warning, text); }
+  void error(std::string_view text) { write(LogLevel::Error, text); }
+  void write(LogLevel level, std::string_view text);
+
+  const std::vector<LogEntry>& entries() const { return entries_; }
+  // True when some entry at `level` contains `fragment`.
+  bool contains(std::string_view fragment, LogLevel level) const;
+  bool contains(std::string_view fragment) const;
+  std::size_t count(std::string_view exactText) const;
+  void clear() { entries_.clear(); }
+
+  // Also echo every line to stderr (the desktop game and the runner's --verbose).
+  void setEcho(bool echo) { echo_ = echo; }
+  // Lines beyond this many are dropped from the kept list (not from the echo), so a
+  // long autoplay does not grow without bound.
+  void setKeepLimit(std::size_t limit) { keepLimit_ = limit; }
+
+ private:
+  std::vector<LogEntry> entries_;
+  std::size_t keepLimit_ = 100000;
+  bool echo_ = false;
+};
+
+}  // namespace sp

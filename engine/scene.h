@@ -1,0 +1,103 @@
+#pragma once
+// A scene owns its objects. While a scene is being built (by its builder, or a
+// template being copied) nothing wakes; when it goes live every active object's
+// components wake, all of them before any start.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/math.h"
+#include "engine/object.h"
+
+namespace sp {
+
+class Engine;
+class NavMesh;
+
+// An object template: a function that builds an object tree under a fresh root.
+struct Template {
+  std::string name;
+  std::function<void(Object& root)> build;
+  explicit operator bool() const { return static_cast<bool>(build); }
+};
+
+class Scene {
+ public:
+  Scene(Engine& engine, std::string name, int buildIndex);
+  ~Scene();
+  Scene(const Scene&) = delete;
+  Scene& operator=(const Scene&) = delete;
+
+  const std::string& name() const { return name_; }
+  int buildIndex() const { return buildIndex_; }
+  Engine& engine() const { return engine_; }
+  bool live() const { return live_; }
+
+  Object& createObject(std::string name);
+  // A copy of `tmpl` at a world position and rotation, under `parent` if given.
+  Object& instantiate(const Template& tmpl, Vec3 position, Quat rotation, Object* parent = nullptr);
+  Object& instantiate(const Template& tmpl) { return instantiate(tmpl, Vec3{0}, kIdentityRotation); }
+
+  const std::vector<std::unique_ptr<Object>>& roots() const { return roots_; }
+  // Every live object of the scene in creation order (destroyed ones skipped).
+  template <class F>
+  void forEachObject(F&& f) const {
+    for (std::size_t i = 0; i < objects_.size(); ++i)
+      if (Object* o = objects_[i]) f(*o);
+  }
+  template <class F>
+  void forEachComponent(F&& f) const {
+    for (std::size_t i = 0; i < components_.size(); ++i)
+      if (Component* c = components_[i]) f(*c);
+  }
+  Object* findByPath(std::string_view path) const;
+
+  // Build-time scope: no component wakes until the outermost scope ends.
+  void beginBuild() { ++building_; }
+  void endBuild();
+
+  // The navigation mesh of the scene's level geometry, if it has one.
+  std::shared_ptr<const NavMesh> navMesh;
+
+  // Engine only.
+  void goLive();
+  void runStarts();
+  void runUpdates();
+  void runFixedUpdates();
+  void destroyNow(Object& object);
+  void destroyNow(Component& component);
+  void unloadAll();
+  void compact();
+  void adopt(std::unique_ptr<Object> root);
+  std::unique_ptr<Object> release(Object& root);
+
+ private:
+  friend class Object;
+  friend class Component;
+  void registerObject(Object& object);
+  void registerComponent(Component& component);
+  void unregisterTree(Object& object);
+  void wakeTree(Object& object);
+  void wakeComponents(Object& object);
+  static void destroyCallbacks(Object& object);
+  void componentAdded(Component& component);
+  void queueStart(Component& component) { startQueue_.emplace_back(&component); }
+  bool canWake() const { return live_ && building_ == 0; }
+
+  Engine& engine_;
+  std::string name_;
+  int buildIndex_;
+  bool live_ = false;
+  int building_ = 0;
+  std::vector<std::unique_ptr<Object>> roots_;
+  std::vector<Object*> objects_;
+  std::vector<Component*> components_;
+  std::vector<Ref<Component>> startQueue_;
+  std::vector<Ref<Object>> pendingWake_;
+  std::size_t tombstones_ = 0;
+};
+
+}  // namespace sp
