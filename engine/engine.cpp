@@ -14,8 +14,10 @@ Engine::~Engine() {
   scheduler_.stopAll();
 }
 
-void Engine::setPrefs(std::unique_ptr<Prefs> prefs) {
-  if (prefs) prefs_ = std::move(prefs);
+std::unique_ptr<Prefs> Engine::takePrefs() {
+  auto taken = std::move(prefs_);
+  prefs_ = Prefs::inMemory();
+  return taken;
 }
 
 void Engine::frame(double realSeconds) {

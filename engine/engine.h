@@ -56,8 +56,9 @@ class Engine {
   SceneManager& scenes() { return scenes_; }
   Scene& activeScene() { return scenes_.active(); }
 
-  // Replace the store (the runner's "restart with the same store").
-  void setPrefs(std::unique_ptr<Prefs> prefs);
+  // Hand the store over (a restart of the game keeps it); the engine goes on with an
+  // empty one in memory until it is destroyed.
+  std::unique_ptr<Prefs> takePrefs();
 
   void frame(double realSeconds);
   // Frames of `step` real seconds until `seconds` of real time have passed.
