@@ -7,9 +7,10 @@ function(sp_module name)
   target_link_libraries(${name} PUBLIC ${M_DEPS})
 endfunction()
 
-# sp_tests(NAME DIR DEPS ...): one GoogleTest executable of every .cpp in DIR.
+# sp_tests(NAME DIR DEPS ... [LABELS ...]): one GoogleTest executable of every .cpp in
+# DIR; LABELS go on each of its tests (ctest -L).
 function(sp_tests name dir)
-  cmake_parse_arguments(T "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(T "" "" "DEPS;LABELS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
   if(NOT srcs)
     return()
@@ -17,6 +18,10 @@ function(sp_tests name dir)
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${T_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "SP_DATA_DIR=${PROJECT_SOURCE_DIR}/data")
+  set(props ENVIRONMENT "SP_DATA_DIR=${PROJECT_SOURCE_DIR}/data")
+  if(T_LABELS)
+    list(JOIN T_LABELS "\\;" labels)
+    list(APPEND props LABELS "${labels}")
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
 endfunction()

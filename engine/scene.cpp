@@ -71,7 +71,12 @@ void Scene::wakeTree(Object& o) {
 
 void Scene::goLive() {
   live_ = true;
-  for (std::size_t i = 0; i < roots_.size(); ++i) wakeTree(*roots_[i]);
+  // An awake may move its root to the persistent scene (dontDestroyOnLoad), which
+  // shifts roots_: walk a snapshot, or the root after it would never wake.
+  std::vector<Ref<Object>> roots;
+  for (const auto& root : roots_) roots.emplace_back(root.get());
+  for (std::size_t i = 0; i < roots.size(); ++i)
+    if (Object* o = roots[i].get(); o && o->scene_ == this) wakeTree(*o);
 }
 
 void Scene::runStarts() {

@@ -1,0 +1,25 @@
+#include "ads/banner_manager.h"
+
+#include "engine/engine.h"
+#include "engine/ui/widgets.h"
+
+namespace sp {
+
+Ref<BannerInfo> BannerInfo::instance;
+
+void BannerInfo::awake() { instance = this; }
+
+void BannerManager::start() {
+  BannerInfo* info = BannerInfo::instance.get();
+  if (!info || info->BannerSprites.empty()) return;
+  n = engine().app().randomRange(0, static_cast<int>(info->BannerSprites.size()));
+  if (Image* image = object().get<Image>()) image->picture = info->BannerSprites[static_cast<std::size_t>(n)];
+}
+
+void BannerManager::BannerLink() {
+  BannerInfo* info = BannerInfo::instance.get();
+  if (!info || n < 0 || static_cast<std::size_t>(n) >= info->Bannerurl.size()) return;
+  engine().app().openUrl(info->Bannerurl[static_cast<std::size_t>(n)]);
+}
+
+}  // namespace sp

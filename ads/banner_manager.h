@@ -1,0 +1,34 @@
+#pragma once
+// The house banner: one of the game's own promotion pictures, picked at random when
+// the scene starts, and its link. BannerInfo holds the pictures and links (set in
+// the scene, of equal length); BannerManager sits on the banner's image and button.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/component.h"
+#include "engine/handle.h"
+
+namespace sp {
+
+class BannerInfo : public Component {
+ public:
+  std::vector<std::string> BannerSprites;  // picture names
+  std::vector<std::string> Bannerurl;      // web links
+  static Ref<BannerInfo> instance;
+
+ protected:
+  void awake() override;
+};
+
+class BannerManager : public Component {
+ public:
+  std::int32_t n = 0;
+
+  void BannerLink();
+
+ protected:
+  void start() override;
+};
+
+}  // namespace sp
