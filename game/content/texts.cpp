@@ -1,0 +1,176 @@
+#include "game/content/texts.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "game/content/toml_reader.h"
+
+namespace sp::content {
+namespace {
+
+constexpr std::size_t kMaxTextLength = 120;
+
+constexpr std::string_view kKeys[] = {
+    "startup.title",
+    "startup.status",
+
+    "menu.play",
+    "menu.shop",
+    "menu.settings",
+    "menu.rate",
+    "menu.more_games",
+    "menu.restart",
+    "menu.coins",
+
+    "settings.title",
+    "settings.sound",
+    "settings.volume",
+    "settings.auto_shoot",
+    "settings.close",
+
+    "exit.title",
+    "exit.question",
+    "exit.yes",
+    "exit.no",
+
+    "select.title",
+    "select.shooting",
+    "select.zombies",
+    "select.bomb",
+    "select.level",
+    "select.next",
+    "select.main_menu",
+
+    "weapons.title",
+    "weapons.buy",
+    "weapons.play",
+    "weapons.back",
+    "weapons.damage",
+    "weapons.fire_rate",
+    "weapons.range",
+    "weapons.magazine",
+    "weapons.coins",
+
+    "no_coins.title",
+    "no_coins.body",
+    "no_coins.close",
+
+    "shop.title",
+    "shop.weapons_tab",
+    "shop.rewards_tab",
+    "shop.back",
+    "shop.coin_video",
+    "shop.grenade_video",
+
+    "video.offer_title",
+    "video.watch",
+    "video.not_available",
+    "video.close",
+    "video.reward_title",
+
+    "daily.title",
+    "daily.day",
+    "daily.coins",
+    "daily.sniper",
+    "daily.collected_title",
+    "daily.okay",
+
+    "loading.title",
+    "loading.tip",
+
+    "hud.enemies",
+    "hud.grenades",
+    "hud.time",
+    "hud.pause",
+
+    "pause.title",
+    "pause.resume",
+    "pause.restart",
+    "pause.main_menu",
+    "pause.auto_shoot",
+    "pause.sound",
+
+    "win.title",
+    "win.next",
+    "win.restart",
+    "win.main_menu",
+
+    "loss.title",
+    "loss.restart",
+    "loss.main_menu",
+
+    "last_level.statement",
+
+    "bomb.objective",
+    "bomb.defuse_hint",
+};
+
+bool known(std::string_view key) {
+  return std::find(std::begin(kKeys), std::end(kKeys), key) != std::end(kKeys);
+}
+
+bool knownScreen(std::string_view screen) {
+  return std::any_of(std::begin(kKeys), std::end(kKeys), [&](std::string_view k) {
+    return k.size() > screen.size() && k.starts_with(screen) && k[screen.size()] == '.';
+  });
+}
+
+Loaded<Texts> finish(detail::Reader& r, const std::optional<toml::table>& doc) {
+  Loaded<Texts> out;
+  Texts texts;
+  if (doc) {
+    for (auto&& [screen, section] : *doc) {
+      const std::string sn(screen.str());
+      if (!knownScreen(sn)) {
+        r.fail(screen.source(), "unknown screen '" + sn + "'");
+        continue;
+      }
+      const toml::table* t = r.table(section, sn);
+      if (!t) continue;
+      for (auto&& [name, value] : *t) {
+        const std::string key = detail::member(sn, name.str());
+        if (!known(key)) {
+          r.fail(name.source(), "unknown text '" + key + "'");
+          continue;
+        }
+        if (auto s = r.text(value, key, kMaxTextLength)) texts.entries.emplace(key, std::move(*s));
+      }
+    }
+    if (r.ok()) {
+      for (std::string_view key : kKeys) {
+        if (texts.entries.contains(key)) continue;
+        const std::string_view screen = key.substr(0, key.find('.'));
+        const toml::node* section = doc->get(screen);
+        r.fail(section ? section->source() : doc->source(), "'" + std::string(key) + "' is missing");
+      }
+    }
+  }
+  out.errors = r.takeErrors();
+  if (doc && out.errors.empty()) out.data = std::move(texts);
+  return out;
+}
+
+}  // namespace
+
+std::string Texts::get(std::string_view key) const {
+  if (auto it = entries.find(key); it != entries.end()) return it->second;
+  return std::string(key);
+}
+
+std::span<const std::string_view> textKeys() {
+  return kKeys;
+}
+
+Loaded<Texts> loadTexts(const std::filesystem::path& file) {
+  detail::Reader r(file.string());
+  auto doc = r.parseFile(file);
+  return finish(r, doc);
+}
+
+Loaded<Texts> parseTexts(std::string_view text, const std::string& sourceName) {
+  detail::Reader r(sourceName);
+  auto doc = r.parseText(text);
+  return finish(r, doc);
+}
+
+}  // namespace sp::content
