@@ -1,5 +1,7 @@
 #include "ads/ad_unit.h"
 
+#include "core/data_dir.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -115,6 +117,20 @@ AdSettings defaultAdSettings() {
 
 AdSettingsRead parseAdSettings(std::string_view text, const std::string& sourceName) {
   AdSettingsRead out{defaultAdSettings(), {}};
+  // toml++ recurses once per part of a dotted key, so thousands of parts overflow the
+  // stack; this flat file has no use for more than a few on a line.
+  constexpr std::size_t kMaxDotsPerLine = 64;
+  std::size_t line = 1, dots = 0;
+  for (char c : text) {
+    if (c == '\n') {
+      ++line;
+      dots = 0;
+    } else if (c == '.' && ++dots > kMaxDotsPerLine) {
+      out.errors.push_back(sourceName + ":" + std::to_string(line) + ":1: more than " +
+                           std::to_string(kMaxDotsPerLine) + " '.' on one line");
+      return out;
+    }
+  }
   toml::table root;
   try {
     root = toml::parse(text, sourceName);
@@ -171,17 +187,6 @@ AdSettings loadAdSettings(const std::filesystem::path& file, Log& log) {
   return r.settings;
 }
 
-std::filesystem::path adSettingsPath() {
-  if (const char* dir = std::getenv("SP_DATA_DIR"); dir && *dir) return fs::path(dir) / "ads.toml";
-  std::error_code ec;
-  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  if (!ec)
-    for (fs::path d = exe.parent_path(); !d.empty(); d = d.parent_path()) {
-      const fs::path candidate = d / "data" / "ads.toml";
-      if (fs::exists(candidate, ec)) return candidate;
-      if (d == d.root_path()) break;
-    }
-  return fs::path("data") / "ads.toml";
-}
+std::filesystem::path adSettingsPath() { return dataDir() / "ads.toml"; }
 
 }  // namespace sp

@@ -111,5 +111,16 @@ TEST(AdSettings, MissingOrBrokenFileIsLoggedAndReplacedByDefaults) {
   EXPECT_TRUE(log.contains(broken.string() + ":3:16: 'MARLO_ADS_ID' must be 7 decimal digits", LogLevel::Error));
 }
 
+TEST(AdSettings, AKeyOfThousandsOfPartsIsRefusedNotParsed) {
+  // Parsing it would overflow the stack.
+  std::string deep = "GAME_BUNDLE = \"com.a.b\"\nx";
+  for (int i = 0; i < 50000; ++i) deep += ".x";
+  deep += " = 1\n";
+  const AdSettingsRead r = parseAdSettings(deep, "ads.toml");
+  ASSERT_EQ(r.errors.size(), 1U);
+  EXPECT_EQ(r.errors.front(), "ads.toml:2:1: more than 64 '.' on one line");
+  EXPECT_TRUE(isDefault(r.settings));
+}
+
 }  // namespace
 }  // namespace sp

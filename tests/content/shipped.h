@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/numbering.h"
-#include "game/content/data_dir.h"
+#include "core/data_dir.h"
 #include "game/content/mode_content.h"
 #include "game/content/objectives.h"
 #include "game/content/texts.h"

@@ -1,9 +1,9 @@
-#include "game/content/data_dir.h"
+#include "core/data_dir.h"
 
 #include <cstdlib>
 #include <system_error>
 
-namespace sp::content {
+namespace sp {
 
 std::filesystem::path dataDir() {
   if (const char* env = std::getenv("SP_DATA_DIR"); env && *env) return env;
@@ -20,4 +20,4 @@ std::filesystem::path dataDir() {
   return "./data";
 }
 
-}  // namespace sp::content
+}  // namespace sp

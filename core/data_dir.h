@@ -1,12 +1,12 @@
 #pragma once
-// Where the game's data/ folder is.
+// Where the game's content, the data/ folder, is.
 #include <filesystem>
 
-namespace sp::content {
+namespace sp {
 
 // $SP_DATA_DIR when set; otherwise the first folder named `data` that holds
 // weapons.toml, looked for beside the executable and up to three folders above it
 // (build/<preset>/app/ sits three below the source tree); otherwise "./data".
 std::filesystem::path dataDir();
 
-}  // namespace sp::content
+}  // namespace sp
