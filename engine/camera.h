@@ -14,6 +14,7 @@ class Camera : public Component {
   float nearClip = 0.05f;
   float farClip = 500.0f;
   int depth = 0;
+  Color background = Color::rgba8(110, 150, 190);  // what the view is cleared to
 
   Vec3 position() const;
   Vec3 forward() const;

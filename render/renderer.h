@@ -1,0 +1,57 @@
+#pragma once
+// Draws the loaded scenes and their user interface with OpenGL 3.3 core or GLES 3.0.
+// It reads the scene and never changes it.
+//
+// The 3D view is the camera that Camera::viewing picks, over the whole window: every
+// active object's Visuals (the simple shapes, lit by a sun and a sky/ground ambient,
+// fading into the horizon with distance; emissive ones unlit; a picture name adds a
+// tint and tiles) and Text3D (lines 1.5 x characterSize metres tall in the object's XY
+// plane, read from its +Z side and turned round when seen from behind). Over it the
+// canvases, in the order of ui_layout.h, on the reference canvas fitted to the window
+// (canvas_mapping.h); hover and press looks follow Input's pointer and Mouse0.
+#include <memory>
+#include <string>
+
+#include "render/canvas_mapping.h"
+#include "render/gl.h"
+
+namespace sp {
+
+class Engine;
+
+struct RendererOptions {
+  std::string fontPath;      // DejaVu Sans when empty
+  std::string boldFontPath;  // DejaVu Sans Bold when empty
+};
+
+struct RenderStats {
+  int drawCalls = 0;
+  int objects = 0;  // Visuals drawn
+  int uiQuads = 0;
+  int triangles = 0;
+};
+
+class Renderer {
+ public:
+  // On the context current now; nullptr with the reason in `error` when it cannot run.
+  static std::unique_ptr<Renderer> create(gl::Loader loader, std::string& error, RendererOptions options = {});
+  ~Renderer();
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  void drawFrame(Engine& engine, int widthPx, int heightPx);
+
+  const RenderStats& lastFrame() const { return stats_; }
+  const gl::Functions& functions() const;
+  bool gles() const;
+  // The GL_VERSION and GL_RENDERER strings, for the log.
+  std::string description() const;
+
+ private:
+  struct Impl;
+  explicit Renderer(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+  RenderStats stats_;
+};
+
+}  // namespace sp
