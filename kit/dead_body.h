@@ -1,0 +1,23 @@
+#pragma once
+// What is left of a killed enemy. Its removal countdown pays the kill coins (into
+// PlayerCoins and into the level's Reward), once; a body set to stay never goes and
+// pays nothing.
+#include "engine/component.h"
+
+namespace sp::kit {
+
+class DeadBody : public Component {
+ public:
+  DeadBody(bool staysForGood, double removeAfterSeconds) : stays(staysForGood), removeAfter(removeAfterSeconds) {}
+
+  bool stays;
+  double removeAfter;
+
+  void beginRemoval();
+  bool counting() const { return counting_; }
+
+ private:
+  bool counting_ = false;
+};
+
+}  // namespace sp::kit

@@ -1,0 +1,285 @@
+#include "kit/enemy.h"
+
+#include <cmath>
+
+#include "engine/engine.h"
+#include "engine/nav_agent.h"
+#include "engine/visual.h"
+#include "kit/dead_body.h"
+#include "kit/level_events.h"
+#include "kit/player.h"
+#include "kit/weapon.h"
+
+namespace sp::kit {
+
+namespace {
+constexpr LayerMask kEnemySight = kDefaultRaycastLayers & ~(LayerMask{1} << kLayerEnemy);
+constexpr double kSensePeriod = 0.2;
+constexpr double kRepathPeriod = 0.5;
+constexpr float kChestHeight = 1.25f;
+}  // namespace
+
+// --- Body parts.
+void BodyPart::awake() {
+  enemy_ = object().getInParent<Enemy>();
+}
+
+bool BodyPart::receive(const Hit& hit) {
+  Enemy* e = enemy_.get();
+  if (!e) return false;
+  e->hitPart(hit, *this);
+  return true;
+}
+
+// --- Hits and death.
+void Enemy::takeHit(const Hit& hit) {
+  resolveHit(hit, nullptr);
+}
+void Enemy::hitPart(const Hit& hit, BodyPart& part) {
+  resolveHit(hit, &part);
+}
+
+bool Enemy::scoresHeadshot(const Hit& hit, const BodyPart& part) const {
+  return part.headshotSound && !hit.explosion && hitPoints <= 0 && !part.scored_ && hit.byPlayer() &&
+         glm::distance(part.transform().position(), hit.attackerPosition) < kHeadshotDistance;
+}
+
+void Enemy::resolveHit(const Hit& hit, BodyPart* part) {
+  // A dead enemy takes no more damage and dies no more; a late pellet on its head
+  // can still score, as its hit points are at or below zero.
+  if (!dead_) {
+    hitPoints -= hit.damage * (part ? part->damageMultiplier : 1.0f);
+    if (!seesPlayer_ && hit.byPlayer()) nextSense_ = 0;  // shot at: look now
+  }
+  if (part && scoresHeadshot(hit, *part)) {
+    part->scored_ = true;
+    AudioSource* source = part->object().get<AudioSource>();
+    if (!source) source = &part->object().add<AudioSource>();
+    source->playOneShot(part->headshotSound);
+    if (LevelEvents* events = levelEvents(engine())) events->addHeadshot();
+  }
+  if (!dead_ && hitPoints <= 0) die();
+}
+
+void Enemy::die() {
+  dead_ = true;
+  // The level hears of the death before the body replaces the enemy.
+  if (LevelEvents* events = levelEvents(engine())) events->onEnemyDead();
+  becomeBody();
+}
+
+void Enemy::becomeBody() {
+  object().setTag(std::string(kUntagged));
+  if (NavAgent* a = agent()) {
+    a->resetPath();
+    a->stop();
+  }
+  for (BodyPart* part : object().getAllInChildren<BodyPart>(true)) {
+    part->object().setTag(std::string(kUntagged));
+    for (Collider* c : part->object().getAll<Collider>()) c->setEnabled(false);
+  }
+  transform().setRotation(transform().rotation() * glm::angleAxis(glm::radians(-90.0f), Vec3{1, 0, 0}));
+  if (auto* source = object().get<AudioSource>(); source && deathSound) source->playOneShot(deathSound);
+  object().add<DeadBody>(bodyStays, bodyRemoveAfter).beginRemoval();
+}
+
+// --- AI.
+NavAgent* Enemy::agent() const {
+  return object().get<NavAgent>();
+}
+
+Vec3 Enemy::eyePosition() const {
+  return transform().position() + Vec3{0, kEyeHeight, 0};
+}
+
+void Enemy::awake() {
+  if (NavAgent* a = agent()) a->speed = walkSpeed;
+}
+
+void Enemy::onEnable() {
+  // Spread the enemies' looks over the frames, and start each one fresh.
+  const double now = time().time();
+  nextSense_ = now + kSensePeriod * engine().app().randomValue();
+  nextRepath_ = now;
+  seesPlayer_ = false;
+  nextAttack_ = now;
+}
+
+void Enemy::face(Vec3 point) {
+  const Vec3 d = point - transform().position();
+  if (d.x * d.x + d.z * d.z < 1e-6f) return;
+  transform().setRotation(yawPitch(glm::degrees(std::atan2(-d.x, -d.z))));
+}
+
+void Enemy::sense(Object& player) {
+  const Vec3 eye = eyePosition();
+  const Vec3 target = player.transform().position() + Vec3{0, kEyeHeight, 0};
+  const Vec3 to = target - eye;
+  const float dist = glm::length(to);
+  bool sees = dist <= sightRange;
+  if (sees && dist > 0.3f) sees = !engine().physics().raycast(eye, to, dist - 0.3f, kEnemySight);
+  if (sees && !seesPlayer_) seenSince_ = time().time();
+  seesPlayer_ = sees;
+}
+
+void Enemy::attack(Object& player, bool shoot) {
+  auto* victim = player.get<Player>();
+  if (!victim) return;
+  ++attacks_;
+  lastAttackTime_ = time().time();
+  Hit hit;
+  hit.damage = damage;
+  hit.attacker = Ref<Object>(&object());
+  hit.attackerPosition = transform().position();
+  auto* source = object().get<AudioSource>();
+  if (!shoot) {
+    if (source && strikeSound) source->playOneShot(strikeSound);
+    hit.point = player.transform().position() + Vec3{0, kChestHeight, 0};
+    victim->takeHit(hit);
+    return;
+  }
+  if (source && shotSound) source->playOneShot(shotSound);
+  const Vec3 muzzle = eyePosition();
+  const Vec3 aim = player.transform().position() + Vec3{0, kChestHeight, 0} - muzzle;
+  App& random = engine().app();
+  const float u = random.randomValue(), v = random.randomValue();
+  const Vec3 dir = spreadDirection(aim, aimErrorDegrees, u, v);
+  const float reach = shootingRange * 1.5f;
+  const auto* body = player.get<CapsuleCollider>();
+  const auto onPlayer = body ? body->raycast(muzzle, dir, reach) : std::nullopt;
+  const auto onLevel = engine().physics().raycast(muzzle, dir, reach, kEnemySight);
+  if (onPlayer && (!onLevel || onLevel->distance > onPlayer->distance)) {
+    hit.point = onPlayer->point;
+    hit.direction = dir;
+    victim->takeHit(hit);
+  }
+}
+
+void Enemy::update() {
+  const double dt = time().deltaTime();
+  if (dead_ || !(dt > 0)) return;
+  const double now = time().time();
+  NavAgent* a = agent();
+  Object* player = player_.get();
+  if (!player && now >= nextLookForPlayer_) {
+    nextLookForPlayer_ = now + 0.5;
+    player = findPlayer(engine());
+    player_ = Ref<Object>(player);
+  }
+  const auto* victim = player ? player->get<Player>() : nullptr;
+  if (!player || !player->activeInHierarchy() || !victim || victim->dead()) {
+    if (a) a->stop();
+    seesPlayer_ = false;
+    return;
+  }
+  if (now >= nextSense_) {
+    nextSense_ = now + kSensePeriod;
+    sense(*player);
+  }
+  const Vec3 target = player->transform().position();
+  const float dist = glm::distance(eyePosition(), target + Vec3{0, kEyeHeight, 0});
+  const bool canShoot = shootingRange > 0 && dist <= shootingRange && seesPlayer_;
+  const bool canStrike = attackRange > 0 && dist <= attackRange && seesPlayer_;
+  if (canShoot || canStrike) {
+    if (a) a->stop();
+    face(target);
+    if (now - seenSince_ >= reactionTime && now >= nextAttack_) {
+      nextAttack_ = now + attackInterval;
+      attack(*player, canShoot && !canStrike);
+    }
+    return;
+  }
+  if (!a) return;
+  a->speed = walkSpeed;
+  a->resume();
+  if (now >= nextRepath_ || glm::distance(pathGoal_, target) > 2.0f) {
+    nextRepath_ = now + kRepathPeriod;
+    pathGoal_ = target;
+    a->setDestination(target);
+  }
+}
+
+// --- Template.
+EnemySettings soldierSettings() {
+  return {};
+}
+
+EnemySettings zombieSettings() {
+  EnemySettings s;
+  s.name = "Zombie";
+  s.kind = EnemyKind::Zombie;
+  s.hitPoints = 120;
+  s.shootingRange = 0;
+  s.attackRange = 1.9f;
+  s.damage = 12;
+  s.attackInterval = 1.1f;
+  s.reactionTime = 0.3f;
+  s.walkSpeed = 2.6f;
+  s.color = Color::rgba8(110, 130, 90);
+  s.strikeSound = makeClip("zombie_strike", 0.4);
+  s.deathSound = makeClip("zombie_death", 0.9);
+  return s;
+}
+
+namespace {
+BodyPart& addPart(Object& root, const char* name, Vec3 at, float multiplier, Color color) {
+  Object& part = root.createChild(name);
+  part.setTag(std::string(kFleshTag));
+  part.setLayer(kLayerEnemy);
+  part.transform().localPosition = at;
+  auto& body = part.add<BodyPart>();
+  body.damageMultiplier = multiplier;
+  auto& visual = part.add<Visual>();
+  visual.color = color;
+  return body;
+}
+
+void addBox(Object& part, Vec3 size) {
+  auto& box = part.add<BoxCollider>();
+  box.size = size;
+  box.movable = true;
+  auto* visual = part.get<Visual>();
+  visual->shape = Shape::Box;
+  visual->size = size;
+}
+}  // namespace
+
+Template enemyTemplate(const EnemySettings& s) {
+  return {s.name, [s](Object& root) {
+            root.setTag(std::string(kEnemyTag));
+            auto& e = root.add<Enemy>();
+            e.kind = s.kind;
+            e.hitPoints = e.maximumHitPoints = s.hitPoints;
+            e.shootingRange = s.shootingRange;
+            e.attackRange = s.attackRange;
+            e.damage = s.damage;
+            e.attackInterval = s.attackInterval;
+            e.aimErrorDegrees = s.aimErrorDegrees;
+            e.reactionTime = s.reactionTime;
+            e.walkSpeed = s.walkSpeed;
+            e.bodyStays = s.bodyStays;
+            e.bodyRemoveAfter = s.bodyRemoveAfter;
+            e.shotSound = s.shotSound;
+            e.strikeSound = s.strikeSound;
+            e.deathSound = s.deathSound;
+            auto& agent = root.add<NavAgent>();
+            agent.speed = s.walkSpeed;
+            agent.stoppingDistance = s.attackRange > 0 ? s.attackRange * 0.6f : 1.0f;
+            root.add<AudioSource>();
+
+            const Color skin = Color::rgba8(200, 170, 140);
+            addBox(addPart(root, "Legs", {0, 0.45f, 0}, 0.7f, s.color).object(), {0.45f, 0.9f, 0.3f});
+            addBox(addPart(root, "Torso", {0, 1.22f, 0}, 1.0f, s.color).object(), {0.55f, 0.64f, 0.32f});
+            BodyPart& head = addPart(root, "Head", {0, 1.71f, 0}, s.headMultiplier, skin);
+            head.headshotSound = s.headshotSound;
+            auto& skull = head.object().add<SphereCollider>();
+            skull.radius = 0.16f;
+            skull.movable = true;
+            auto* visual = head.object().get<Visual>();
+            visual->shape = Shape::Sphere;
+            visual->size = Vec3(0.32f);
+            head.object().add<AudioSource>();
+          }};
+}
+
+}  // namespace sp::kit

@@ -1,0 +1,39 @@
+#pragma once
+// The player rig, as a template: an object tagged "Player" at the feet with the
+// player, movement and weapons components, its capsule (movable, on the "Ignore
+// Raycast" layer so that its own rays pass it) and an audio source; the main camera
+// at eye height holding the weapon slots and the grenades; and the fade overlay.
+//
+//   Player                    Player, PlayerMovement, PlayerWeapons, CapsuleCollider, AudioSource
+//     MainCamera              Camera
+//       Weapons/Unarmed       slot 0
+//       Weapons/<name>        slot i: WeaponBehaviour, Visual, MuzzleFlash child
+//       Grenades/<name>       GrenadeWeapon
+//     FadeCanvas/FadeOverlay  Canvas; a full-screen black Image, hidden until death
+#include <vector>
+
+#include "engine/scene.h"
+#include "kit/weapon_stats.h"
+
+namespace sp::kit {
+
+struct PlayerSettings {
+  float maximumHitPoints = 100;
+  float walkSpeed = 5.0f;
+  float jumpSpeed = 5.5f;
+  float gravity = 18.0f;
+  float radius = 0.4f;
+  float height = 1.8f;
+  float eyeHeight = 1.6f;
+  float stepHeight = 0.4f;
+  float lookSensitivity = 1.0f;
+  float putAwayTime = 0.2f;
+  float drawTime = 0.35f;
+  std::vector<WeaponStats> weapons = defaultWeapons();
+  std::vector<GrenadeStats> grenades = {defaultGrenade()};
+  int grenadeAmmo = 0;
+};
+
+Template playerTemplate(const PlayerSettings& settings = {});
+
+}  // namespace sp::kit

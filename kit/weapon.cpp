@@ -1,0 +1,168 @@
+#include "kit/weapon.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <utility>
+#include <vector>
+
+#include "core/saved_state.h"
+#include "engine/camera.h"
+#include "engine/engine.h"
+#include "kit/damage.h"
+#include "kit/player.h"
+
+namespace sp::kit {
+
+Ref<WeaponBehaviour> WeaponBehaviour::lastWoken;
+
+Vec3 spreadDirection(Vec3 forward, float spreadDegrees, float u, float v) {
+  const Vec3 f = glm::normalize(forward);
+  if (!(spreadDegrees > 0)) return f;
+  const Vec3 helper = std::fabs(f.y) < 0.99f ? Vec3{0, 1, 0} : Vec3{1, 0, 0};
+  const Vec3 side = glm::normalize(glm::cross(f, helper));
+  const Vec3 up = glm::cross(side, f);
+  const float angle = glm::radians(spreadDegrees) * std::sqrt(u);
+  const float around = 2.0f * std::numbers::pi_v<float> * v;
+  return glm::normalize(f * std::cos(angle) + (side * std::cos(around) + up * std::sin(around)) * std::sin(angle));
+}
+
+void WeaponBehaviour::awake() {
+  lastWoken = Ref<WeaponBehaviour>(this);
+  player_ = object().getInParent<Player>();
+  if (Object* f = object().find("MuzzleFlash")) flash_ = f;
+  ammoInMagazine = std::max(stats.magazine, 0);
+  reserveAmmo = stats.reserveAmmo;
+}
+
+void WeaponBehaviour::start() {
+  autoShoot = prefs().getInt(keys::AutoShootState) == 1;
+}
+
+Player* WeaponBehaviour::player() const {
+  return player_.get();
+}
+
+bool WeaponBehaviour::ready() const {
+  return !reloading_ && time().time() >= heldUntil_;
+}
+
+void WeaponBehaviour::holdUntil(double t) {
+  heldUntil_ = t;
+  reloading_ = false;
+}
+
+void WeaponBehaviour::addAmmo(int rounds) {
+  if (rounds <= 0 || reserveAmmo < 0) return;
+  reserveAmmo += rounds;
+}
+
+bool WeaponBehaviour::muzzleFlash() const {
+  return lastShotTime_ >= 0 && time().time() - lastShotTime_ < kMuzzleFlashSeconds;
+}
+
+void WeaponBehaviour::onDisable() {
+  reloading_ = false;  // a weapon put away mid-reload starts over when drawn again
+  lastTrigger_ = false;
+  if (Object* f = flash_.get()) f->setActive(false);
+}
+
+void WeaponBehaviour::reload() {
+  if (reloading_ || ammoInMagazine >= stats.magazine || reserveAmmo == 0) return;
+  reloading_ = true;
+  reloadDoneAt_ = time().time() + stats.reloadTime;
+  if (Player* p = player())
+    if (auto* source = p->object().get<AudioSource>(); source && reloadSound) source->playOneShot(reloadSound);
+}
+
+void WeaponBehaviour::finishReload() {
+  reloading_ = false;
+  const int wanted = std::max(stats.magazine - ammoInMagazine, 0);
+  const int taken = reserveAmmo < 0 ? wanted : std::min(wanted, reserveAmmo);
+  ammoInMagazine += taken;
+  if (reserveAmmo >= 0) reserveAmmo -= taken;
+}
+
+bool WeaponBehaviour::fire() {
+  const double now = time().time();
+  const Ticks nowTicks = time().gameTicks();
+  if (!ready() || nowTicks < nextShotAt_) return false;
+  if (ammoInMagazine <= 0) {
+    reload();
+    return false;
+  }
+  Player* p = player();
+  const Camera* camera = Camera::main(engine());
+  const Vec3 origin = camera ? camera->position() : transform().position();
+  const Vec3 forward = camera ? camera->forward() : transform().forward();
+
+  // Held down, shots keep to their deadlines: the rate does not round to frames.
+  const Ticks interval = Time::toTicks(stats.fireInterval);
+  const bool onCadence = nowTicks - nextShotAt_ < time().gameStepTicks();
+  nextShotAt_ = (onCadence ? nextShotAt_ : nowTicks) + interval;
+  --ammoInMagazine;
+  ++shotsFired_;
+  lastShotTime_ = now;
+  if (p)
+    if (auto* source = p->object().get<AudioSource>(); source && fireSound) source->playOneShot(fireSound);
+
+  Hit hit;
+  hit.damage = stats.damage;
+  if (p) {
+    hit.attacker = Ref<Object>(&p->object());
+    hit.attackerPosition = p->transform().position();
+  }
+  // Every pellet's ray first, then the hits: a pellet that follows the killing one
+  // still lands on that enemy's body.
+  struct Landed {
+    Ref<Collider> collider;
+    Vec3 point, normal, direction;
+  };
+  std::vector<Landed> landed;
+  App& random = engine().app();
+  for (int i = 0; i < std::max(stats.pellets, 1); ++i) {
+    const float u = random.randomValue(), v = random.randomValue();
+    const Vec3 dir = spreadDirection(forward, stats.spreadDegrees, u, v);
+    if (auto h = engine().physics().raycast(origin, dir, stats.range))
+      landed.push_back({h->collider, h->point, h->normal, dir});
+  }
+  for (const Landed& l : landed) {
+    Collider* c = l.collider.get();
+    if (!c) continue;
+    const bool flesh = c->object().compareTag(kFleshTag);
+    hit.point = l.point;
+    hit.direction = l.direction;
+    applyHit(*c, hit);
+    impacts_.push_back({l.point, l.normal, now, flesh});
+    if (impacts_.size() > kKeptImpacts) impacts_.pop_front();
+  }
+  if (ammoInMagazine == 0) reload();
+  return true;
+}
+
+bool WeaponBehaviour::autoShootSeesFlesh() {
+  const Camera* camera = Camera::main(engine());
+  if (!camera) return false;
+  const auto hit = engine().physics().raycast(camera->position(), camera->forward(), kAutoShootRange);
+  if (!hit) return false;
+  const Object* o = hit->object();
+  return o && o->compareTag(kFleshTag);
+}
+
+void WeaponBehaviour::update() {
+  if (!(time().deltaTime() > 0)) return;  // paused
+  const double now = time().time();
+  if (reloading_ && now >= reloadDoneAt_) finishReload();
+  Player* p = player();
+  if (p && !p->dead()) {
+    const Controls& c = p->controls;
+    bool trigger = stats.automatic ? c.fire : (c.fire && !lastTrigger_);
+    lastTrigger_ = c.fire;
+    if (autoShoot && autoShootSeesFlesh()) trigger = true;
+    if (c.reload) reload();
+    if (trigger) fire();
+  }
+  if (Object* f = flash_.get(); f && f->activeSelf() != muzzleFlash()) f->setActive(muzzleFlash());
+}
+
+}  // namespace sp::kit

@@ -1,0 +1,83 @@
+#pragma once
+// A hitscan weapon of the player rig: fires from the main camera at its fire rate,
+// empties and reloads its magazine, and with its auto-shoot flag set fires by itself
+// whenever the camera looks at flesh.
+#include <deque>
+
+#include "engine/audio.h"
+#include "engine/component.h"
+#include "engine/handle.h"
+#include "engine/math.h"
+#include "kit/weapon_stats.h"
+
+namespace sp::kit {
+
+class Player;
+
+struct Impact {
+  Vec3 point{0};
+  Vec3 normal{0};
+  double time = 0;
+  bool flesh = false;
+};
+
+class WeaponBehaviour : public Component {
+ public:
+  static constexpr float kAutoShootRange = 5000.0f;
+  static constexpr double kMuzzleFlashSeconds = 0.05;
+  static constexpr std::size_t kKeptImpacts = 16;
+
+  // The weapon behaviour that woke most recently (the pause menu's auto-shoot toggle).
+  static Ref<WeaponBehaviour> lastWoken;
+
+  WeaponStats stats;
+  bool autoShoot = false;
+  int ammoInMagazine = 0;
+  int reserveAmmo = -1;  // -1: no limit
+  Clip fireSound;
+  Clip reloadSound;
+
+  // Pulls the trigger once: true when a shot left the barrel.
+  bool fire();
+  void reload();
+  bool reloading() const { return reloading_; }
+  // Drawn and not reloading.
+  bool ready() const;
+  // The weapon is being put away or drawn until `time` (game seconds).
+  void holdUntil(double time);
+  void addAmmo(int rounds);
+
+  // For a renderer and for tests.
+  bool muzzleFlash() const;
+  double lastShotTime() const { return lastShotTime_; }
+  int shotsFired() const { return shotsFired_; }
+  const std::deque<Impact>& impacts() const { return impacts_; }
+
+ protected:
+  void awake() override;
+  void start() override;
+  void update() override;
+  void onDisable() override;
+
+ private:
+  bool autoShootSeesFlesh();
+  void finishReload();
+  Player* player() const;
+
+  Ref<Player> player_;
+  Ref<Object> flash_;
+  bool lastTrigger_ = false;
+  bool reloading_ = false;
+  double reloadDoneAt_ = 0;
+  Ticks nextShotAt_ = 0;
+  double heldUntil_ = 0;
+  double lastShotTime_ = -1;
+  int shotsFired_ = 0;
+  std::deque<Impact> impacts_;
+};
+
+// A unit direction within `spreadDegrees` of `forward`, spread evenly over the cone's
+// disc; u and v are uniform in [0, 1).
+Vec3 spreadDirection(Vec3 forward, float spreadDegrees, float u, float v);
+
+}  // namespace sp::kit

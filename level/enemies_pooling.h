@@ -1,0 +1,39 @@
+#pragma once
+// The level's enemies, all created when the level starts and brought into play one at
+// a time: a one-way sequence, not a recycling pool. Every created enemy is handed out
+// at most once and a dead one never comes back.
+#include <vector>
+
+#include "engine/component.h"
+#include "engine/handle.h"
+#include "engine/object.h"
+#include "engine/scene.h"
+
+namespace sp {
+
+class EnemiesPooling : public Component {
+ public:
+  static inline Ref<EnemiesPooling> instance;
+  std::vector<Ref<Object>> pooledObjects;
+  Template enemy;
+  std::vector<Ref<Object>> spawnLocation;  // spawn points: position and rotation
+  int maxEnemiesAllowedInScene = 3;
+  int currentEnemyIndex = -1;
+
+  // Creates `amount` inactive enemies, then brings the first ones into play.
+  void PoolEnemies(int amount);
+  // The next enemy not yet handed out; empty once all have been.
+  Ref<Object> GetPooledObject();
+  // Places the next enemy at a random spawn point and activates it; nothing when none is left.
+  void InstantiateAnEnemy();
+
+ protected:
+  void awake() override;
+
+ private:
+  void StartInstance();
+
+  bool reportedNoSpawnPoint_ = false;
+};
+
+}  // namespace sp

@@ -1,0 +1,133 @@
+// The navigation agent on a mesh built from the level's boxes.
+#include "engine/nav_agent.h"
+
+#include <gtest/gtest.h>
+
+#include "kit_fixture.h"
+
+namespace sp::kit::test {
+namespace {
+
+class Navigation : public KitWorld {
+ protected:
+  // A 20 x 20 floor with a wall across the middle, open at both ends.
+  void wallLevel() {
+    floor(20);
+    box("Wall", {0, 1, 0}, {14, 2, 1});
+  }
+  NavAgent& agentAt(Vec3 feet) {
+    Object& o = scene().createObject("Walker");
+    o.transform().setPosition(feet);
+    auto& agent = o.add<NavAgent>();
+    agent.speed = 4;
+    return agent;
+  }
+  static bool insideWall(Vec3 p) { return p.x > -7 && p.x < 7 && p.z > -0.5f && p.z < 0.5f; }
+};
+
+TEST_F(Navigation, TheMeshIsBuiltFromTheStaticSolidBoxesOnly) {
+  wallLevel();
+  box("Trigger", {5, 1, 5}, {2, 2, 2}).get<BoxCollider>()->isTrigger = true;
+  box("Crate", {-5, 0.5f, 5}, {1, 1, 1}).get<BoxCollider>()->movable = true;
+  box("Hidden", {5, 0.5f, -5}, {1, 1, 1}).setActive(false);
+  Object& turned = box("Turned", {-5, 0.5f, -5}, {2, 1, 1});
+  turned.transform().setRotation(yawPitch(90));
+  EXPECT_EQ(levelBoxes(scene(), true).size(), 4u);  // floor, wall, hidden, turned
+  EXPECT_EQ(levelBoxes(scene(), false).size(), 3u);
+  const auto boxes = levelBoxes(scene(), false);
+  EXPECT_NEAR(std::fabs(boxes.back().yawRadians), glm::radians(90.0f), 1e-4f);
+  bakeNavMesh();
+  ASSERT_NE(scene().navMesh, nullptr);
+  EXPECT_FALSE(scene().navMesh->walkable({-3, 0, -3}, {-3, 0, 3}));  // through the wall
+}
+
+TEST_F(Navigation, AnEmptyLevelGivesNoMeshAndAnError) {
+  std::string error;
+  EXPECT_FALSE(buildNavMesh(scene(), {}, &error));
+  EXPECT_EQ(scene().navMesh, nullptr);
+  EXPECT_NE(error.find("0 boxes"), std::string::npos) << error;
+  EXPECT_TRUE(engine.log().contains("Navigation mesh", LogLevel::Error));
+}
+
+TEST_F(Navigation, TheAgentWalksAroundTheWallToItsDestination) {
+  wallLevel();
+  bakeNavMesh();
+  NavAgent& agent = agentAt({0, 0, -5});
+  frames(1);
+  ASSERT_TRUE(agent.setDestination({0, 0, 5}));
+  EXPECT_TRUE(agent.hasPath());
+  const float planned = agent.remainingDistance();
+  EXPECT_GT(planned, 16.0f);  // straight through would be 10
+  float last = planned;
+  int frame = 0;
+  while (agent.hasPath() && frame++ < 60 * 20) {
+    frames(1);
+    const Vec3 p = agent.transform().position();
+    ASSERT_FALSE(insideWall(p)) << "frame " << frame << " at " << p.x << ", " << p.z;
+    EXPECT_LE(agent.remainingDistance(), last + 1e-3f);
+    last = agent.remainingDistance();
+  }
+  const Vec3 p = agent.transform().position();
+  EXPECT_NEAR(p.x, 0, 0.3f);
+  EXPECT_NEAR(p.z, 5, 0.3f);
+  EXPECT_NEAR(p.y, 0, 0.2f);
+  EXPECT_EQ(agent.remainingDistance(), 0.0f);
+  EXPECT_NEAR(frame / 60.0, planned / agent.speed, 0.1);  // at its speed, in game time
+}
+
+TEST_F(Navigation, StoppingHoldsTheAgentAndResumingCarriesOn) {
+  wallLevel();
+  bakeNavMesh();
+  NavAgent& agent = agentAt({-8, 0, -5});
+  frames(1);
+  ASSERT_TRUE(agent.setDestination({8, 0, -5}));
+  seconds(1);
+  const Vec3 held = agent.transform().position();
+  EXPECT_NEAR(held.x, -4, 0.2f);
+  agent.stop();
+  EXPECT_TRUE(agent.isStopped);
+  seconds(2);
+  EXPECT_EQ(agent.transform().position(), held);
+  EXPECT_TRUE(agent.hasPath());
+  agent.resume();
+  seconds(1);
+  EXPECT_NEAR(agent.transform().position().x, 0, 0.2f);
+  seconds(3);
+  EXPECT_FALSE(agent.hasPath());
+  EXPECT_NEAR(agent.transform().position().x, 8, 0.3f);
+}
+
+TEST_F(Navigation, TheAgentStopsShortByItsStoppingDistanceAndFollowsTheTimeScale) {
+  floor(20);
+  bakeNavMesh();
+  NavAgent& agent = agentAt({-5, 0, 0});
+  agent.stoppingDistance = 2;
+  frames(1);
+  ASSERT_TRUE(agent.setDestination({5, 0, 0}));
+  engine.time().setTimeScale(0);
+  seconds(1);
+  EXPECT_NEAR(agent.transform().position().x, -5, 1e-4f);
+  engine.time().setTimeScale(0.5f);
+  seconds(2);
+  EXPECT_NEAR(agent.transform().position().x, -1, 0.2f);  // 4 m/s for 1 s of game time
+  engine.time().setTimeScale(1);
+  seconds(3);
+  EXPECT_NEAR(agent.transform().position().x, 3, 0.1f);
+  EXPECT_FALSE(agent.hasPath());
+}
+
+TEST_F(Navigation, WithoutAMeshTheAgentStaysAndSaysSoOnce) {
+  floor(20);
+  NavAgent& agent = agentAt({0, 0, 0});
+  frames(1);
+  EXPECT_FALSE(agent.setDestination({5, 0, 5}));
+  EXPECT_FALSE(agent.setDestination({5, 0, 5}));
+  seconds(1);
+  EXPECT_EQ(agent.transform().position(), Vec3(0, 0, 0));
+  int lines = 0;
+  for (const LogEntry& e : engine.log().entries()) lines += e.text.find("no navigation mesh") != std::string::npos;
+  EXPECT_EQ(lines, 1);
+}
+
+}  // namespace
+}  // namespace sp::kit::test

@@ -1,0 +1,223 @@
+// Weapons: the starting slot, switching, firing and reloading, and the auto-shoot ray.
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "core/saved_state.h"
+#include "kit/player_weapons.h"
+#include "kit_fixture.h"
+
+namespace sp::kit::test {
+namespace {
+using test::PrintTo;  // NOLINT(misc-unused-using-decls): gtest finds it by argument lookup
+
+class Weapons : public KitWorld {
+ protected:
+  PlayerWeapons& weapons() { return *playerRef->get<PlayerWeapons>(); }
+  WeaponBehaviour& inHand() { return *weapons().currentBehaviour(); }
+  Object* slotObject(int slot) { return weapons().weaponSlots.at(static_cast<std::size_t>(slot)).get(); }
+};
+
+struct StartCase {
+  const char* name;
+  std::optional<int> selectedWeapon;
+  int slot;
+  bool error;
+};
+
+class StartingSlot : public Weapons, public ::testing::WithParamInterface<StartCase> {};
+
+TEST_P(StartingSlot, IsTheSelectedWeaponPlusOne) {
+  const StartCase& c = GetParam();
+  if (c.selectedWeapon) engine.prefs().setInt(keys::SelectedWeapon, *c.selectedWeapon);
+  spawnPlayer();
+  frames(1);
+  EXPECT_EQ(weapons().slotCount(), 7);
+  EXPECT_EQ(weapons().currentWeapon(), c.slot);
+  for (int slot = 0; slot < weapons().slotCount(); ++slot)
+    EXPECT_EQ(slotObject(slot)->activeSelf(), slot == c.slot) << "slot " << slot;
+  EXPECT_EQ(engine.log().contains("does not exist", LogLevel::Error), c.error);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kit, StartingSlot,
+                         ::testing::Values(StartCase{"KeyMissing", std::nullopt, 1, false},
+                                           StartCase{"FirstWeapon", 0, 1, false}, StartCase{"Sniper", 4, 5, false},
+                                           StartCase{"LastWeapon", 5, 6, false}, StartCase{"PastTheLast", 6, 1, true},
+                                           StartCase{"Negative", -5, 1, true}),
+                         caseName<StartCase>);
+
+TEST_F(Weapons, TheDefaultsAreSixDistinctWeaponsOneOfThemTheSniper) {
+  const auto weapons = defaultWeapons();
+  ASSERT_EQ(weapons.size(), 6u);
+  int snipers = 0, automatic = 0, multiPellet = 0;
+  for (const WeaponStats& s : weapons) {
+    snipers += s.key == "sniper";
+    automatic += s.automatic;
+    multiPellet += s.pellets > 1;
+    EXPECT_GT(s.damage, 0) << s.name;
+    EXPECT_GT(s.magazine, 0) << s.name;
+  }
+  EXPECT_EQ(snipers, 1);
+  EXPECT_GE(automatic, 2);
+  EXPECT_EQ(multiPellet, 1);
+}
+
+TEST_F(Weapons, SelectingPutsAwayWaitsAndDrawsAndAWrongSlotFallsBackToSlot1) {
+  floor();
+  spawnPlayer();
+  frames(1);
+  auto& host = scene().createObject("Bomb").add<AudioSource>();  // any component can host it
+  host.startSequence(weapons().selectWeapon(3, false, false));
+  EXPECT_TRUE(weapons().switching());
+  EXPECT_FALSE(inHand().ready());
+  seconds(0.15);
+  EXPECT_EQ(weapons().currentWeapon(), 1);  // still putting away
+  seconds(0.1);
+  EXPECT_EQ(weapons().currentWeapon(), 3);
+  EXPECT_FALSE(inHand().ready());  // being drawn
+  seconds(0.4);
+  EXPECT_TRUE(inHand().ready());
+  EXPECT_FALSE(weapons().switching());
+
+  host.startSequence(weapons().selectWeapon(0, false, false));
+  seconds(0.7);
+  EXPECT_EQ(weapons().currentWeapon(), 0);
+  EXPECT_EQ(weapons().currentBehaviour(), nullptr);  // unarmed
+
+  host.startSequence(weapons().selectWeapon(42, false, false));
+  EXPECT_TRUE(engine.log().contains("selected slot 42 does not exist", LogLevel::Error));
+  seconds(0.7);
+  EXPECT_EQ(weapons().currentWeapon(), 1);
+
+  // The off-hand flags skip the put-away and the draw.
+  host.startSequence(weapons().selectWeapon(2, true, true));
+  EXPECT_EQ(weapons().currentWeapon(), 2);
+  EXPECT_TRUE(inHand().ready());
+}
+
+TEST_F(Weapons, TheStaticReferenceFollowsTheBehaviourThatWokeLast) {
+  spawnPlayer();
+  frames(1);
+  EXPECT_EQ(WeaponBehaviour::lastWoken.get(), weapons().behaviourInSlot(1));
+  Component& host = *playerRef->get<Player>();
+  host.startSequence(weapons().selectWeapon(4, true, true));
+  EXPECT_EQ(WeaponBehaviour::lastWoken.get(), weapons().behaviourInSlot(4));
+  host.startSequence(weapons().selectWeapon(1, true, true));  // woke before: not again
+  EXPECT_EQ(WeaponBehaviour::lastWoken.get(), weapons().behaviourInSlot(4));
+}
+
+TEST_F(Weapons, AShotDamagesWhatTheCameraLooksAtAndTheMagazineEmptiesAndRefills) {
+  floor();
+  spawnPlayer({0, 0, 0});
+  Enemy& enemy = spawnEnemy({0, 0, -10});
+  enemy.hitPoints = 1e6f;
+  enemy.shootingRange = 0;
+  frames(2);
+  player().externalControls = true;
+  WeaponBehaviour& pistol = inHand();
+  auto pull = [&] {
+    player().controls.fire = true;
+    frames(1);
+    player().controls.fire = false;
+    frames(1);
+  };
+  player().controls.look = {0, -2};  // down onto the torso
+  frames(1);
+  pull();
+  EXPECT_EQ(pistol.shotsFired(), 1);
+  EXPECT_FLOAT_EQ(enemy.hitPoints, 1e6f - pistol.stats.damage);
+  EXPECT_TRUE(pistol.impacts().back().flesh);
+
+  // A press within the fire interval is lost; held down, a pistol fires once.
+  pull();
+  EXPECT_EQ(pistol.shotsFired(), 1);
+  seconds(0.3);
+  player().controls.fire = true;
+  seconds(1);
+  player().controls.fire = false;
+  frames(1);
+  EXPECT_EQ(pistol.shotsFired(), 2);
+
+  while (pistol.shotsFired() < 12) {
+    pull();
+    seconds(0.25);
+  }
+  EXPECT_EQ(pistol.ammoInMagazine, 0);
+  EXPECT_TRUE(pistol.reloading());  // started by itself
+  pull();
+  EXPECT_EQ(pistol.shotsFired(), 12);
+  seconds(pistol.stats.reloadTime);
+  EXPECT_FALSE(pistol.reloading());
+  EXPECT_EQ(pistol.ammoInMagazine, pistol.stats.magazine);
+  pull();
+  EXPECT_EQ(pistol.shotsFired(), 13);
+}
+
+TEST_F(Weapons, AnAutomaticWeaponFiresAtItsRateWhileHeld) {
+  engine.prefs().setInt(keys::SelectedWeapon, 3);  // the rifle: 0.12 s
+  floor();
+  spawnPlayer();
+  frames(2);
+  player().externalControls = true;
+  player().controls.fire = true;
+  seconds(1.2);
+  EXPECT_EQ(inHand().shotsFired(), 10);  // at 0, 0.12, ... 1.08
+}
+
+struct AutoShootCase {
+  const char* name;
+  int autoShootState;
+  const char* tag;  // of the box ahead; nullptr for nothing at all
+  float distance;
+  int layer = 0;
+  bool wallInFront = false;
+  bool fires;
+};
+
+class AutoShoot : public Weapons, public ::testing::WithParamInterface<AutoShootCase> {};
+
+TEST_P(AutoShoot, FiresWhenTheCameraRayFirstMeetsFlesh) {
+  const AutoShootCase& c = GetParam();
+  engine.prefs().setInt(keys::AutoShootState, c.autoShootState);
+  floor();
+  spawnPlayer({0, 0, 0});
+  if (c.tag) {
+    Object& target = box("Target", {0, 1.6f, -c.distance}, {2, 2, 2});
+    target.setTag(c.tag);
+    target.setLayer(c.layer);
+  }
+  if (c.wallInFront) box("Wall", {0, 1.6f, -5}, {4, 4, 0.5f});
+  frames(1);
+  EXPECT_EQ(inHand().autoShoot, c.autoShootState == 1);
+  seconds(1);
+  EXPECT_EQ(inHand().shotsFired() > 0, c.fires);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kit, AutoShoot,
+                         ::testing::Values(AutoShootCase{"Flesh", 1, "Flesh", 20, 0, false, true},
+                                           AutoShootCase{"SomethingElse", 1, "Untagged", 20, 0, false, false},
+                                           AutoShootCase{"Nothing", 1, nullptr, 0, 0, false, false},
+                                           AutoShootCase{"FleshFarOutOfTheWeaponsRange", 1, "Flesh", 4900, 0, false,
+                                                         true},
+                                           AutoShootCase{"FleshBeyond5000", 1, "Flesh", 5010, 0, false, false},
+                                           AutoShootCase{"FleshBehindAWall", 1, "Flesh", 20, 0, true, false},
+                                           AutoShootCase{"FleshOnIgnoreRaycast", 1, "Flesh", 20, 2, false, false},
+                                           AutoShootCase{"FlagOff", 0, "Flesh", 20, 0, false, false},
+                                           AutoShootCase{"FlagOtherThan1", 2, "Flesh", 20, 0, false, false}),
+                         caseName<AutoShootCase>);
+
+TEST_F(AutoShoot, TheFlagCanBeChangedThroughTheStaticReference) {
+  floor();
+  spawnPlayer();
+  box("Target", {0, 1.6f, -10}, {2, 2, 2}).setTag("Flesh");
+  frames(1);
+  seconds(0.5);
+  EXPECT_EQ(inHand().shotsFired(), 0);
+  ASSERT_TRUE(WeaponBehaviour::lastWoken);
+  WeaponBehaviour::lastWoken->autoShoot = true;
+  seconds(0.5);
+  EXPECT_GT(inHand().shotsFired(), 0);
+}
+
+}  // namespace
+}  // namespace sp::kit::test
