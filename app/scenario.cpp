@@ -49,11 +49,17 @@ std::vector<std::string> splitWords(std::string_view line, std::string* error) {
   return words;
 }
 
+void Host::frame(double step) { engine().frame(step); }
+
 Object* resolveObject(Engine& engine, std::string_view ref, std::string* error) {
   if (Object* o = engine.findByPath(ref)) return o;
+  // A name, or the end of a path ("Panel/Button"), that only one loaded object has.
+  const bool partialPath = ref.find('/') != std::string_view::npos;
+  const std::string suffix = "/" + std::string(ref);
   std::vector<Object*> named;
   auto collect = [&](Object& o) {
-    if (o.name() == ref && !o.destroyPending()) named.push_back(&o);
+    if (o.destroyPending()) return;
+    if (partialPath ? o.path().ends_with(suffix) : o.name() == ref) named.push_back(&o);
   };
   engine.scenes().active().forEachObject(collect);
   engine.scenes().persistent().forEachObject(collect);
@@ -202,7 +208,7 @@ ScenarioRunner::ScenarioRunner(Host& host, std::ostream& out) : host_(host), out
     auto index = number(a[1]);
     const bool ok = index ? engine.scenes().load(static_cast<int>(*index)) : engine.scenes().load(a[1]);
     if (!ok) return "scene '" + a[1] + "' is not in the build list";
-    engine.frame(step_);  // it switches in at the end of this frame
+    host_.frame(step_);  // it switches in at the end of this frame
     return std::string();
   };
   commands_["run"] = [this](const Args& a) { return run(a); };
@@ -343,8 +349,14 @@ std::string ScenarioRunner::run(const Args& a) {
   }
   auto v = number(amount);
   if (!v || *v < 0) return "'" + a[1] + "' is not a length of time";
-  if (frames) engine.runFrames(static_cast<int>(*v), step_);
-  else engine.run(*v, step_);
+  if (frames) {
+    for (int i = 0; i < static_cast<int>(*v); ++i) host_.frame(step_);
+  } else {
+    // As Engine::run: frames until that much real time has passed.
+    const Ticks end = engine.time().realTicks() + Time::toTicks(*v);
+    const Ticks stepTicks = std::max<Ticks>(1, Time::toTicks(step_));
+    while (engine.time().realTicks() + stepTicks / 2 < end) host_.frame(step_);
+  }
   return std::string();
 }
 

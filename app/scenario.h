@@ -23,6 +23,8 @@ class Host {
  public:
   virtual ~Host() = default;
   virtual Engine& engine() = 0;
+  // One frame of `step` real seconds (a window also draws it).
+  virtual void frame(double step);
   // Start the game again as a new process would, keeping the store.
   virtual void restart() = 0;
   // Game-specific state for the dump (ads stand-ins and the like).

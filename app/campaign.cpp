@@ -1,0 +1,179 @@
+#include "app/campaign.h"
+
+#include <algorithm>
+
+#include "app/scenario.h"
+#include "core/numbering.h"
+#include "core/saved_state.h"
+#include "engine/engine.h"
+#include "engine/ui/widgets.h"
+#include "game/game.h"
+#include "level/game_manager.h"
+
+namespace sp::sim {
+
+namespace {
+const char* modeName(int mode) {
+  switch (mode) {
+    case kModeShooting: return "Shooting";
+    case kModeZombies: return "Zombies";
+    case kModeBomb: return "Bomb";
+  }
+  return "?";
+}
+}  // namespace
+
+int CampaignDriver::currentMode() const { return modeIndex_ < modes.size() ? modes[modeIndex_] : 0; }
+
+int CampaignDriver::levelsOf(int mode) const {
+  return levelsPerMode > 0 ? std::min(levelsPerMode, levelCount(mode)) : levelCount(mode);
+}
+
+std::string CampaignDriver::progressLine() const {
+  std::string line;
+  for (int m : modes) {
+    line += std::string(modeName(m)) + " " + std::to_string(result.won[m]) + "/" + std::to_string(levelsOf(m));
+    if (result.lost[m]) line += " (" + std::to_string(result.lost[m]) + " lost)";
+    line += "  ";
+  }
+  line += "coins " + std::to_string(prefs().getInt(keys::PlayerCoins));
+  line += "  game " + std::to_string(static_cast<long long>(time().time())) + " s";
+  return line;
+}
+
+bool CampaignDriver::press(const std::string& ref) {
+  Object* o = resolveObject(engine(), ref, nullptr);
+  if (!o) return false;
+  if (auto* b = o->get<Button>()) return b->press();
+  return false;
+}
+
+void CampaignDriver::update() {
+  if (result.finished || !result.stuck.empty()) return;
+  if (modeIndex_ >= modes.size()) {
+    result.finished = true;
+    return;
+  }
+  if (time().realTime() < wait_) return;
+  const std::string& scene = engine().scenes().active().name();
+  if (scene != step_) {
+    step_ = scene;
+    idleSince_ = time().realTime();
+    outcomeSeen_ = false;
+  }
+  if (scene == scenes::MainMenu) inMainMenu();
+  else if (scene == scenes::LevelSelection) inLevelSelection();
+  else if (scene == scenes::ShootingLevels || scene == scenes::ZombiesLevels || scene == scenes::BombLevels) inLevel();
+  // A screen that never moves on: give up with a reason rather than spin for ever.
+  if (time().realTime() - idleSince_ > 900) result.stuck = "nothing happened for 15 minutes in scene '" + scene + "'";
+}
+
+void CampaignDriver::inMainMenu() {
+  // A due daily reward first: the offered day is the one pressable button.
+  for (int d = 0; d < 5; ++d)
+    if (press(("DailyRewardCanvas/RewardsPanel/dayRewardButton" + std::to_string(d)))) {
+      wait_ = time().realTime() + 0.5;
+      return;
+    }
+  if (press("DailyRewardCanvas/RewardsPanel/RewardCollectedPanel/okayButton")) {
+    wait_ = time().realTime() + 1.5;
+    return;
+  }
+  if (press("mainCanvas/playButton")) wait_ = time().realTime() + 0.5;
+}
+
+void CampaignDriver::inLevelSelection() {
+  const int mode = currentMode();
+  Object* gunPanel = resolveObject(engine(), "gunSelectionPanel", nullptr);
+  if (gunPanel && gunPanel->activeInHierarchy()) {
+    // Buy the best weapon the coins allow, then play with the best one owned.
+    const int coins = prefs().getInt(keys::PlayerCoins);
+    int best = 0;
+    for (int i = kWeaponCount - 1; i >= 1; --i) {
+      Object* b = resolveObject(engine(), ("gunSelection" + std::to_string(i)).c_str(), nullptr);
+      if (!b) continue;
+      press(("gunSelection" + std::to_string(i)));
+      Object* buy = resolveObject(engine(), "buyButton", nullptr);
+      const bool locked = buy && buy->activeInHierarchy();
+      Object* price = resolveObject(engine(), "WeaponCanvas/gunSelectionPanel/gunSelection" + std::to_string(i) + "/priceText", nullptr);
+      const Text* t = price ? price->get<Text>() : nullptr;
+      if (locked && t && !t->text.empty() && std::all_of(t->text.begin(), t->text.end(), ::isdigit) &&
+          std::stoi(t->text) <= coins) {
+        press("buyButton");
+        best = i;
+        break;
+      }
+      if (!locked) {
+        best = i;
+        break;
+      }
+    }
+    press(("gunSelection" + std::to_string(best)));
+    press("playButton");
+    wait_ = time().realTime() + 0.5;
+    return;
+  }
+  if (mode == kModeZombies && prefs().getInt(keys::ZombieModeState) != 1) {
+    result.skipped.push_back("Zombies mode is still locked: win a level with index 10 first");
+    ++modeIndex_;
+    return;
+  }
+  press(("SelectMode" + std::to_string(mode)));
+  const char* arrays[] = {"", "levelSelectionButtons", "zombiesModeButtons", "BombDiffButtons"};
+  const std::string button = std::string(arrays[mode]) + std::to_string(level_);
+  if (!press(button)) {
+    result.stuck = "the level button '" + button + "' cannot be pressed";
+    return;
+  }
+  Object* next = resolveObject(engine(), "nextButton", nullptr);
+  if (!next || !next->get<Button>()->usable()) {
+    result.stuck = std::string(modeName(mode)) + " level " + std::to_string(level_ + 1) + " is not open";
+    return;
+  }
+  press("nextButton");
+}
+
+void CampaignDriver::inLevel() {
+  GameManager* gm = GameManager::gameManager.get();
+  if (!gm) return;
+  const bool won = gm->WinCanvas && gm->WinCanvas->activeInHierarchy();
+  const bool lost = gm->DeathCanvas && gm->DeathCanvas->activeInHierarchy();
+  if (!won && !lost) return;
+  const int mode = currentMode();
+  if (!outcomeSeen_) {
+    outcomeSeen_ = true;
+    if (lost) {
+      ++result.lost[mode];
+      ++tries_;
+    } else {
+      ++result.won[mode];
+      result.headshots += gm->totalHeadshots;
+    }
+  }
+  if (lost) {
+    if (tries_ > retriesPerLevel) {
+      result.stuck = std::string(modeName(mode)) + " level " + std::to_string(level_ + 1) + " lost too often";
+      return;
+    }
+    // Try again from the loss screen once its buttons are up.
+    if (press("DeathCanvas/RestartButton")) step_.clear();
+    return;
+  }
+  // Won: on to the next level, or back to the menu after the last one of this run.
+  tries_ = 0;
+  const bool lastOfRun = level_ + 1 >= levelsOf(mode);
+  if (lastOfRun) {
+    if (press("WinCanvas/MainMenuButton")) {
+      ++modeIndex_;
+      level_ = 0;
+      step_.clear();
+    }
+    return;
+  }
+  if (press("WinCanvas/NextLevelButton")) {
+    ++level_;
+    step_.clear();
+  }
+}
+
+}  // namespace sp::sim

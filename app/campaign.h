@@ -1,0 +1,54 @@
+#pragma once
+// Autoplay of the campaign through the real menus: the driver presses the buttons a
+// player would (collects a due daily reward, picks the mode and the next level, buys
+// the best weapon it can afford, plays), lets the bot play each level, and moves on
+// with the win screen's Next button or retries a lost level.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/component.h"
+
+namespace sp::sim {
+
+struct CampaignResult {
+  int won[4] = {0, 0, 0, 0};   // by mode number
+  int lost[4] = {0, 0, 0, 0};
+  int headshots = 0;
+  bool finished = false;
+  std::string stuck;  // why the driver gave up, if it did
+  std::vector<std::string> skipped;
+};
+
+class CampaignDriver : public Component {
+ public:
+  std::vector<int> modes{1, 2, 3};  // in order
+  int levelsPerMode = 0;            // 0: every level of the mode
+  int retriesPerLevel = 5;
+  CampaignResult result;
+
+  int currentMode() const;
+  int currentLevel() const { return level_; }
+  std::string progressLine() const;
+
+ protected:
+  void update() override;
+
+ private:
+  bool press(const std::string& path);
+  void inMainMenu();
+  void inLevelSelection();
+  void inLevel();
+  void nextLevel();
+  int levelsOf(int mode) const;
+
+  std::size_t modeIndex_ = 0;
+  int level_ = 0;
+  int tries_ = 0;
+  double idleSince_ = 0;
+  double wait_ = 0;
+  std::string step_;
+  bool outcomeSeen_ = false;
+};
+
+}  // namespace sp::sim

@@ -1,0 +1,200 @@
+#include "app/game_host.h"
+
+#include "app/autopilot.h"
+
+#include <chrono>
+
+#include <nlohmann/json.hpp>
+
+#include "ads/sdk/ads_platform.h"
+#include "engine/camera.h"
+#include "kit/bot.h"
+#include "kit/damage.h"
+#include "kit/enemy.h"
+#include "kit/player.h"
+#include "kit/player_weapons.h"
+
+namespace sp::sim {
+
+using nlohmann::json;
+
+namespace {
+const char* positionName(sdk::AdPosition p) {
+  switch (p) {
+    case sdk::AdPosition::TopCentre: return "top-centre";
+    case sdk::AdPosition::TopLeft: return "top-left";
+    case sdk::AdPosition::TopRight: return "top-right";
+  }
+  return "?";
+}
+
+// Kills through the kit's own damage path, so deaths, bodies and coins follow its rules.
+void killEnemy(kit::Enemy& enemy, Object* player) {
+  kit::Hit hit;
+  hit.damage = enemy.hitPoints + enemy.maximumHitPoints + 1000;
+  hit.point = enemy.eyePosition();
+  if (player) {
+    hit.attacker = Ref<Object>(player);
+    hit.attackerPosition = player->transform().position();
+  }
+  enemy.takeHit(hit);
+}
+}  // namespace
+
+GameHost::GameHost(GameOptions options)
+    : seed_(static_cast<std::uint32_t>(options.seed)), game_(std::make_unique<Game>(std::move(options))) {}
+
+void GameHost::describe(json& state) {
+  sdk::AdsPlatform& ads = game_->ads();
+  json banners = json::array();
+  for (const auto& b : ads.banners().banners())
+    banners.push_back({{"unit", b.unitId},
+                       {"size", json::array({b.size.width, b.size.height})},
+                       {"position", positionName(b.position)},
+                       {"loaded", b.loaded},
+                       {"visible", b.visible}});
+  json interstitials = json::array();
+  for (const auto& i : ads.banners().interstitials())
+    interstitials.push_back({{"unit", i.unitId}, {"loaded", i.loaded}, {"open", ads.banners().openInterstitial() &&
+                                                                                    ads.banners().openInterstitial()->id == i.id}});
+  state["ads"] = {{"banners", banners},
+                  {"interstitials", interstitials},
+                  {"videoInitialized", ads.videos().isInitialized()},
+                  {"videoReady", ads.videos().isReady()}};
+  state["bot"] = botOn_;
+}
+
+void GameHost::setBot(bool on) {
+  botOn_ = on;
+  Autopilot::install(engine(), seed_).setEnabled(on);
+}
+
+void GameHost::restart() {
+  game_->restart();
+  if (botOn_) setBot(true);
+}
+
+void GameHost::install(ScenarioRunner& runner) {
+  runner.addCommand("aim", [this](const Args& a) -> std::string {
+    if (a.size() != 2) return "usage: aim OBJECT";
+    std::string error;
+    Object* target = resolveObject(engine(), a[1], &error);
+    if (!target) return error;
+    Camera* camera = Camera::main(engine());
+    Object* player = kit::findPlayer(engine());
+    if (!camera || !player) return "there is no player to aim";
+    // Point the body's yaw and the camera's pitch at the target's centre.
+    Vec3 aimAt = target->transform().position();
+    if (auto* c = target->get<Collider>()) aimAt = c->worldBounds().center();
+    const Vec3 d = aimAt - camera->position();
+    const float yaw = glm::degrees(std::atan2(-d.x, -d.z));
+    const float pitch = glm::degrees(std::atan2(d.y, std::sqrt(d.x * d.x + d.z * d.z)));
+    player->transform().setRotation(yawPitch(yaw));
+    camera->transform().localRotation = yawPitch(0, pitch);
+    return "";
+  });
+  runner.addCommand("kill", [this](const Args& a) -> std::string {
+    if (a.size() != 2) return "usage: kill enemies|enemy|all|player";
+    Engine& e = engine();
+    Object* player = kit::findPlayer(e);
+    if (a[1] == "player") {
+      auto* p = player ? player->get<kit::Player>() : nullptr;
+      if (!p) return "there is no player";
+      kit::Hit hit;
+      hit.damage = p->hitPoints + p->maximumHitPoints + 1000;
+      p->takeHit(hit);
+      return "";
+    }
+    if (a[1] == "all") {
+      // Every enemy of the level, as the pool brings them in, a frame apart.
+      for (int frame = 0; frame < 2000; ++frame) {
+        bool any = false;
+        for (kit::Enemy* enemy : e.findObjectsOfType<kit::Enemy>())
+          if (!enemy->dead()) {
+            killEnemy(*enemy, kit::findPlayer(e));
+            any = true;
+          }
+        if (!any && frame > 0) return "";
+        e.frame(1.0 / 60.0);
+      }
+      return "enemies kept coming";
+    }
+    if (a[1] != "enemies" && a[1] != "enemy") return "usage: kill enemies|enemy|all|player";
+    int killed = 0;
+    for (kit::Enemy* enemy : e.findObjectsOfType<kit::Enemy>()) {
+      if (enemy->dead()) continue;
+      killEnemy(*enemy, player);
+      ++killed;
+      if (a[1] == "enemy") break;
+    }
+    return killed ? "" : "there is no living enemy";
+  });
+  runner.addCommand("bot", [this](const Args& a) -> std::string {
+    if (a.size() != 2 || (a[1] != "on" && a[1] != "off")) return "usage: bot on|off";
+    setBot(a[1] == "on");
+    return "";
+  });
+  runner.addCommand("ads", [this](const Args& a) -> std::string {
+    sdk::BannerAds& banners = game_->ads().banners();
+    if (a.size() == 2 && a[1] == "init") {
+      // The completion arrives on the SDK's thread; its follow-up runs at the end of the next frame.
+      banners.completeInitializationNow();
+      if (!banners.awaitInitCallbacks(std::chrono::seconds(10))) return "the ads SDK did not answer";
+      return "";
+    }
+    if (a.size() == 3 && a[1] == "load" && (a[2] == "ok" || a[2] == "fail")) {
+      banners.options().loadsFail = a[2] == "fail";
+      return "";
+    }
+    if (a.size() == 2 && a[1] == "close") return banners.closeInterstitial() ? "" : "no interstitial is open";
+    return "usage: ads init | ads load ok|fail | ads close";
+  });
+  runner.addCommand("video", [this](const Args& a) -> std::string {
+    sdk::VideoAds& videos = game_->ads().videos();
+    if (a.size() != 2) return "usage: video ready|finish|skip|fail";
+    if (a[1] == "ready") {
+      // Both the rewarded offer's placement and the default one the ad manager falls back to.
+      videos.makeReady("rewardedVideo");
+      videos.makeReady(std::string(sdk::VideoAds::kDefaultPlacement));
+      return "";
+    }
+    const sdk::VideoResult result = a[1] == "finish" ? sdk::VideoResult::Finished
+                                    : a[1] == "skip" ? sdk::VideoResult::Skipped
+                                                     : sdk::VideoResult::Failed;
+    if (a[1] != "finish" && a[1] != "skip" && a[1] != "fail") return "usage: video ready|finish|skip|fail";
+    return videos.finishShown(result) ? "" : "no video is playing";
+  });
+  runner.addExpectation("banner", [this](const Args& a) -> std::string {
+    // expect banner small|success shown|hidden [top-left|top-right|top-centre]
+    if (a.size() < 4) return "usage: expect banner small|success shown|hidden [POSITION]";
+    const sdk::AdSize size = a[2] == "small" ? sdk::kBannerSize : sdk::kMediumRectangleSize;
+    for (const auto& b : game_->ads().banners().banners()) {
+      if (b.size != size) continue;
+      const bool shown = b.visible;
+      if (shown != (a[3] == "shown")) return "the " + a[2] + " banner is " + (shown ? "shown" : "hidden");
+      if (a.size() == 5 && a[4] != positionName(b.position))
+        return "the " + a[2] + " banner is at " + positionName(b.position);
+      return "";
+    }
+    return a[3] == "hidden" ? "" : "there is no " + a[2] + " banner";
+  });
+  runner.addExpectation("interstitial", [this](const Args& a) -> std::string {
+    if (a.size() != 3) return "usage: expect interstitial shown|closed";
+    const bool open = game_->ads().banners().openInterstitial().has_value();
+    return open == (a[2] == "shown") ? "" : std::string("an interstitial is ") + (open ? "open" : "not open");
+  });
+  runner.addExpectation("weaponslot", [this](const Args& a) -> std::string {
+    if (a.size() != 3) return "usage: expect weaponslot SLOT";
+    Object* player = kit::findPlayer(engine());
+    auto* weapons = player ? player->getInChildren<kit::PlayerWeapons>() : nullptr;
+    if (!weapons) return "there is no player with weapons";
+    const std::string have = std::to_string(weapons->targetWeapon());
+    return have == a[2] ? "" : "the player's weapon slot is " + have;
+  });
+  runner.addExpectation("bot", [this](const Args& a) -> std::string {
+    if (a.size() != 3) return "usage: expect bot on|off";
+    return botOn_ == (a[2] == "on") ? "" : std::string("the bot is ") + (botOn_ ? "on" : "off");
+  });
+}
+
+}  // namespace sp::sim

@@ -1,0 +1,32 @@
+#pragma once
+// The headless runner's host: the real game behind the scenario language, with the
+// commands that reach into a level (aim, kill, bot) and into the ads stand-ins.
+#include <memory>
+
+#include "app/scenario.h"
+#include "game/game.h"
+
+namespace sp::sim {
+
+class GameHost : public Host {
+ public:
+  explicit GameHost(GameOptions options);
+  Engine& engine() override { return game_->engine(); }
+  void restart() override;
+  void describe(nlohmann::json& state) override;
+  Game& game() { return *game_; }
+
+  // Adds the game's commands and expectations to a runner.
+  void install(ScenarioRunner& runner);
+
+  // The bot drives the player of the current level and of every later one.
+  void setBot(bool on);
+  bool botOn() const { return botOn_; }
+
+ private:
+  std::uint32_t seed_;
+  std::unique_ptr<Game> game_;
+  bool botOn_ = false;
+};
+
+}  // namespace sp::sim

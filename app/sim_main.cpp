@@ -1,0 +1,156 @@
+// strikepoint-sim: the game's real scenes without a window. Runs a scenario script, or
+// lets the bot play the campaign through the menus (--autoplay).
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <string>
+
+#include "app/autopilot.h"
+#include "app/campaign.h"
+#include "app/game_host.h"
+#include "core/saved_state.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: strikepoint-sim [--store FILE] [--seed N] [--date YYYY-MM-DD] [--offline] [--step SECONDS] SCRIPT\n"
+    "       strikepoint-sim --autoplay [--mode M] [--levels N] [--store FILE] [--seed N] [--date YYYY-MM-DD]\n";
+
+struct Options {
+  sp::GameOptions game;
+  double step = 1.0 / 60.0;
+  std::string script;
+  bool autoplay = false;
+  int mode = 0;
+  int levels = 0;
+  bool quiet = false;
+};
+
+bool parse(int argc, char** argv, Options& o, std::string& error) {
+  o.game.date = sp::Date{2026, 1, 1};
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    auto value = [&](const char* name) -> const char* {
+      if (i + 1 >= argc) {
+        error = std::string(name) + " needs a value";
+        return nullptr;
+      }
+      return argv[++i];
+    };
+    auto integer = [&](const char* name, long long lo, long long hi, long long& out) {
+      const char* v = value(name);
+      if (!v) return false;
+      char* end = nullptr;
+      out = std::strtoll(v, &end, 10);
+      if (!*v || *end || out < lo || out > hi) {
+        error = std::string(name) + ": '" + v + "' is not a whole number from " + std::to_string(lo) + " to " +
+                std::to_string(hi);
+        return false;
+      }
+      return true;
+    };
+    long long n = 0;
+    if (arg == "--store") {
+      const char* v = value("--store");
+      if (!v) return false;
+      o.game.storeFile = v;
+    } else if (arg == "--seed") {
+      if (!integer("--seed", 0, 1LL << 62, n)) return false;
+      o.game.seed = static_cast<std::uint64_t>(n);
+    } else if (arg == "--date") {
+      const char* v = value("--date");
+      if (!v) return false;
+      sp::Date d;
+      if (std::sscanf(v, "%d-%d-%d", &d.year, &d.month, &d.day) != 3 || !d.valid()) {
+        error = std::string("--date: '") + v + "' is not a date YYYY-MM-DD";
+        return false;
+      }
+      o.game.date = d;
+    } else if (arg == "--offline") {
+      o.game.offline = true;
+    } else if (arg == "--step") {
+      const char* v = value("--step");
+      if (!v) return false;
+      char* end = nullptr;
+      o.step = std::strtod(v, &end);
+      if (!*v || *end || !(o.step > 0 && o.step <= 0.25)) {
+        error = std::string("--step: '") + v + "' must be a number of seconds above 0 and at most 0.25";
+        return false;
+      }
+    } else if (arg == "--autoplay") {
+      o.autoplay = true;
+    } else if (arg == "--mode") {
+      if (!integer("--mode", 1, 3, n)) return false;
+      o.mode = static_cast<int>(n);
+    } else if (arg == "--levels") {
+      if (!integer("--levels", 1, 50, n)) return false;
+      o.levels = static_cast<int>(n);
+    } else if (arg == "--quiet") {
+      o.quiet = true;
+    } else if (arg == "-h" || arg == "--help") {
+      std::cout << kUsage;
+      std::exit(0);
+    } else if (!arg.empty() && arg[0] == '-') {
+      error = "unknown option '" + arg + "'";
+      return false;
+    } else if (o.script.empty()) {
+      o.script = arg;
+    } else {
+      error = "only one script can be run";
+      return false;
+    }
+  }
+  if (!o.autoplay && o.script.empty()) error = "a script (or --autoplay) is needed";
+  return error.empty();
+}
+
+int autoplay(const Options& o) {
+  sp::sim::GameHost host(o.game);
+  host.game().launch();
+  host.setBot(true);
+  sp::Engine& engine = host.engine();
+  auto& driver = engine.scenes().persistent().createObject("CampaignDriver").add<sp::sim::CampaignDriver>();
+  if (o.mode) driver.modes = {o.mode};
+  driver.levelsPerMode = o.levels;
+  const auto wallStart = std::chrono::steady_clock::now();
+  auto lastPrint = wallStart;
+  while (!driver.result.finished && driver.result.stuck.empty()) {
+    engine.frame(o.step);
+    const auto now = std::chrono::steady_clock::now();
+    if (!o.quiet && now - lastPrint > std::chrono::milliseconds(250)) {
+      std::fprintf(stderr, "\r%-110s", driver.progressLine().c_str());
+      lastPrint = now;
+    }
+  }
+  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+  if (!o.quiet) std::fprintf(stderr, "\r%-110s\n", driver.progressLine().c_str());
+  const auto& r = driver.result;
+  const double game = engine.time().time();
+  std::printf("autoplay: %s\n", r.finished ? "finished" : ("stopped: " + r.stuck).c_str());
+  for (const auto& s : r.skipped) std::printf("  skipped: %s\n", s.c_str());
+  const char* names[] = {"", "Shooting", "Zombies", "Bomb"};
+  for (int m : driver.modes) std::printf("  %-9s won %d, lost %d\n", names[m], r.won[m], r.lost[m]);
+  std::printf("  coins %d, headshots %d\n", engine.prefs().getInt(sp::keys::PlayerCoins), r.headshots);
+  std::printf("  game time %.0f s, wall time %.1f s (%.0f x real time)\n", game, wall, wall > 0 ? game / wall : 0.0);
+  return r.finished ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  std::string error;
+  if (!parse(argc, argv, o, error)) {
+    std::cerr << "strikepoint-sim: " << error << "\n" << kUsage;
+    return 2;
+  }
+  if (o.autoplay) return autoplay(o);
+  sp::sim::GameHost host(o.game);
+  host.game().launch();
+  sp::sim::ScenarioRunner runner(host, std::cout);
+  runner.setStep(o.step);
+  host.install(runner);
+  host.engine().frame(o.step);  // the first scene switches in
+  return runner.runFile(o.script);
+}

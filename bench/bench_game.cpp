@@ -1,0 +1,69 @@
+// The game's own costs: loading each scene, a busy level's frame, and how fast the
+// bot plays compared with real time.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+
+#include "app/autopilot.h"
+#include "app/campaign.h"
+#include "core/numbering.h"
+#include "core/saved_state.h"
+#include "game/game.h"
+#include "kit/enemy.h"
+
+namespace {
+
+using namespace sp;
+
+constexpr double kStep = 1.0 / 60.0;
+
+void BM_LoadScene(benchmark::State& state) {
+  const int index = static_cast<int>(state.range(0));
+  Game game(GameOptions{});
+  Engine& engine = game.engine();
+  const int mode = index >= 3 ? index - 2 : 1;
+  engine.prefs().setInt(keys::SelectedMode, mode);
+  state.SetLabel(engine.scenes().buildList()[static_cast<std::size_t>(index)].name);
+  for (auto _ : state) {
+    engine.scenes().load(index);
+    engine.frame(kStep);  // builds, wakes and switches in
+    engine.frame(kStep);  // starts
+  }
+}
+BENCHMARK(BM_LoadScene)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
+
+// A level at its busiest: the most enemies a mode allows at once, all awake and
+// hunting the player, who fights back with the bot.
+void BM_BusiestLevelFrame(benchmark::State& state) {
+  Game game(GameOptions{});
+  Engine& engine = game.engine();
+  engine.prefs().setInt(keys::SelectedMode, kModeZombies);
+  engine.prefs().setInt(keys::SelectedLevel, 49);
+  engine.scenes().load(scenes::ZombiesLevels);
+  engine.frame(kStep);
+  sim::Autopilot::install(engine, 3).setEnabled(true);
+  engine.run(3.0, kStep);
+  for (auto _ : state) engine.frame(kStep);
+  state.counters["enemies"] = static_cast<double>(engine.findObjectsOfType<kit::Enemy>().size());
+}
+BENCHMARK(BM_BusiestLevelFrame)->Unit(benchmark::kMicrosecond);
+
+// Game time per wall time of the campaign's first levels through the menus.
+void BM_AutoplaySpeed(benchmark::State& state) {
+  for (auto _ : state) {
+    Game game(GameOptions{});
+    game.launch();
+    Engine& engine = game.engine();
+    sim::Autopilot::install(engine, 5).setEnabled(true);
+    auto& driver = engine.scenes().persistent().createObject("Driver").add<sim::CampaignDriver>();
+    driver.modes = {kModeShooting};
+    driver.levelsPerMode = 5;
+    const auto start = std::chrono::steady_clock::now();
+    while (!driver.result.finished && driver.result.stuck.empty()) engine.frame(kStep);
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.counters["x_real_time"] = engine.time().time() / wall;
+  }
+}
+BENCHMARK(BM_AutoplaySpeed)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace

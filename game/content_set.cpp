@@ -1,0 +1,36 @@
+#include "game/content_set.h"
+
+#include "game/content/objectives.h"
+
+namespace sp {
+
+const content::ModeContent* ContentSet::mode(int modeNumber) const {
+  if (modeNumber < 1 || modeNumber > 3) return nullptr;
+  const auto& m = modes[static_cast<std::size_t>(modeNumber - 1)];
+  return m ? &*m : nullptr;
+}
+
+std::shared_ptr<const ContentSet> ContentSet::load(const std::filesystem::path& dataDir) {
+  auto set = std::make_shared<ContentSet>();
+  auto keep = [&](const std::vector<content::Error>& errors) {
+    for (const auto& e : errors) set->errors.push_back(e.text());
+  };
+  auto weapons = content::loadWeapons(dataDir / "weapons.toml");
+  keep(weapons.errors);
+  if (weapons.data) set->weapons = *weapons.data;
+  auto objectives = content::loadObjectives(dataDir / "objectives.toml");
+  keep(objectives.errors);
+  if (objectives.data) set->objectives = *objectives.data;
+  auto texts = content::loadTexts(dataDir / "texts.toml");
+  keep(texts.errors);
+  if (texts.data) set->texts = *texts.data;
+  const std::vector<std::string> keys = content::weaponKeys(set->weapons);
+  for (int mode = 1; mode <= 3; ++mode) {
+    auto m = content::loadMode(dataDir / "modes" / std::string(content::modeFileName(mode)), mode, keys);
+    keep(m.errors);
+    if (m.data) set->modes[static_cast<std::size_t>(mode - 1)] = std::move(*m.data);
+  }
+  return set;
+}
+
+}  // namespace sp

@@ -1,0 +1,32 @@
+#pragma once
+// Everything read from data/ for one run, validated: weapons, objectives, texts and
+// the three modes' maps and level tables. A file with errors is reported in the log
+// with its place; the scenes then build from what could be read, so the game starts.
+#include <array>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "game/content/mode_content.h"
+#include "game/content/texts.h"
+#include "game/content/weapons.h"
+
+namespace sp {
+
+class Log;
+
+struct ContentSet {
+  std::vector<content::WeaponData> weapons;
+  std::vector<std::string> objectives;
+  content::Texts texts;
+  std::array<std::optional<content::ModeContent>, 3> modes;  // by mode number - 1
+  std::vector<std::string> errors;                           // "file:line:col: problem"
+
+  const content::ModeContent* mode(int modeNumber) const;
+  std::string text(std::string_view key) const { return texts.get(key); }
+
+  static std::shared_ptr<const ContentSet> load(const std::filesystem::path& dataDir);
+};
+
+}  // namespace sp

@@ -1,0 +1,72 @@
+#include "game/game.h"
+
+#include "ads/sdk/ads_platform.h"
+#include "core/data_dir.h"
+#include "core/numbering.h"
+#include "engine/camera.h"
+#include "game/scenes/scene_builders.h"
+
+namespace sp {
+
+std::vector<SceneEntry> buildList(std::shared_ptr<const ContentSet> content, std::shared_ptr<NavMeshCache> meshes) {
+  auto with = [content](void (*build)(Scene&, const ContentSet&)) {
+    return [content, build](Scene& s) { build(s, *content); };
+  };
+  auto level = [content, meshes](int mode) {
+    return [content, meshes, mode](Scene& s) { buildLevelScene(s, *content, *meshes, mode); };
+  };
+  return {{scenes::MainMenu, with(&buildMainMenu)},
+          {scenes::LevelSelection, with(&buildLevelSelection)},
+          {scenes::Loading, with(&buildLoading)},
+          {scenes::ShootingLevels, level(kModeShooting)},
+          {scenes::ZombiesLevels, level(kModeZombies)},
+          {scenes::BombLevels, level(kModeBomb)}};
+}
+
+Game::Game(GameOptions options)
+    : options_(std::move(options)),
+      content_(ContentSet::load(dataDir())),
+      meshes_(std::make_shared<NavMeshCache>(content_)) {
+  std::unique_ptr<Prefs> prefs;
+  Log openLog;
+  if (options_.storeFile) prefs = Prefs::openFile(*options_.storeFile, openLog);
+  start(std::move(prefs));
+  for (const auto& e : openLog.entries()) engine_->log().write(e.level, e.text);
+}
+
+Game::~Game() {
+  ads_.reset();
+  engine_.reset();
+}
+
+void Game::start(std::unique_ptr<Prefs> prefs) {
+  ++runs_;
+  EngineOptions eo;
+  eo.prefs = std::move(prefs);
+  eo.seed = options_.seed + static_cast<std::uint64_t>(runs_ - 1);
+  if (options_.makeApp) eo.app = options_.makeApp(eo.seed);
+  engine_ = std::make_unique<Engine>(std::move(eo));
+  if (options_.date) engine_->app().setLocalDate(*options_.date);
+  if (options_.offline) engine_->app().setReachability(Reachability::NotReachable);
+  ads_ = std::make_unique<sdk::AdsPlatform>(*engine_);
+  for (const auto& e : content_->errors) engine_->log().error(e);
+  engine_->scenes().setBuildList(buildList(content_, meshes_));
+}
+
+void Game::launch() { engine_->scenes().load(0); }
+
+void Game::restart() {
+  // A new process keeps only the store (and the device: date and reachability).
+  std::unique_ptr<Prefs> prefs = engine_->takePrefs();
+  const Date date = engine_->app().localDate();
+  const Reachability reach = engine_->app().reachability();
+  ads_.reset();
+  engine_.reset();
+  start(std::move(prefs));
+  options_.date = date;
+  engine_->app().setLocalDate(date);
+  engine_->app().setReachability(reach);
+  launch();
+}
+
+}  // namespace sp

@@ -1,0 +1,71 @@
+#pragma once
+// One run of the game: the engine, the ads stand-ins, the content and the build list.
+// The desktop game and the headless runner both start it; a restart (as a new process
+// would) keeps only the store.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/app.h"
+#include "engine/engine.h"
+#include "game/content_set.h"
+#include "game/navmesh_cache.h"
+
+namespace sp::sdk {
+class AdsPlatform;
+}
+
+namespace sp {
+
+// The scenes of the build, in build order: the main menu is index 0.
+namespace scenes {
+inline constexpr const char* MainMenu = "MainMenu";
+inline constexpr const char* LevelSelection = "LevelSelection";
+inline constexpr const char* Loading = "Loading";
+inline constexpr const char* ShootingLevels = "ShootingLevels";
+inline constexpr const char* ZombiesLevels = "ZombiesLevels";
+inline constexpr const char* BombLevels = "BombLevels";
+}  // namespace scenes
+
+struct GameOptions {
+  std::optional<std::filesystem::path> storeFile;  // in memory when not given
+  std::uint64_t seed = 1;
+  std::optional<Date> date;  // the headless date; the desktop game uses the real one
+  bool offline = false;
+  // Makes the platform services: the desktop's, or the headless ones when empty.
+  std::function<std::unique_ptr<App>(std::uint64_t seed)> makeApp;
+};
+
+class Game {
+ public:
+  explicit Game(GameOptions options);
+  ~Game();
+  Game(const Game&) = delete;
+  Game& operator=(const Game&) = delete;
+
+  Engine& engine() { return *engine_; }
+  sdk::AdsPlatform& ads() { return *ads_; }
+  const ContentSet& content() const { return *content_; }
+
+  // Loads the first scene of the build (the next frame switches it in).
+  void launch();
+  // Ends this run and starts a new one on the same store, as a new process would.
+  void restart();
+
+ private:
+  void start(std::unique_ptr<Prefs> prefs);
+
+  GameOptions options_;
+  std::shared_ptr<const ContentSet> content_;
+  std::shared_ptr<NavMeshCache> meshes_;
+  std::unique_ptr<Engine> engine_;
+  std::unique_ptr<sdk::AdsPlatform> ads_;
+  int runs_ = 0;
+};
+
+// The build list of the game, in order.
+std::vector<SceneEntry> buildList(std::shared_ptr<const ContentSet> content, std::shared_ptr<NavMeshCache> meshes);
+
+}  // namespace sp

@@ -1,0 +1,408 @@
+// A mode's level scene: the map, the level controller with its per-level arrays, the
+// enemy pool, the player template, the screens of win, loss and pause, the on-screen
+// controls, the counters, and the props of the level about to be played (read from
+// SelectedLevel while the scene is built; the controller reads it again at start).
+#include <algorithm>
+#include <cmath>
+
+#include "core/numbering.h"
+#include "core/saved_state.h"
+#include "engine/nav_agent.h"
+#include "engine/ui/touch_control.h"
+#include "engine/visual.h"
+#include "frontend/music_on.h"
+#include "game/game.h"
+#include "core/numbering.h"
+#include "engine/camera.h"
+#include "game/scenes/scene_builders.h"
+#include "game/sounds.h"
+#include "game/ui_builder.h"
+#include "kit/barrel.h"
+#include "kit/enemy.h"
+#include "kit/pickup.h"
+#include "kit/player_rig.h"
+#include "level/cam_shake.h"
+#include "level/diffusable_bomb.h"
+#include "level/drone.h"
+#include "level/enemies_pooling.h"
+#include "level/game_manager.h"
+#include "level/grenades_left.h"
+#include "level/last_level_script.h"
+#include "level/minimap_marker.h"
+#include "level/pickup_gun.h"
+#include "level/pickup_on_trigger_enter.h"
+#include "level/time_limit.h"
+
+namespace sp {
+
+namespace {
+
+// Weapons of the data files as the kit takes them.
+std::vector<kit::WeaponStats> kitWeapons(const ContentSet& content) {
+  std::vector<kit::WeaponStats> list;
+  for (const auto& w : content.weapons) {
+    kit::WeaponStats s;
+    s.name = w.name;
+    s.key = w.key;
+    s.damage = w.damage;
+    s.fireInterval = w.fireInterval;
+    s.range = w.range;
+    s.magazine = w.magazine;
+    s.reloadTime = w.reloadSeconds;
+    s.spreadDegrees = w.spreadDegrees;
+    s.pellets = w.pellets;
+    s.automatic = w.automatic;
+    list.push_back(std::move(s));
+  }
+  if (list.empty()) list = kit::defaultWeapons();
+  return list;
+}
+
+// The enemy of a mode, a little tougher and sharper as the levels go up.
+kit::EnemySettings enemySettings(int mode, int level) {
+  kit::EnemySettings s = mode == kModeZombies ? kit::zombieSettings() : kit::soldierSettings();
+  const float t = static_cast<float>(level) / static_cast<float>(std::max(1, levelCount(mode) - 1));
+  s.hitPoints *= 1.0f + 0.5f * t;
+  s.damage *= 1.0f + 0.6f * t;
+  s.reactionTime *= 1.0f - 0.4f * t;
+  s.walkSpeed *= 1.0f + 0.25f * t;
+  return s;
+}
+
+void buildMap(Scene& scene, const content::MapData& map) {
+  Object& root = scene.createObject("LevelGeometry");
+  int i = 0;
+  for (const auto& box : map.boxes) {
+    Object& o = root.createChild(std::string(content::boxKindName(box.kind)) + std::to_string(i++));
+    o.transform().localPosition = box.center;
+    o.transform().localRotation = yawPitch(box.yawDegrees);
+    o.add<BoxCollider>().size = box.size;
+    auto& v = o.add<Visual>();
+    v.size = box.size;
+    v.color = box.color;
+  }
+}
+
+Object& marker(Object& parent, const std::string& name, Vec3 position, float yaw) {
+  Object& o = parent.createChild(name);
+  o.transform().localPosition = position;
+  o.transform().localRotation = yawPitch(yaw);
+  return o;
+}
+
+Object& trigger(Object& parent, const std::string& name, Vec3 position, float radius) {
+  Object& o = parent.createChild(name);
+  o.transform().localPosition = position;
+  auto& c = o.add<SphereCollider>();
+  c.radius = radius;
+  c.isTrigger = true;
+  return o;
+}
+
+Visual& look(Object& o, Shape shape, Vec3 size, Color color, Vec3 offset = Vec3{0}) {
+  auto& v = o.add<Visual>();
+  v.shape = shape;
+  v.size = size;
+  v.color = color;
+  v.offset = offset;
+  return v;
+}
+
+// A defusable bomb: the trigger volume around it, the part the player aims at (tagged
+// "Enemy" while armed), the close-up camera, the pliers, the timer display, the live
+// light, and the minimap marker.
+void buildBomb(Object& parent, const std::string& name, Vec3 at) {
+  Object& bomb = parent.createChild(name);
+  bomb.transform().localPosition = at;
+  auto& volume = bomb.add<BoxCollider>();
+  volume.isTrigger = true;
+  volume.size = {5, 3, 5};
+  volume.center = {0, 1.5f, 0};
+  auto& defuse = bomb.add<DiffusableBomb>();
+  bomb.add<MinimapMarker>();
+  Object& body = bomb.createChild("Body");
+  body.transform().localPosition = {0, 0.35f, 0};
+  body.setTag("Enemy");
+  body.add<SphereCollider>().radius = 0.45f;
+  look(body, Shape::Box, {0.9f, 0.5f, 0.6f}, Color::rgba8(60, 62, 58));
+  Object& casing = body.createChild("Casing");
+  look(casing, Shape::Cylinder, {0.25f, 0.55f, 0.25f}, Color::rgba8(170, 40, 30), {0.25f, 0.05f, 0});
+  Object& timer = body.createChild("timerText");
+  timer.transform().localPosition = {0, 0.3f, 0.31f};
+  auto& text = timer.add<Text3D>();
+  text.color = Color::rgba8(255, 60, 40);
+  text.characterSize = 0.12f;
+  Object& light = body.createChild("ParticleSystem");
+  light.transform().localPosition = {-0.3f, 0.3f, 0};
+  look(light, Shape::Sphere, Vec3{0.08f}, Color::rgba8(255, 40, 30)).emissive = true;
+  Object& pliers = bomb.createChild("pliers");
+  pliers.transform().localPosition = {0.3f, 0.75f, 0.3f};
+  look(pliers, Shape::Box, {0.05f, 0.05f, 0.35f}, Color::rgba8(200, 190, 60));
+  pliers.setActive(false);
+  Object& cam = bomb.createChild("myCam");
+  cam.transform().localPosition = {0, 1.4f, 1.3f};
+  cam.transform().localRotation = yawPitch(0, -40);
+  cam.add<Camera>().depth = 10;
+  cam.setActive(false);
+  auto& animator = bomb.add<Animator>();
+  defuse.myCam = Ref<Object>(cam);
+  defuse.timerText = Ref<Text3D>(text);
+  defuse.animator = Ref<Animator>(animator);
+  defuse.DetonatedString = "Detonated";
+  defuse.pliers = Ref<Object>(pliers);
+  defuse.ParticleSystem = Ref<Object>(light);
+}
+
+Object& screen(Scene& scene, const std::string& name, int order, Color shade) {
+  Object& c = ui::canvas(scene, name, order);
+  ui::panel(c, "Shade", {0, 0, 1280, 720}, shade);
+  c.setActive(false);
+  return c;
+}
+
+}  // namespace
+
+void buildLevelScene(Scene& scene, const ContentSet& content, NavMeshCache& meshes, int mode) {
+  auto T = [&](const char* key) { return content.text(key); };
+  const content::ModeContent* data = content.mode(mode);
+  Engine& engine = scene.engine();
+  if (!data) {
+    engine.log().error("The level scene of mode " + std::to_string(mode) +
+                       " has no content: its data file could not be read");
+    return;
+  }
+  const int levels = static_cast<int>(data->levels.size());
+  const int stored = engine.prefs().getInt(keys::SelectedLevel);
+  const int level = std::clamp(stored, 0, std::max(0, levels - 1));
+
+  Object& cameraOverview = scene.createObject("Sky");
+  cameraOverview.add<Camera>().background = data->map.sky;
+  cameraOverview.get<Camera>()->depth = -10;  // seen only before the player exists
+  cameraOverview.transform().localPosition = {0, 40, 40};
+  cameraOverview.transform().localRotation = yawPitch(0, -45);
+
+  buildMap(scene, data->map);
+
+  // Player starts and enemy spawn points: scene objects whose transforms the arrays hold.
+  Object& starts = scene.createObject("PlayerSpawns");
+  Object& spawns = scene.createObject("SpawnPoints");
+
+  Object& controllerObject = scene.createObject("GameManager");
+  auto& gm = controllerObject.add<GameManager>();
+  Ref<GameManager> g(gm);
+  auto call = [g](void (GameManager::*op)()) {
+    return [g, op] {
+      if (GameManager* m = g.get()) (m->*op)();
+    };
+  };
+  gm.isBombDiffuse = mode == kModeBomb;
+  gm.audioSource = Ref<AudioSource>(controllerObject.add<AudioSource>());
+  gm.winAudioClip = sounds::win();
+  gm.LooseAudioClip = sounds::loss();
+  gm.sceneStartClip = sounds::levelStart();
+  kit::PlayerSettings player;
+  player.weapons = kitWeapons(content);
+  gm.player = kit::playerTemplate(player);
+  for (int i = 0; i < levels; ++i) {
+    const auto& entry = data->levels[static_cast<std::size_t>(i)];
+    gm.playerSpawnPosition.push_back(Ref<Object>(
+        marker(starts, "playerSpawnPosition" + std::to_string(i), entry.player.position, entry.player.yawDegrees)));
+    gm.enemeisToSpawn.push_back(entry.enemies);
+  }
+
+  auto& pool = scene.createObject("EnemiesPooling").add<EnemiesPooling>();
+  pool.enemy = kit::enemyTemplate(enemySettings(mode, level));
+  pool.maxEnemiesAllowedInScene = data->maxEnemiesAllowedInScene;
+  for (std::size_t i = 0; i < data->spawnLocation.size(); ++i) {
+    const auto& p = data->spawnLocation[i];
+    pool.spawnLocation.push_back(
+        Ref<Object>(marker(spawns, "spawnLocation" + std::to_string(i), p.position, p.yawDegrees)));
+  }
+
+  const content::LevelEntry& entry = data->levels.empty() ? content::LevelEntry{} : data->levels[static_cast<std::size_t>(level)];
+
+  // The explosive barrels of this level, shown once the player exists.
+  Object& explosives = scene.createObject("explosives");
+  const Template barrel = kit::barrelTemplate();
+  for (std::size_t i = 0; i < entry.barrels.size(); ++i) {
+    Object& b = scene.instantiate(barrel, entry.barrels[i], kIdentityRotation, &explosives);
+    b.setName("Barrel" + std::to_string(i));
+  }
+  explosives.setActive(false);
+  gm.explosives = Ref<Object>(explosives);
+
+  // Pickups of this level.
+  Object& props = scene.createObject("Props");
+  for (std::size_t i = 0; i < entry.pickups.size(); ++i) {
+    const auto& p = entry.pickups[i];
+    const std::string index = std::to_string(i);
+    if (p.kind == content::PickupKind::Health) {
+      Object& o = trigger(props, "HealthPickup" + index, p.position, 0.8f);
+      auto& heal = o.add<PickupOnTriggerEnter>();
+      heal.healthPickupSound = sounds::pickup();
+      look(o, Shape::Box, {0.5f, 0.35f, 0.5f}, Color::rgba8(230, 235, 230), {0, 0.2f, 0});
+      look(o.createChild("Cross"), Shape::Box, {0.52f, 0.12f, 0.2f}, Color::rgba8(210, 30, 30), {0, 0.38f, 0});
+    } else {
+      Object& o = trigger(props, (p.kind == content::PickupKind::Grenade ? "GrenadePickup" : "AmmoPickup") + index,
+                          p.position, 0.8f);
+      o.add<PickupGun>();
+      auto& item = o.add<kit::ItemPickup>();
+      item.pickupSound = sounds::pickup();
+      if (p.kind == content::PickupKind::Grenade) {
+        item.kind = kit::ItemPickup::Kind::Grenades;
+        item.amount = 2;
+        look(o, Shape::Sphere, Vec3{0.3f}, Color::rgba8(70, 90, 50), {0, 0.2f, 0});
+      } else {
+        item.kind = kit::ItemPickup::Kind::Ammo;
+        item.amount = 60;
+        for (std::size_t w = 0; w < content.weapons.size(); ++w)
+          if (content.weapons[w].key == p.weapon) item.weaponIndex = static_cast<int>(w);
+        look(o, Shape::Box, {0.6f, 0.3f, 0.35f}, Color::rgba8(120, 100, 50), {0, 0.15f, 0});
+      }
+    }
+  }
+  if (entry.drone) {
+    Object& drone = props.createChild("Drone");
+    drone.transform().localPosition = entry.drone->start;
+    drone.add<NavAgent>().speed = 2.5f;
+    auto& d = drone.add<Drone>();
+    look(drone, Shape::Sphere, {0.6f, 0.25f, 0.6f}, Color::rgba8(40, 44, 50), {0, 2.2f, 0});
+    Object& lamp = drone.createChild("Lamp");
+    look(lamp, Shape::Sphere, Vec3{0.1f}, Color::rgba8(80, 200, 255), {0, 2.05f, 0}).emissive = true;
+    d.destination = Ref<Object>(marker(props, "destination", entry.drone->destination, 0));
+  }
+  if (entry.shaker) {
+    Object& shaker = props.createChild("CamShake");
+    shaker.transform().localPosition = entry.shaker->position;
+    shaker.add<CamShake>().targetPositionOffset = entry.shaker->offset;
+    look(shaker, Shape::Box, {1.2f, 0.3f, 1.2f}, Color::rgba8(150, 150, 160));
+  }
+
+  // Bomb mode: one bomb object per level, each holding its bombs.
+  if (mode == kModeBomb) {
+    Object& bombs = scene.createObject("Bombs");
+    for (int i = 0; i < levels; ++i) {
+      Object& levelBomb = bombs.createChild("Bomb" + std::to_string(i));
+      const auto& positions = data->levels[static_cast<std::size_t>(i)].bombs;
+      for (std::size_t k = 0; k < positions.size(); ++k)
+        buildBomb(levelBomb, "DiffusableBomb" + std::to_string(k), positions[k]);
+      levelBomb.setActive(false);
+      gm.Bomb.push_back(Ref<Object>(levelBomb));
+    }
+  }
+
+  // The countdown, where the mode has one.
+  Object& hud = ui::canvas(scene, "HUD", 0);
+  ui::image(hud, "Crosshair", {628, 348, 24, 24}, kWhite, "crosshair");
+  Object& enemiesPanel = ui::panel(hud, "EnemiesPanel", {20, 20, 220, 60}, ui::kPanel);
+  ui::text(enemiesPanel, "Label", {10, 0, 120, 60}, T("hud.enemies"), 22, ui::kDim, TextAlign::Left);
+  gm.enemiesLeftText =
+      Ref<Text>(ui::text(enemiesPanel, "enemiesLeftText", {130, 0, 80, 60}, "0", 34, ui::kAccent, TextAlign::Right));
+  Object& grenadePanel = ui::panel(hud, "GrenadePanel", {20, 90, 220, 60}, ui::kPanel);
+  ui::text(grenadePanel, "Label", {10, 0, 120, 60}, T("hud.grenades"), 22, ui::kDim, TextAlign::Left);
+  Text& grenades = ui::text(grenadePanel, "GrenadesLeft", {130, 0, 80, 60}, "0", 34, kWhite, TextAlign::Right);
+  grenades.object().add<GrenadesLeft>();
+  if (data->totalTime) {
+    Object& countdown = scene.createObject("TimeLimit");
+    auto& limit = countdown.add<TimeLimit>();
+    countdown.add<AudioSource>();
+    limit.totalTime = *data->totalTime;
+    limit.ticklingSound = sounds::tick();
+    Object& timer = ui::panel(hud, "timer", {1060, 20, 200, 60}, ui::kPanel);
+    ui::text(timer, "TimerText", {0, 0, 200, 60}, "0", 34, ui::kAccent);
+    timer.setActive(false);
+    limit.timer = Ref<Object>(timer);
+  }
+  if (mode == kModeBomb) {
+    Object& objective = ui::panel(hud, "BombsObjectiveText", {340, 140, 600, 70}, ui::kPanel);
+    ui::text(objective, "Text", {10, 0, 580, 70}, T("bomb.objective"), 30, ui::kAccent);
+    objective.setActive(false);
+    gm.BombsObjectiveText = Ref<Object>(objective);
+  }
+
+  // The on-screen touch controls; the pause button sits on them.
+  Object& controls = ui::canvas(scene, "CFCanvas", 1);
+  auto touch = [&](const std::string& name, Rect r, TouchControl::Kind kind, KeyCode key, const std::string& label) {
+    Object& o = ui::panel(controls, name, r, Color::rgba8(255, 255, 255, 40), "touch_" + name);
+    auto& t = o.add<TouchControl>();
+    t.kind = kind;
+    t.key = key;
+    if (!label.empty()) ui::text(o, "Label", {0, 0, r.w, r.h}, label, 22);
+  };
+  touch("MoveStick", {40, 420, 260, 260}, TouchControl::Kind::MoveStick, KeyCode::None, "");
+  touch("LookPad", {660, 160, 600, 360}, TouchControl::Kind::LookPad, KeyCode::None, "");
+  touch("Fire", {1100, 540, 140, 140}, TouchControl::Kind::Key, KeyCode::Mouse0, "FIRE");
+  touch("Jump", {960, 600, 110, 90}, TouchControl::Kind::Key, KeyCode::Space, "JUMP");
+  touch("Grenade", {960, 500, 110, 90}, TouchControl::Kind::Key, KeyCode::G, "GREN");
+  touch("Reload", {1140, 430, 100, 90}, TouchControl::Kind::Key, KeyCode::R, "RLD");
+  ui::button(controls, "PauseButton", {1180, 20, 80, 60}, T("hud.pause"), call(&GameManager::PauseButton),
+             ui::kPanelLight);
+  controls.setActive(false);  // the controller shows it when the level starts
+  gm.CFCanvas = Ref<Canvas>(controls.get<Canvas>());
+
+  // The win screen: its buttons appear one after another; Next comes third.
+  Object& win = screen(scene, "WinCanvas", 10, Color::rgba8(8, 20, 12, 200));
+  ui::text(win, "Title", {240, 60, 800, 90}, T("win.title"), 64, ui::kGood);
+  gm.rewardText = Ref<Text>(ui::text(win, "rewardText", {340, 190, 400, 60}, "", 40, kWhite, TextAlign::Left));
+  gm.coinsColl = Ref<Text>(ui::text(win, "coinsColl", {740, 190, 200, 60}, "", 40, ui::kAccent, TextAlign::Left));
+  gm.headshotsText = Ref<Text>(ui::text(win, "headshotsText", {340, 270, 600, 50}, "", 32));
+  const std::pair<const char*, void (GameManager::*)()> winButtons[] = {
+      {"win.main_menu", &GameManager::MainMenuButton},
+      {"win.restart", &GameManager::RestartButton},
+      {"win.next", &GameManager::NextLevelButton}};
+  const char* winNames[] = {"MainMenuButton", "RestartButton", "NextLevelButton"};
+  for (int i = 0; i < 3; ++i) {
+    auto& b = ui::button(win, winNames[i], {160.0f + 340.0f * static_cast<float>(i), 560, 300, 80}, T(winButtons[i].first),
+                         call(winButtons[i].second), i == 2 ? ui::kGood : ui::kPanelLight);
+    b.object().setActive(false);
+    gm.Buttons.push_back(Ref<Object>(b.object()));
+  }
+  Object& lastLevel = ui::panel(win, "lastLevelCanvas", {240, 350, 800, 160}, ui::kPanelLight);
+  auto& closing = lastLevel.add<LastLevelScript>();
+  closing.Statement = T("last_level.statement");
+  closing.textBox = Ref<Text>(ui::text(lastLevel, "textBox", {20, 10, 760, 140}, "", 30, ui::kAccent));
+  lastLevel.setActive(false);
+  gm.lastLevelCanvas = Ref<Object>(lastLevel);
+  gm.WinCanvas = Ref<Object>(win);
+
+  // The loss screen.
+  Object& loss = screen(scene, "DeathCanvas", 10, Color::rgba8(30, 6, 6, 210));
+  ui::text(loss, "Title", {240, 100, 800, 90}, T("loss.title"), 64, ui::kBad);
+  gm.messageBox = Ref<Text>(ui::text(loss, "messageBox", {240, 220, 800, 70}, "", 40));
+  const char* lossNames[] = {"RestartButton", "MainMenuButton"};
+  const char* lossCaptions[] = {"loss.restart", "loss.main_menu"};
+  void (GameManager::*lossOps[])() = {&GameManager::RestartButton, &GameManager::MainMenuButton};
+  for (int i = 0; i < 2; ++i) {
+    auto& b = ui::button(loss, lossNames[i], {330.0f + 340.0f * static_cast<float>(i), 520, 300, 80},
+                         T(lossCaptions[i]), call(lossOps[i]), i == 0 ? ui::kGood : ui::kPanelLight);
+    b.object().setActive(false);
+    gm.DeadButtons.push_back(Ref<Object>(b.object()));
+  }
+  gm.DeathCanvas = Ref<Object>(loss);
+
+  // The pause menu.
+  Object& pause = screen(scene, "PauseMenu", 12, Color::rgba8(0, 0, 0, 170));
+  ui::text(pause, "Title", {340, 80, 600, 80}, T("pause.title"), 56, ui::kAccent);
+  gm.autoShootToggle = Ref<Toggle>(ui::toggle(pause, "autoShootToggle", {440, 200, 400, 50}, T("pause.auto_shoot"),
+                                              [g](bool v) {
+                                                if (GameManager* m = g.get()) m->toggleAutoshoot(v);
+                                              }));
+  gm.soundToggle = Ref<Toggle>(ui::toggle(pause, "soundToggle", {440, 270, 400, 50}, T("pause.sound"), [g](bool v) {
+    if (GameManager* m = g.get()) m->toggleSound(v);
+  }));
+  ui::button(pause, "ClosePauseMenu", {490, 360, 300, 72}, T("pause.resume"), call(&GameManager::ClosePauseMenu),
+             ui::kGood);
+  ui::button(pause, "RestartButton", {490, 450, 300, 72}, T("pause.restart"), call(&GameManager::RestartButton),
+             ui::kPanelLight);
+  ui::button(pause, "MainMenuButton", {490, 540, 300, 72}, T("pause.main_menu"), call(&GameManager::MainMenuButton),
+             ui::kPanelLight);
+  gm.PauseMenu = Ref<Object>(pause);
+
+  scene.createObject("MusicOn").add<MusicOn>();
+  // The enemies and the drone walk on the mesh of this mode's map.
+  const NavMeshCache::Built& mesh = meshes.get(mode);
+  scene.navMesh = mesh.mesh;
+  if (!mesh.mesh) engine.log().error("The level scene of mode " + std::to_string(mode) + " has no navigation mesh: " + mesh.error);
+}
+
+}  // namespace sp

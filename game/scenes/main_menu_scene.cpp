@@ -1,0 +1,238 @@
+// "MainMenu": the ad manager, the start-up overlay, the main menu with its settings and
+// exit dialogs, the shop with the rewarded-video offers, the daily reward and the house
+// banner. The menu's controller and canvas are inactive when the scene loads; the
+// overlay reveals them.
+#include "ads/ad_manager.h"
+#include "ads/banner_manager.h"
+#include "ads/watch_video.h"
+#include "frontend/daily_reward.h"
+#include "frontend/loading_before_menu.h"
+#include "frontend/main_menu_manager.h"
+#include "frontend/music_on.h"
+#include "frontend/shop_manager.h"
+#include "game/game.h"
+#include "core/numbering.h"
+#include "engine/camera.h"
+#include "game/scenes/scene_builders.h"
+#include "game/sounds.h"
+#include "game/ui_builder.h"
+
+namespace sp {
+
+namespace {
+
+// A popup of the shop: a panel with a title, a body text and a close button.
+Object& popup(Object& parent, const std::string& name, const std::string& title, const std::string& body,
+              const std::string& close) {
+  Object& p = ui::panel(parent, name, {390, 200, 500, 300}, ui::kPanelLight);
+  ui::text(p, "Title", {20, 20, 460, 50}, title, 34, ui::kAccent);
+  ui::text(p, "Body", {20, 90, 460, 110}, body, 26);
+  Ref<Object> self(p);
+  ui::button(p, "Close", {150, 220, 200, 56}, close, [self] {
+    if (Object* o = self.get()) o->setActive(false);
+  });
+  p.setActive(false);
+  return p;
+}
+
+}  // namespace
+
+void buildMainMenu(Scene& scene, const ContentSet& content) {
+  auto T = [&](const char* key) { return content.text(key); };
+
+  // Ads: the manager survives every scene load; a second one in a later visit removes itself.
+  scene.createObject("AdManager").add<AdManager>();
+  auto& bannerInfo = scene.createObject("BannerInfo").add<BannerInfo>();
+  bannerInfo.BannerSprites = {"house_banner_zombies", "house_banner_bomb", "house_banner_arena"};
+  bannerInfo.Bannerurl = {"https://strikepoint.example/zombies", "https://strikepoint.example/bomb",
+                          "https://strikepoint.example/arena"};
+
+  Object& cameraObject = scene.createObject("Main Camera");
+  cameraObject.setTag(kMainCameraTag);
+  cameraObject.add<Camera>();
+
+  Object& sound = scene.createObject("MenuSound");
+  auto& music = sound.add<AudioSource>();
+  music.clip = sounds::menuMusic();
+  music.loop = true;
+  music.playOnAwake = true;
+
+  // The menu's controller, inactive until the overlay reveals it.
+  Object& managerObject = scene.createObject("MainMenuManager");
+  auto& menu = managerObject.add<MainMenuManager>();
+  menu.sceneToLoad = scenes::LevelSelection;
+  managerObject.setActive(false);
+  Ref<MainMenuManager> m(menu);
+  auto call = [m](void (MainMenuManager::*op)()) {
+    return [m, op] {
+      if (MainMenuManager* mm = m.get()) (mm->*op)();
+    };
+  };
+
+  // The menu itself.
+  Object& mainCanvas = ui::canvas(scene, "mainCanvas", 0);
+  ui::panel(mainCanvas, "Background", {0, 0, 1280, 720}, Color::rgba8(20, 26, 34), "menu_background");
+  ui::text(mainCanvas, "Title", {340, 40, 600, 90}, T("startup.title"), 64, ui::kAccent);
+  ui::button(mainCanvas, "playButton", {490, 200, 300, 80}, T("menu.play"), call(&MainMenuManager::playButton));
+  ui::button(mainCanvas, "shop", {490, 300, 300, 64}, T("menu.shop"), call(&MainMenuManager::shop), ui::kGood);
+  ui::button(mainCanvas, "SettingsButton", {490, 380, 300, 64}, T("menu.settings"),
+             call(&MainMenuManager::SettingsButton), ui::kPanelLight);
+  ui::button(mainCanvas, "RateUs", {490, 460, 145, 56}, T("menu.rate"), call(&MainMenuManager::RateUs),
+             ui::kPanelLight);
+  ui::button(mainCanvas, "MoreGames", {645, 460, 145, 56}, T("menu.more_games"), call(&MainMenuManager::MoreGames),
+             ui::kPanelLight);
+  ui::button(mainCanvas, "RestartGameButton", {1120, 640, 140, 56}, T("menu.restart"),
+             call(&MainMenuManager::RestartGameButton), ui::kPanelLight);
+  // The house banner: one of our own promotion pictures, opening its link.
+  Object& house = ui::panel(mainCanvas, "HouseBanner", {20, 600, 360, 100}, kWhite);
+  auto& bannerManager = house.add<BannerManager>();
+  Ref<BannerManager> bm(bannerManager);
+  house.add<Button>().onClick.addListener([bm] {
+    if (BannerManager* b = bm.get()) b->BannerLink();
+  });
+  house.setName("BannerLink");
+  mainCanvas.setActive(false);
+
+  // Dialogs live on a canvas of their own, so that the menu's canvas group locks only the menu.
+  Object& dialogs = ui::canvas(scene, "DialogCanvas", 5);
+  Object& settings = ui::panel(dialogs, "SettingsPanel", {340, 130, 600, 460}, ui::kPanelLight);
+  ui::text(settings, "Title", {20, 20, 560, 56}, T("settings.title"), 40, ui::kAccent);
+  auto& soundToggle = ui::toggle(settings, "soundToggle", {80, 110, 440, 50}, T("settings.sound"), [m](bool v) {
+    if (MainMenuManager* mm = m.get()) mm->SoundToggle(v);
+  });
+  auto& autoShoot = ui::toggle(settings, "autoShootToggle", {80, 180, 440, 50}, T("settings.auto_shoot"),
+                               [m](bool v) {
+                                 if (MainMenuManager* mm = m.get()) mm->AutoShoot(v);
+                               });
+  ui::text(settings, "VolumeLabel", {80, 250, 440, 36}, T("settings.volume"), 26, kWhite, TextAlign::Left);
+  auto& volume = ui::slider(settings, "volumeSlider", {80, 300, 440, 40}, [m](float v) {
+    if (MainMenuManager* mm = m.get()) mm->SetVolume(v);
+  });
+  ui::button(settings, "ExitSettingsButton", {200, 380, 200, 60}, T("settings.close"),
+             call(&MainMenuManager::ExitSettingsButton));
+  settings.setActive(false);
+
+  Object& exitPanel = ui::panel(dialogs, "exitPanel", {390, 220, 500, 280}, ui::kPanelLight);
+  ui::text(exitPanel, "Title", {20, 20, 460, 50}, T("exit.title"), 36, ui::kAccent);
+  ui::text(exitPanel, "Question", {20, 80, 460, 70}, T("exit.question"), 28);
+  ui::button(exitPanel, "YesExit", {60, 180, 170, 64}, T("exit.yes"), call(&MainMenuManager::YesExit), ui::kBad);
+  ui::button(exitPanel, "NoExit", {270, 180, 170, 64}, T("exit.no"), call(&MainMenuManager::NoExit), ui::kGood);
+  exitPanel.setActive(false);
+
+  // The shop: a coins tab and an explosives tab, each with its rewarded-video offer.
+  Object& shopPanel = ui::panel(dialogs, "shopPanel", {140, 60, 1000, 600}, ui::kPanel);
+  auto& shop = shopPanel.add<ShopManager>();
+  Ref<ShopManager> sm(shop);
+  ui::text(shopPanel, "Title", {20, 16, 600, 56}, T("shop.title"), 40, ui::kAccent, TextAlign::Left);
+  shop.coinsText = Ref<Text>(ui::text(shopPanel, "coinsText", {700, 16, 280, 56}, "0", 34, ui::kAccent));
+  const char* tabs[] = {"shop.rewards_tab", "shop.weapons_tab"};
+  for (int i = 0; i < 2; ++i)
+    ui::button(shopPanel, "MainButton" + std::to_string(i), {20.0f + 250.0f * static_cast<float>(i), 90, 240, 56},
+               T(tabs[i]), [sm, i] {
+                 if (ShopManager* s = sm.get()) s->MainButton(i);
+               }, ui::kPanelLight);
+  for (int i = 0; i < 2; ++i) {
+    Object& tab = ui::panel(shopPanel, "panel" + std::to_string(i), {20, 160, 960, 420}, ui::kPanelLight);
+    shop.panel.push_back(Ref<Object>(tab));
+    if (i == 1) tab.setActive(false);
+  }
+  Object& rewardsTab = *shop.panel[0].get();
+  Object& weaponsTab = *shop.panel[1].get();
+  ui::text(weaponsTab, "Info", {20, 20, 920, 60}, T("weapons.title"), 30);
+  for (std::size_t w = 0; w < content.weapons.size(); ++w) {
+    const auto& weapon = content.weapons[w];
+    Object& row = ui::panel(weaponsTab, "Weapon" + std::to_string(w),
+                            {20, 90.0f + 52.0f * static_cast<float>(w), 920, 46}, ui::kPanel);
+    ui::text(row, "Name", {10, 0, 500, 46}, weapon.name, 26, kWhite, TextAlign::Left);
+    ui::text(row, "Price", {600, 0, 300, 46}, weapon.price == 0 ? "-" : std::to_string(weapon.price) + " " +
+                                                                           T("weapons.coins"),
+             26, ui::kAccent, TextAlign::Right);
+  }
+  // Two offers, each its own WatchVideo: coins and grenades.
+  for (int kind = 0; kind < 2; ++kind) {
+    const bool grenade = kind == 1;
+    Object& offer = ui::panel(rewardsTab, grenade ? "GrenadeOffer" : "CoinOffer",
+                              {20.0f + 470.0f * static_cast<float>(kind), 20, 450, 380}, ui::kPanel);
+    auto& video = offer.add<WatchVideo>();
+    Ref<WatchVideo> wv(video);
+    ui::text(offer, "Title", {20, 20, 410, 60}, T(grenade ? "shop.grenade_video" : "shop.coin_video"), 30);
+    ui::image(offer, "Icon", {165, 100, 120, 120}, kWhite, grenade ? "grenade" : "coin");
+    ui::button(offer, "watchvideo", {100, 260, 250, 70}, T("video.watch"), [wv, grenade] {
+      if (WatchVideo* v = wv.get()) {
+        if (v->WatchVideoPopup) v->WatchVideoPopup->object().setActive(true);
+        v->watchvideo(grenade);
+      }
+    }, ui::kGood);
+    Object& watching = popup(offer, "WatchVideoPopup", T("video.offer_title"), "", T("video.close"));
+    Object& notAvailable = popup(offer, "NotAvailPopup", T("video.offer_title"), T("video.not_available"),
+                                 T("video.close"));
+    Object& watched = popup(offer, "WatchedVideoPopup", T("video.reward_title"), "", T("video.close"));
+    watched.find("Body")->setName("watchedVideoText");
+    for (Object* p : {&watching, &notAvailable, &watched}) p->get<RectTransform>()->rect = {-25, 20, 500, 300};
+    video.WatchVideoPopup = Ref<Image>(watching.get<Image>());
+    video.NotAvailPopup = Ref<Image>(notAvailable.get<Image>());
+    video.WatchedVideoPopup = Ref<Image>(watched.get<Image>());
+    video.watchedVideoText = Ref<Text>(watched.find("watchedVideoText")->get<Text>());
+    if (!grenade) video.CoinsText = shop.coinsText;
+  }
+  Ref<Object> shopRef(shopPanel);
+  ui::button(shopPanel, "CloseShop", {840, 90, 140, 56}, T("shop.back"), [shopRef] {
+    if (Object* s = shopRef.get()) s->setActive(false);
+  }, ui::kBad);
+  shopPanel.setActive(false);
+
+  // The daily reward: five day buttons, one pressable when a reward is due.
+  Object& rewardCanvas = ui::canvas(scene, "DailyRewardCanvas", 8);
+  Object& rewardObject = rewardCanvas.createChild("DailyReward");
+  auto& daily = rewardObject.add<DailyReward>();
+  Ref<DailyReward> dr(daily);
+  Object& rewards = ui::panel(rewardCanvas, "RewardsPanel", {190, 110, 900, 500}, ui::kPanelLight);
+  ui::text(rewards, "Title", {20, 20, 860, 60}, T("daily.title"), 40, ui::kAccent);
+  const char* prizes[] = {"1000", "2000", "3000", "4000", ""};
+  for (int d = 0; d < 5; ++d) {
+    const std::string caption = T("daily.day") + " " + std::to_string(d + 1);
+    auto& b = ui::button(rewards, "dayRewardButton" + std::to_string(d),
+                         {30.0f + 172.0f * static_cast<float>(d), 120, 150, 260}, caption, nullptr, ui::kPanel);
+    ui::caption(b.object())->object().get<RectTransform>()->rect = {0, 10, 150, 40};
+    ui::image(b.object(), "Prize", {35, 70, 80, 80}, kWhite, d == 4 ? "sniper" : "coin");
+    ui::text(b.object(), "Amount", {0, 170, 150, 60}, d == 4 ? T("daily.sniper") : prizes[d] + (" " + T("daily.coins")),
+             22);
+    b.interactable = false;
+    daily.dayRewardButton.push_back(Ref<Button>(b));
+  }
+  Object& collected = ui::panel(rewards, "RewardCollectedPanel", {200, 120, 500, 280}, ui::kPanel);
+  ui::text(collected, "Message", {20, 40, 460, 100}, "", 34, ui::kAccent);
+  ui::button(collected, "okayButton", {150, 180, 200, 64}, T("daily.okay"), [dr] {
+    if (DailyReward* d = dr.get()) d->okayButton();
+  }, ui::kGood);
+  collected.setActive(false);
+  rewards.setActive(false);
+  daily.RewardsPanel = Ref<Image>(rewards.get<Image>());
+  daily.RewardCollectedPanel = Ref<Image>(collected.get<Image>());
+
+  // The start-up overlay, in front of everything; it reveals the menu and the reward.
+  Object& overlay = ui::canvas(scene, "LoadingBeforeMenu", 20);
+  ui::panel(overlay, "Backdrop", {0, 0, 1280, 720}, Color::rgba8(10, 12, 16), "startup_backdrop");
+  ui::text(overlay, "Title", {240, 220, 800, 110}, T("startup.title"), 80, ui::kAccent);
+  ui::text(overlay, "Status", {340, 470, 600, 40}, T("startup.status"), 26, ui::kDim);
+  ui::panel(overlay, "BarBack", {340, 520, 600, 24}, ui::kPanelLight);
+  Image& bar = ui::image(overlay, "progressBar", {340, 520, 600, 24}, ui::kAccent);
+  bar.fill = FillMethod::Horizontal;
+  bar.fillAmount = 0;
+  auto& loading = overlay.add<LoadingBeforeMenu>();
+  loading.MainMenuManager = Ref<Object>(managerObject);
+  loading.mainCanvas = Ref<Object>(mainCanvas);
+  loading.progressBar = Ref<Image>(bar);
+
+  menu.shopPanel = Ref<Object>(shopPanel);
+  menu.mainCanvas = Ref<Object>(mainCanvas);
+  menu.exitPanel = Ref<Object>(exitPanel);
+  menu.SettingsPanel = Ref<Object>(settings);
+  menu.soundToggle = Ref<Toggle>(soundToggle);
+  menu.autoShootToggle = Ref<Toggle>(autoShoot);
+  menu.volumeSlider = Ref<Slider>(volume);
+
+  scene.createObject("MusicOn").add<MusicOn>();
+}
+
+}  // namespace sp

@@ -1,0 +1,94 @@
+#include "game/ui_builder.h"
+
+namespace sp::ui {
+
+namespace {
+Object& widget(Object& parent, const std::string& name, Rect rect) {
+  Object& o = parent.createChild(name);
+  o.add<RectTransform>().rect = rect;
+  return o;
+}
+}  // namespace
+
+Object& canvas(Scene& scene, const std::string& name, int sortingOrder) {
+  Object& o = scene.createObject(name);
+  auto& rt = o.add<RectTransform>();
+  rt.rect = {0, 0, 0, 0};
+  rt.stretch = true;
+  o.add<Canvas>().sortingOrder = sortingOrder;
+  o.add<CanvasGroup>();
+  return o;
+}
+
+Object& canvas(Object& parent, const std::string& name, int sortingOrder) {
+  Object& o = group(parent, name);
+  o.add<Canvas>().sortingOrder = sortingOrder;
+  o.add<CanvasGroup>();
+  return o;
+}
+
+Object& group(Object& parent, const std::string& name) {
+  Object& o = parent.createChild(name);
+  auto& rt = o.add<RectTransform>();
+  rt.rect = {0, 0, 0, 0};
+  rt.stretch = true;
+  return o;
+}
+
+Object& panel(Object& parent, const std::string& name, Rect rect, Color color, const std::string& picture) {
+  Object& o = widget(parent, name, rect);
+  auto& img = o.add<Image>();
+  img.color = color;
+  img.picture = picture;
+  return o;
+}
+
+Image& image(Object& parent, const std::string& name, Rect rect, Color color, const std::string& picture) {
+  return *panel(parent, name, rect, color, picture).get<Image>();
+}
+
+Text& text(Object& parent, const std::string& name, Rect rect, const std::string& value, float size, Color color,
+           TextAlign align) {
+  Object& o = widget(parent, name, rect);
+  auto& t = o.add<Text>();
+  t.text = value;
+  t.fontSize = size;
+  t.color = color;
+  t.align = align;
+  return t;
+}
+
+Button& button(Object& parent, const std::string& name, Rect rect, const std::string& caption,
+               std::function<void()> onClick, Color color) {
+  Object& o = widget(parent, name, rect);
+  o.add<Image>().color = color;
+  auto& b = o.add<Button>();
+  if (onClick) b.onClick.addListener(std::move(onClick));
+  text(o, "Text", {0, 0, rect.w, rect.h}, caption, std::min(30.0f, rect.h * 0.5f));
+  return b;
+}
+
+Toggle& toggle(Object& parent, const std::string& name, Rect rect, const std::string& label,
+               std::function<void(bool)> onChange) {
+  Object& o = widget(parent, name, rect);
+  o.add<Image>().color = kPanelLight;
+  auto& t = o.add<Toggle>();
+  if (onChange) t.onValueChanged.addListener(std::move(onChange));
+  text(o, "Label", {rect.h + 10, 0, rect.w - rect.h - 10, rect.h}, label, 26, kText, TextAlign::Left);
+  return t;
+}
+
+Slider& slider(Object& parent, const std::string& name, Rect rect, std::function<void(float)> onChange) {
+  Object& o = widget(parent, name, rect);
+  o.add<Image>().color = kPanelLight;
+  auto& s = o.add<Slider>();
+  if (onChange) s.onValueChanged.addListener(std::move(onChange));
+  return s;
+}
+
+Text* caption(Object& button) {
+  Object* label = button.find("Text");
+  return label ? label->get<Text>() : nullptr;
+}
+
+}  // namespace sp::ui

@@ -1,0 +1,43 @@
+#pragma once
+// Small functions that lay out widgets: every widget gets its rectangle (on the
+// 1280 x 720 reference canvas, relative to its parent) and a look a renderer can draw.
+#include <functional>
+#include <string>
+
+#include "engine/object.h"
+#include "engine/scene.h"
+#include "engine/ui/rect.h"
+#include "engine/ui/widgets.h"
+
+namespace sp::ui {
+
+// The game's palette.
+inline constexpr Color kPanel = Color::rgba8(18, 24, 33, 230);
+inline constexpr Color kPanelLight = Color::rgba8(36, 46, 60, 240);
+inline constexpr Color kAccent = Color::rgba8(240, 170, 30);
+inline constexpr Color kAccentDark = Color::rgba8(150, 95, 10);
+inline constexpr Color kGood = Color::rgba8(70, 170, 90);
+inline constexpr Color kBad = Color::rgba8(190, 60, 50);
+inline constexpr Color kText = kWhite;
+inline constexpr Color kDim = Color::rgba8(150, 160, 175);
+
+Object& canvas(Scene& scene, const std::string& name, int sortingOrder);
+Object& canvas(Object& parent, const std::string& name, int sortingOrder);
+// A full-canvas (stretched) container with no look of its own.
+Object& group(Object& parent, const std::string& name);
+Object& panel(Object& parent, const std::string& name, Rect rect, Color color = kPanel,
+              const std::string& picture = {});
+Image& image(Object& parent, const std::string& name, Rect rect, Color color, const std::string& picture = {});
+Text& text(Object& parent, const std::string& name, Rect rect, const std::string& value, float size = 28,
+           Color color = kText, TextAlign align = TextAlign::Center);
+// A button with a caption child named "Text"; `onClick` runs when it is pressed.
+Button& button(Object& parent, const std::string& name, Rect rect, const std::string& caption,
+               std::function<void()> onClick, Color color = kAccent);
+Toggle& toggle(Object& parent, const std::string& name, Rect rect, const std::string& label,
+               std::function<void(bool)> onChange);
+Slider& slider(Object& parent, const std::string& name, Rect rect, std::function<void(float)> onChange);
+
+// The caption text of a button made by `button`.
+Text* caption(Object& button);
+
+}  // namespace sp::ui
