@@ -170,10 +170,18 @@ void CampaignDriver::inLevel() {
     }
     return;
   }
-  if (press("WinCanvas/NextLevelButton")) {
+  // Back through the menus to the weapon panel when a better weapon is affordable.
+  if (canBuyAWeapon() ? press("WinCanvas/MainMenuButton") : press("WinCanvas/NextLevelButton")) {
     ++level_;
     step_.clear();
   }
+}
+
+bool CampaignDriver::canBuyAWeapon() const {
+  const int coins = prefs().getInt(keys::PlayerCoins);
+  for (const auto& [key, price] : weaponPrices)
+    if (prefs().getInt(key) != 1 && price <= coins) return true;
+  return false;
 }
 
 }  // namespace sp::sim

@@ -25,6 +25,9 @@ class CampaignDriver : public Component {
   std::vector<int> modes{1, 2, 3};  // in order
   int levelsPerMode = 0;            // 0: every level of the mode
   int retriesPerLevel = 5;
+  // The weapons' ownership keys and prices: between levels the driver goes back to the
+  // weapon panel whenever the coins buy one it does not own yet.
+  std::vector<std::pair<std::string, int>> weaponPrices;
   CampaignResult result;
 
   int currentMode() const;
@@ -41,6 +44,7 @@ class CampaignDriver : public Component {
   void inLevel();
   void nextLevel();
   int levelsOf(int mode) const;
+  bool canBuyAWeapon() const;
 
   std::size_t modeIndex_ = 0;
   int level_ = 0;

@@ -62,6 +62,21 @@ void GameHost::describe(json& state) {
                   {"videoInitialized", ads.videos().isInitialized()},
                   {"videoReady", ads.videos().isReady()}};
   state["bot"] = botOn_;
+  // The level being played, as the kit sees it.
+  Engine& e = engine();
+  if (Object* player = kit::findPlayer(e)) {
+    json level;
+    if (auto* p = player->get<kit::Player>()) level["playerHitPoints"] = p->hitPoints;
+    if (auto* w = player->getInChildren<kit::PlayerWeapons>()) {
+      level["weaponSlot"] = w->targetWeapon();
+      level["grenades"] = w->grenadeCount();
+    }
+    if (auto* bot = player->getInChildren<kit::Bot>()) level["botActivity"] = static_cast<int>(bot->activity());
+    int alive = 0;
+    for (kit::Enemy* enemy : e.findObjectsOfType<kit::Enemy>()) alive += enemy->dead() ? 0 : 1;
+    level["enemiesInPlay"] = alive;
+    state["level"] = std::move(level);
+  }
 }
 
 void GameHost::setBot(bool on) {

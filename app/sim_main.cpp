@@ -112,6 +112,7 @@ int autoplay(const Options& o) {
   sp::Engine& engine = host.engine();
   auto& driver = engine.scenes().persistent().createObject("CampaignDriver").add<sp::sim::CampaignDriver>();
   if (o.mode) driver.modes = {o.mode};
+  for (const auto& w : host.game().content().weapons) driver.weaponPrices.emplace_back(w.key, w.price);
   driver.levelsPerMode = o.levels;
   const auto wallStart = std::chrono::steady_clock::now();
   auto lastPrint = wallStart;
