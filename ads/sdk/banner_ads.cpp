@@ -292,11 +292,15 @@ std::unique_ptr<Interstitial> BannerAds::createInterstitial(std::string unitId) 
 void BannerAds::update(double realSeconds) {
   detail::AdTable& t = *table_;
   t.now += Time::toTicks(realSeconds);
+  bool due = false;
   {
     std::lock_guard lock(init_.mutex);
     init_.now = t.now;
+    due = !init_.pending.empty() && init_.deadline && init_.now >= *init_.deadline;
   }
   init_.wake.notify_one();
+  if (due && t.options.initDeliveryWaitSeconds > 0)
+    awaitInitCallbacks(std::chrono::milliseconds(static_cast<long long>(t.options.initDeliveryWaitSeconds * 1000)));
 
   for (auto& [id, b] : t.banners)
     if (b.state.loading && t.now >= b.loadDue) {

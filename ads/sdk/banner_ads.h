@@ -72,6 +72,10 @@ struct BannerAdsOptions {
   double loadLatencySeconds = 1.0;          // from loadAd() to loaded (or failed)
   bool loadsFail = false;                   // every load from now on fails
   double interstitialCloseAfterSeconds = 0; // 0: an open interstitial waits for closeInterstitial()
+  // The update that reaches the completion's time waits (up to this long) until the SDK's
+  // thread has delivered it, so the follow-up lands in that same frame on every machine.
+  // 0: it arrives whenever the thread gets to it, as with a real SDK.
+  double initDeliveryWaitSeconds = 5.0;
 };
 
 // What a banner looks like now (the renderer draws these; tests read them).
