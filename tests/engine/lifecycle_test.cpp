@@ -213,5 +213,24 @@ TEST(Lifecycle, SurvivingObjectKeepsItsStateAcrossLoads) {
   EXPECT_EQ(engine.scenes().active().name(), "Two");
 }
 
+TEST(Lifecycle, ARootThatKeepsItselfAliveInItsAwakeDoesNotSkipTheNextRoot) {
+  Journal j;
+  Engine engine;
+  struct Keeper : Recorder {
+    using Recorder::Recorder;
+    void awake() override {
+      Recorder::awake();
+      object().dontDestroyOnLoad();
+    }
+  };
+  engine.scenes().setBuildList({{"S", [&](Scene& s) {
+                                   s.createObject("Keeper").add<Keeper>(j);
+                                   s.createObject("Next").add<Recorder>(j);
+                                 }}});
+  engine.scenes().load("S");
+  engine.frame(0.1);
+  EXPECT_EQ(j.lines, (Lines{"awake Keeper", "enable Keeper", "awake Next", "enable Next"}));
+}
+
 }  // namespace
 }  // namespace sp
