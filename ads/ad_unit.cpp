@@ -1,6 +1,7 @@
 #include "ads/ad_unit.h"
 
 #include "core/data_dir.h"
+#include "core/data_files.h"
 
 #include <algorithm>
 #include <cctype>
@@ -117,19 +118,12 @@ AdSettings defaultAdSettings() {
 
 AdSettingsRead parseAdSettings(std::string_view text, const std::string& sourceName) {
   AdSettingsRead out{defaultAdSettings(), {}};
-  // toml++ recurses once per part of a dotted key, so thousands of parts overflow the
-  // stack; this flat file has no use for more than a few on a line.
+  // This flat file has no use for more than a few dots on a line.
   constexpr std::size_t kMaxDotsPerLine = 64;
-  std::size_t line = 1, dots = 0;
-  for (char c : text) {
-    if (c == '\n') {
-      ++line;
-      dots = 0;
-    } else if (c == '.' && ++dots > kMaxDotsPerLine) {
-      out.errors.push_back(sourceName + ":" + std::to_string(line) + ":1: more than " +
-                           std::to_string(kMaxDotsPerLine) + " '.' on one line");
-      return out;
-    }
+  if (const std::size_t line = lineWithTooManyDots(text, kMaxDotsPerLine)) {
+    out.errors.push_back(sourceName + ":" + std::to_string(line) + ":1: more than " +
+                         std::to_string(kMaxDotsPerLine) + " '.' on one line");
+    return out;
   }
   toml::table root;
   try {

@@ -1,5 +1,7 @@
 #include "game/content/toml_reader.h"
 
+#include "core/data_files.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -26,9 +28,7 @@ std::string describe(const std::vector<Error>& errors) {
 namespace detail {
 namespace {
 
-// toml++ recurses once per nested table when it builds and frees a document, so
-// a dotted key thousands of parts deep overflows the stack. Keys and headers
-// never span lines, hence a bound per line bounds the depth.
+// Our files nest a few levels at most (see lineWithTooManyDots for why this matters).
 constexpr std::size_t kMaxDotsPerLine = 128;
 
 int clampIndex(std::uint32_t v) {
@@ -150,16 +150,10 @@ std::optional<toml::table> Reader::parseText(std::string_view text) {
     failWholeFile("larger than " + std::to_string(kMaxFileBytes) + " bytes; not a data file of ours");
     return std::nullopt;
   }
-  std::size_t line = 1, dots = 0;
-  for (char c : text) {
-    if (c == '\n') {
-      ++line;
-      dots = 0;
-    } else if (c == '.' && ++dots > kMaxDotsPerLine) {
-      errors_.push_back({file_, static_cast<int>(std::min<std::size_t>(line, 1u << 30)), 1,
-                         "more than " + std::to_string(kMaxDotsPerLine) + " '.' on one line"});
-      return std::nullopt;
-    }
+  if (const std::size_t line = lineWithTooManyDots(text, kMaxDotsPerLine)) {
+    errors_.push_back({file_, static_cast<int>(std::min<std::size_t>(line, 1u << 30)), 1,
+                       "more than " + std::to_string(kMaxDotsPerLine) + " '.' on one line"});
+    return std::nullopt;
   }
   try {
     return toml::parse(text, std::string_view(file_));
