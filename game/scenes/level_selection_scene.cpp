@@ -15,21 +15,26 @@ namespace sp {
 namespace {
 
 constexpr float kButtonW = 96, kButtonH = 84, kGap = 14;
-constexpr int kRows = 2;
+// Pages of two rows of ten, read left to right, the list scrolling from page to page.
+constexpr int kRows = 2, kColumns = 10;
 
 // One mode's level buttons in a horizontally scrolling list.
 Object& levelList(Object& parent, const std::string& name, const std::string& arrayName, int count,
                   std::vector<Ref<Object>>& buttons, std::function<void(int)> handler) {
-  Object& list = ui::panel(parent, name, {40, 190, 1200, 2 * kButtonH + 3 * kGap}, ui::kPanel);
+  Object& list = ui::panel(parent, name, {83, 190, kGap + kColumns * (kButtonW + kGap), 2 * kButtonH + 3 * kGap},
+                            ui::kPanel);
   auto& scroll = list.add<ScrollList>();
-  const int columns = (count + kRows - 1) / kRows;
-  scroll.contentLength = kGap + static_cast<float>(columns) * (kButtonW + kGap);
+  constexpr int perPage = kRows * kColumns;
+  const float pageWidth = static_cast<float>(kColumns) * (kButtonW + kGap);
+  const int pages = (count + perPage - 1) / perPage;
+  scroll.contentLength = kGap + static_cast<float>(pages) * pageWidth;
   for (int i = 0; i < count; ++i) {
-    const float x = kGap + static_cast<float>(i / kRows) * (kButtonW + kGap);
-    const float y = kGap + static_cast<float>(i % kRows) * (kButtonH + kGap);
+    const int page = i / perPage, row = (i % perPage) / kColumns, column = i % kColumns;
+    const float x = kGap + static_cast<float>(page) * pageWidth + static_cast<float>(column) * (kButtonW + kGap);
+    const float y = kGap + static_cast<float>(row) * (kButtonH + kGap);
     auto& b = ui::button(list, arrayName + std::to_string(i), {x, y, kButtonW, kButtonH}, std::to_string(i + 1),
                          [handler, i] { handler(i); }, kWhite);
-    b.object().get<Image>()->picture = "level_locked";
+    b.object().get<Image>()->picture = "icon_lock";  // until the level is reached
     b.object().add<HighlightAnimation>().setEnabled(false);
     buttons.push_back(Ref<Object>(b.object()));
   }
@@ -57,7 +62,9 @@ void buildLevelSelection(Scene& scene, const ContentSet& content) {
   sel.bombBackgroundImage = "background_bomb";
 
   Object& canvas = ui::canvas(scene, "LevelSelectionCanvas", 0);
-  Image& background = ui::image(canvas, "LevelBackgroundImage", {0, 0, 1280, 720}, kWhite, "background_shooting");
+  // A dim tint keeps the mode's picture behind the buttons.
+  Image& background =
+      ui::image(canvas, "LevelBackgroundImage", {0, 0, 1280, 720}, Color::rgba8(70, 74, 86), "background_shooting");
   sel.LevelBackgroundImage = Ref<Image>(background);
   ui::text(canvas, "Title", {40, 20, 700, 60}, T("select.title"), 44, ui::kAccent, TextAlign::Left);
   const char* tabs[] = {"select.shooting", "select.zombies", "select.bomb"};
@@ -107,10 +114,11 @@ void buildLevelSelection(Scene& scene, const ContentSet& content) {
   Ref<WeaponSelectionManager> w(wsm);
   wsm.loadingScene = scenes::Loading;
   Object& gunCanvas = ui::canvas(scene, "WeaponCanvas", 5);
-  Object& gunPanel = ui::panel(gunCanvas, "gunSelectionPanel", {0, 0, 1280, 720}, Color::rgba8(16, 20, 28, 250));
+  Object& gunPanel = ui::panel(gunCanvas, "gunSelectionPanel", {0, 0, 1280, 720}, Color::rgba8(16, 20, 28));
   ui::text(gunPanel, "Title", {40, 20, 700, 60}, T("weapons.title"), 44, ui::kAccent, TextAlign::Left);
-  Object& coins = ui::panel(gunPanel, "Coins", {960, 20, 280, 60}, ui::kPanelLight, "coin_strip");
-  wsm.coinsText = Ref<Text>(ui::text(coins, "coinsText", {0, 0, 280, 60}, "0", 32, ui::kAccent));
+  Object& coins = ui::panel(gunPanel, "Coins", {960, 60, 280, 60}, ui::kPanelLight);
+  ui::image(coins, "Icon", {10, 8, 44, 44}, kWhite, "coin");
+  wsm.coinsText = Ref<Text>(ui::text(coins, "coinsText", {60, 0, 200, 60}, "0", 32, ui::kAccent, TextAlign::Right));
   for (std::size_t i = 0; i < content.weapons.size(); ++i) {
     const auto& weapon = content.weapons[i];
     const int index = static_cast<int>(i);
@@ -126,6 +134,7 @@ void buildLevelSelection(Scene& scene, const ContentSet& content) {
         Ref<Text>(ui::text(b.object(), "priceText", {230, 0, 120, 68}, "", 24, ui::kAccent, TextAlign::Right)));
     Image& model = ui::image(gunPanel, "WeaponModel" + std::to_string(i), {460, 110, 520, 260}, weapon.color,
                              "weapon_" + weapon.key);
+    ui::text(model.object(), "Name", {20, 180, 480, 60}, weapon.name, 40);
     Object& stats = ui::panel(gunPanel, "weaponStats" + std::to_string(i), {460, 390, 520, 200}, ui::kPanel);
     auto stat = [&](int row, const char* label, const std::string& value) {
       const float y = 12.0f + 46.0f * static_cast<float>(row);

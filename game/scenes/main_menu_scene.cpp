@@ -91,6 +91,7 @@ void buildMainMenu(Scene& scene, const ContentSet& content) {
     if (BannerManager* b = bm.get()) b->BannerLink();
   });
   house.setName("BannerLink");
+  ui::text(house, "Label", {0, 60, 360, 40}, T("menu.more_games"), 22);
   mainCanvas.setActive(false);
 
   // Dialogs live on a canvas of their own, so that the menu's canvas group locks only the menu.
@@ -192,7 +193,7 @@ void buildMainMenu(Scene& scene, const ContentSet& content) {
   for (int d = 0; d < 5; ++d) {
     const std::string caption = T("daily.day") + " " + std::to_string(d + 1);
     auto& b = ui::button(rewards, "dayRewardButton" + std::to_string(d),
-                         {30.0f + 172.0f * static_cast<float>(d), 120, 150, 260}, caption, nullptr, ui::kPanel);
+                         {30.0f + 172.0f * static_cast<float>(d), 120, 150, 260}, caption, nullptr, ui::kGood);
     ui::caption(b.object())->object().get<RectTransform>()->rect = {0, 10, 150, 40};
     ui::image(b.object(), "Prize", {35, 70, 80, 80}, kWhite, d == 4 ? "sniper" : "coin");
     ui::text(b.object(), "Amount", {0, 170, 150, 60}, d == 4 ? T("daily.sniper") : prizes[d] + (" " + T("daily.coins")),
