@@ -4,6 +4,8 @@
 #include <cmath>
 #include <map>
 
+#include <glm/gtc/matrix_inverse.hpp>
+
 #include "engine/engine.h"
 #include "engine/object.h"
 
@@ -42,11 +44,12 @@ std::optional<float> raySphere(Vec3 o, Vec3 d, Vec3 c, float r) {
 
 // --- Box: an oriented box in the object's space.
 Aabb BoxCollider::worldBounds() const {
+  const Mat4 m = transform().localToWorld();
   const Vec3 h = size * 0.5f;
   Aabb box{Vec3(1e30f), Vec3(-1e30f)};
   for (int i = 0; i < 8; ++i) {
     const Vec3 corner = center + Vec3((i & 1) ? h.x : -h.x, (i & 2) ? h.y : -h.y, (i & 4) ? h.z : -h.z);
-    const Vec3 w = transform().transformPoint(corner);
+    const Vec3 w = Vec3(m * glm::vec4(corner, 1.0f));
     box.min = glm::min(box.min, w);
     box.max = glm::max(box.max, w);
   }
@@ -60,10 +63,22 @@ bool BoxCollider::containsPoint(Vec3 world) const {
 }
 
 std::optional<RaycastHit> BoxCollider::raycast(Vec3 origin, Vec3 direction, float maxDistance) const {
-  if (containsPoint(origin)) return std::nullopt;
-  const Vec3 lo = transform().inverseTransformPoint(origin) - center;
-  const Vec3 ld = transform().inverseTransformPoint(origin + direction) - center - lo;
+  const Mat4 m = transform().localToWorld();
   const Vec3 h = size * 0.5f;
+  // A cheap miss first: the ray against the box's bounding sphere.
+  {
+    const Vec3 c = Vec3(m * glm::vec4(center, 1.0f));
+    const float r = glm::length(Vec3(m[0]) * h.x) + glm::length(Vec3(m[1]) * h.y) + glm::length(Vec3(m[2]) * h.z);
+    const Vec3 oc = c - origin;
+    const float along = glm::dot(oc, direction);
+    const float r2 = r * r;
+    if (along < -r || along > maxDistance + r) return std::nullopt;
+    if (glm::dot(oc, oc) - along * along > r2) return std::nullopt;
+  }
+  const Mat4 inverse = glm::affineInverse(m);
+  const Vec3 lo = Vec3(inverse * glm::vec4(origin, 1.0f)) - center;
+  if (std::fabs(lo.x) <= h.x && std::fabs(lo.y) <= h.y && std::fabs(lo.z) <= h.z) return std::nullopt;  // inside
+  const Vec3 ld = Vec3(inverse * glm::vec4(direction, 0.0f));
   float tNear = -1e30f, tFar = 1e30f;
   int axis = -1;
   float sign = 1;

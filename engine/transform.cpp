@@ -1,6 +1,6 @@
 #include "engine/transform.h"
 
-#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/matrix_inverse.hpp>
 
 #include "engine/object.h"
 
@@ -12,8 +12,12 @@ const Transform* Transform::parent() const {
 }
 
 Mat4 Transform::localToWorld() const {
-  Mat4 local = glm::translate(Mat4(1.0f), localPosition) * glm::mat4_cast(localRotation) *
-               glm::scale(Mat4(1.0f), localScale);
+  // Translation x rotation x scale, composed directly: ray casts ask for it a lot.
+  Mat4 local = glm::mat4_cast(localRotation);
+  local[0] *= localScale.x;
+  local[1] *= localScale.y;
+  local[2] *= localScale.z;
+  local[3] = glm::vec4(localPosition, 1.0f);
   const Transform* p = parent();
   return p ? p->localToWorld() * local : local;
 }
@@ -46,7 +50,7 @@ Vec3 Transform::lossyScale() const {
 Vec3 Transform::transformPoint(Vec3 local) const { return Vec3(localToWorld() * glm::vec4(local, 1.0f)); }
 
 Vec3 Transform::inverseTransformPoint(Vec3 world) const {
-  return Vec3(glm::inverse(localToWorld()) * glm::vec4(world, 1.0f));
+  return Vec3(glm::affineInverse(localToWorld()) * glm::vec4(world, 1.0f));
 }
 
 }  // namespace sp
