@@ -1,0 +1,158 @@
+#include "app/desktop/options.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+namespace sp::desktop {
+
+const char* const kUsage =
+    "usage: strikepoint [--store FILE] [--size WxH] [--fullscreen] [--hidden] [--step SECONDS]\n"
+    "                   [--scenario FILE] [--screenshot PATH --at SECONDS]... [--autoplay]\n"
+    "                   [--bench SECONDS] [--quit-after SECONDS] [--offline] [--seed N]\n"
+    "                   [--date YYYY-MM-DD] [--gles] [--verbose]\n"
+    "  --store FILE        the saved state (default: the platform's place)\n"
+    "  --size WxH          window size in pixels (default 1280x720)\n"
+    "  --fullscreen        start full screen (F11 or Alt+Enter switches)\n"
+    "  --hidden            draw without showing a window\n"
+    "  --step SECONDS      a fixed frame step instead of real time\n"
+    "  --scenario FILE     run a scenario script in the window (docs/scenarios.md)\n"
+    "  --screenshot PATH   save the frame drawn once --at SECONDS of game time have passed\n"
+    "  --autoplay          the bot plays the campaign through the menus\n"
+    "  --bench SECONDS     measure frame times on the busiest level, then exit\n"
+    "  --quit-after SECONDS  stop after that much time\n"
+    "  --offline           start without internet\n"
+    "  --seed N            the random source's seed (default: from the clock)\n"
+    "  --date YYYY-MM-DD   the local date the game sees (default: today)\n"
+    "  --gles              ask for an OpenGL ES 3.0 context first\n"
+    "  --verbose           echo the game's log; print the start-up time\n";
+
+namespace {
+
+std::optional<double> seconds(const std::string& text, double lo, double hi) {
+  double v = 0;
+  const char* end = text.data() + text.size();
+  auto [p, ec] = std::from_chars(text.data(), end, v);
+  if (ec != std::errc() || p != end || !std::isfinite(v) || v < lo || v > hi) return std::nullopt;
+  return v;
+}
+
+template <class Int>
+bool whole(const std::string& text, Int& out) {
+  const char* end = text.data() + text.size();
+  auto [p, ec] = std::from_chars(text.data(), end, out);
+  return ec == std::errc() && p == end && !text.empty();
+}
+
+}  // namespace
+
+bool parseOptions(const std::vector<std::string>& args, Options& o, std::string& error, bool& help) {
+  help = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    const std::string* value = nullptr;
+    auto need = [&]() {
+      if (i + 1 >= args.size()) {
+        error = arg + " needs a value";
+        return false;
+      }
+      value = &args[++i];
+      return true;
+    };
+    auto time = [&](double lo, double hi, const char* what) -> std::optional<double> {
+      if (!need()) return std::nullopt;
+      auto v = seconds(*value, lo, hi);
+      if (!v) error = arg + ": '" + *value + "' must be " + what;
+      return v;
+    };
+    if (arg == "-h" || arg == "--help") {
+      help = true;
+      return true;
+    } else if (arg == "--store") {
+      if (!need()) return false;
+      if (value->empty()) {
+        error = "--store: the file name is empty";
+        return false;
+      }
+      o.store = *value;
+    } else if (arg == "--size") {
+      if (!need()) return false;
+      const auto x = value->find('x');
+      int w = 0, h = 0;
+      if (x == std::string::npos || !whole(value->substr(0, x), w) || !whole(value->substr(x + 1), h) || w < 64 ||
+          h < 64 || w > 16384 || h > 16384) {
+        error = "--size: '" + *value + "' is not a size WxH from 64x64 to 16384x16384";
+        return false;
+      }
+      o.width = w;
+      o.height = h;
+    } else if (arg == "--fullscreen") {
+      o.fullscreen = true;
+    } else if (arg == "--hidden") {
+      o.hidden = true;
+    } else if (arg == "--step") {
+      auto v = time(0, 0.25, "a number of seconds above 0 and at most 0.25");
+      if (!v || *v <= 0) {
+        if (v) error = "--step: '" + *value + "' must be a number of seconds above 0 and at most 0.25";
+        return false;
+      }
+      o.step = *v;
+    } else if (arg == "--scenario") {
+      if (!need()) return false;
+      o.scenario = *value;
+    } else if (arg == "--screenshot") {
+      if (!need()) return false;
+      o.screenshots.push_back({*value, 0});
+    } else if (arg == "--at") {
+      auto v = time(0, 1e7, "a number of seconds, 0 or more");
+      if (!v) return false;
+      if (o.screenshots.empty()) {
+        error = "--at: give --screenshot PATH before it";
+        return false;
+      }
+      o.screenshots.back().atGameSeconds = *v;
+    } else if (arg == "--autoplay") {
+      o.autoplay = true;
+    } else if (arg == "--bench") {
+      auto v = time(0.1, 86400, "a number of seconds from 0.1 to 86400");
+      if (!v) return false;
+      o.benchSeconds = *v;
+    } else if (arg == "--quit-after") {
+      auto v = time(0, 1e7, "a number of seconds, 0 or more");
+      if (!v) return false;
+      o.quitAfter = *v;
+    } else if (arg == "--offline") {
+      o.offline = true;
+    } else if (arg == "--verbose") {
+      o.verbose = true;
+    } else if (arg == "--gles") {
+      o.gles = true;
+    } else if (arg == "--seed") {
+      if (!need()) return false;
+      if (!whole(*value, o.seed) || o.seed == 0) {
+        error = "--seed: '" + *value + "' is not a whole number above 0";
+        return false;
+      }
+    } else if (arg == "--date") {
+      if (!need()) return false;
+      Date d;
+      char tail = 0;
+      if (std::sscanf(value->c_str(), "%d-%d-%d%c", &d.year, &d.month, &d.day, &tail) != 3 || !d.valid()) {
+        error = "--date: '" + *value + "' is not a date YYYY-MM-DD";
+        return false;
+      }
+      o.date = d;
+    } else {
+      error = arg.starts_with("-") ? "unknown option '" + arg + "'" : "unexpected argument '" + arg + "'";
+      return false;
+    }
+  }
+  const int modes = (o.scenario.empty() ? 0 : 1) + (o.autoplay ? 1 : 0) + (o.benchSeconds ? 1 : 0);
+  if (modes > 1) {
+    error = "--scenario, --autoplay and --bench cannot be combined";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace sp::desktop

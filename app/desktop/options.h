@@ -1,0 +1,39 @@
+#pragma once
+// The desktop game's command line.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/app.h"
+
+namespace sp::desktop {
+
+struct Screenshot {
+  std::string path;
+  double atGameSeconds = 0;  // the first frame drawn at or after this much game time
+};
+
+struct Options {
+  std::optional<std::string> store;  // the platform's place when not given
+  int width = 1280, height = 720;
+  bool fullscreen = false;
+  bool hidden = false;
+  std::optional<double> step;  // fixed frame step; real time when not given
+  std::string scenario;
+  std::vector<Screenshot> screenshots;
+  bool autoplay = false;
+  std::optional<double> benchSeconds;
+  std::optional<double> quitAfter;  // seconds of the engine's real clock
+  bool offline = false;
+  bool verbose = false;
+  bool gles = false;
+  std::uint64_t seed = 0;    // 0: from the clock
+  std::optional<Date> date;  // the real local date when not given
+};
+
+extern const char* const kUsage;
+
+// Reads argv[1..]; false with the reason in `error`. `help` is set by -h/--help.
+bool parseOptions(const std::vector<std::string>& args, Options& options, std::string& error, bool& help);
+
+}  // namespace sp::desktop

@@ -1,0 +1,12 @@
+# The desktop game: its parts headless (desktop_tests), the mixer against the audio
+# thread (desktop_thread_tests, "threads"), and the game itself in a window with its
+# screenshots checked (desktop_gl_tests, "gl": they skip where no GL context can be made).
+if(TARGET sp_desktop)
+  sp_tests(desktop_tests ${CMAKE_CURRENT_SOURCE_DIR}/desktop/unit DEPS sp_desktop)
+  sp_tests(desktop_thread_tests ${CMAKE_CURRENT_SOURCE_DIR}/desktop/threads DEPS sp_desktop LABELS threads)
+  sp_tests(desktop_gl_tests ${CMAKE_CURRENT_SOURCE_DIR}/desktop/gl DEPS sp_desktop LABELS gl)
+  if(TARGET desktop_gl_tests)
+    add_dependencies(desktop_gl_tests strikepoint)
+    target_compile_definitions(desktop_gl_tests PRIVATE SP_STRIKEPOINT="$<TARGET_FILE:strikepoint>")
+  endif()
+endif()

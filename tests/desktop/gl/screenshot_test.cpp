@@ -1,0 +1,343 @@
+// The game itself in a hidden window: a scenario plays through the menus into a
+// Shooting level and saves what is on screen, then a second run on the same store
+// saves the main menu once the start-up overlay has gone. The pictures are checked
+// against the real scenes, read headless: the size, not blank, the play button where
+// its rectangle says in its orange, the level's sky above its ground and the
+// crosshair in the middle, the interstitial's placeholder with its close button.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <stb_image.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/game_host.h"
+#include "engine/engine.h"
+#include "engine/ui/widgets.h"
+#include "render/canvas_mapping.h"
+
+extern char** environ;
+
+namespace sp {
+namespace {
+
+namespace fs = std::filesystem;
+constexpr int kWidth = 1280, kHeight = 720;
+constexpr int kNoGl = 77;
+
+struct GameRun {
+  int exitCode = -1;
+  std::string output, errors;
+};
+
+std::string slurp(const fs::path& path) {
+  std::ifstream in(path);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+bool onPath(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  std::string dirs = path ? path : "";
+  for (std::size_t i = 0; i <= dirs.size();) {
+    const std::size_t j = std::min(dirs.find(':', i), dirs.size());
+    if (j > i && access((dirs.substr(i, j - i) + "/" + program).c_str(), X_OK) == 0) return true;
+    i = j + 1;
+  }
+  return false;
+}
+
+// The game with the environment a GL process needs here: no sound device, no leak
+// check (Mesa's own leaks), and the offscreen video driver unless `xvfb` is set.
+GameRun runGame(std::vector<std::string> args, const fs::path& dir, bool xvfb) {
+  std::vector<std::string> env;
+  std::string asan = "detect_leaks=0";
+  for (char** e = environ; *e; ++e) {
+    const std::string var = *e;
+    if (var.starts_with("ASAN_OPTIONS=")) {
+      asan = var.substr(13) + ":detect_leaks=0";
+      continue;
+    }
+    if (var.starts_with("SDL_VIDEODRIVER=") || var.starts_with("SDL_AUDIODRIVER=")) continue;
+    env.push_back(var);
+  }
+  env.push_back("ASAN_OPTIONS=" + asan);
+  env.push_back("SDL_AUDIODRIVER=dummy");
+  if (!xvfb) env.push_back("SDL_VIDEODRIVER=offscreen");
+  args.insert(args.begin(), SP_STRIKEPOINT);
+  if (xvfb) args.insert(args.begin(), {"xvfb-run", "-a"});
+  auto pointers = [](std::vector<std::string>& v) {
+    std::vector<char*> p;
+    p.reserve(v.size() + 1);
+    for (auto& s : v) p.push_back(s.data());
+    p.push_back(nullptr);
+    return p;
+  };
+  std::vector<char*> argv = pointers(args), envp = pointers(env);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  const auto out = dir / "stdout.txt", err = dir / "stderr.txt";
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  pid_t pid = 0;
+  GameRun run;
+  const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) {
+    run.errors = "cannot start " + args[0];
+    return run;
+  }
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  run.output = slurp(out);
+  run.errors = slurp(err);
+  return run;
+}
+
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<unsigned char> rgb;
+  Vec3 at(int x, int y) const {
+    const std::size_t i =
+        (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 3;
+    return Vec3{rgb[i], rgb[i + 1], rgb[i + 2]} / 255.0f;
+  }
+  // The mean colour of a window-pixel rectangle.
+  Vec3 mean(int x0, int y0, int x1, int y1) const {
+    Vec3 sum{0, 0, 0};
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) sum += at(x, y);
+    return sum / static_cast<float>((x1 - x0) * (y1 - y0));
+  }
+  std::size_t colours() const {
+    std::set<unsigned> seen;
+    for (std::size_t i = 0; i + 2 < rgb.size(); i += 3) seen.insert(rgb[i] << 16 | rgb[i + 1] << 8 | rgb[i + 2]);
+    return seen.size();
+  }
+};
+
+Picture load(const fs::path& path) {
+  Picture p;
+  int channels = 0;
+  std::unique_ptr<unsigned char, void (*)(void*)> data(stbi_load(path.c_str(), &p.width, &p.height, &channels, 3),
+                                                       stbi_image_free);
+  if (data) p.rgb.assign(data.get(), data.get() + static_cast<std::size_t>(p.width) * p.height * 3);
+  return p;
+}
+
+Vec2 hueSaturation(Vec3 c) {
+  const float hi = std::max({c.r, c.g, c.b}), lo = std::min({c.r, c.g, c.b}), d = hi - lo;
+  if (d <= 1e-6f) return {0, 0};
+  float h = hi == c.r ? std::fmod((c.g - c.b) / d, 6.0f) : hi == c.g ? (c.b - c.r) / d + 2 : (c.r - c.g) / d + 4;
+  h *= 60;
+  if (h < 0) h += 360;
+  return {h, d / hi};
+}
+float hueDistance(float a, float b) {
+  const float d = std::fabs(a - b);
+  return std::min(d, 360 - d);
+}
+
+// Through the menus into the first Shooting level with the mouse and a finger, by way
+// of the window's own events; the back key pauses, closes the pause's ad, resumes.
+std::string levelScript(const fs::path& dir) {
+  const std::string shot = "screenshot " + dir.string() + "/";
+  return "set NextDay 1\n"
+         "set NextDayYear 9999   # no daily reward over the menu in the next run\n"
+         "run 6.5\n"
+         "click playButton\n"
+         "run 0.1\n"
+         "expect scene LevelSelection\n"
+         "tap levelSelectionButtons0\n"
+         "expect interactable nextButton true\n"
+         "click nextButton\n"
+         "expect active gunSelectionPanel true\n"
+         "tap playButton\n"
+         "run 0.1\n"
+         "expect scene Loading\n"
+         "run 2.7\n"
+         "expect scene ShootingLevels\n"
+         "expect interstitial shown   # the weapon panel's play button asks for one\n" +
+         shot + "interstitial.png\n" +
+         "click 1236 44               # its close button, top right\n"
+         "expect interstitial closed\n"
+         "run 1\n" +
+         shot + "level.png\n" +
+         "hold Escape\n"
+         "run 2f\n"
+         "release Escape\n"
+         "run 1f\n"
+         "expect active PauseMenu true\n"
+         "expect interstitial shown   # the pause button asks for one too\n"
+         "hold Escape\n"
+         "run 2f\n"
+         "release Escape\n"
+         "run 1f\n"
+         "expect interstitial closed\n"
+         "expect active PauseMenu true\n"
+         "hold Escape\n"
+         "run 2f\n"
+         "release Escape\n"
+         "run 1f\n"
+         "expect active PauseMenu false\n"
+         "expect timescale 1\n";
+}
+
+// The picture checks, one per screenshot.
+void checkMenu(const Picture& shot) {
+  ASSERT_EQ(shot.width, kWidth);
+  ASSERT_EQ(shot.height, kHeight);
+  EXPECT_GT(shot.colours(), 500u) << "the picture is nearly blank";
+  // The same scene, headless, says where the button is and what colour it has.
+  sim::GameHost host{GameOptions{}};
+  host.game().launch();
+  host.engine().run(6.5);
+  Object* button = host.engine().findByPath("mainCanvas/playButton");
+  ASSERT_NE(button, nullptr);
+  ASSERT_TRUE(button->activeInHierarchy());
+  const Rect canvas = screenRectOf(*button);
+  EXPECT_EQ(canvas, (Rect{490, 200, 300, 80}));
+  const Color c = button->get<Image>()->color;
+  const Vec2 want = hueSaturation({c.r, c.g, c.b});
+  EXPECT_LT(hueDistance(want.x, 35), 20) << "the button's colour is not an orange";
+  const Rect r = CanvasMapping::forWindow(kWidth, kHeight).toWindow(canvas);
+  const Vec3 backdrop = shot.at(static_cast<int>(r.x - 150), static_cast<int>(r.y + r.h / 2));
+  // Left and right of the caption, clear of the rounded corners.
+  for (const float fx : {0.1f, 0.2f, 0.8f, 0.9f})
+    for (const float fy : {0.3f, 0.7f}) {
+      const Vec3 got = shot.at(static_cast<int>(r.x + r.w * fx), static_cast<int>(r.y + r.h * fy));
+      const Vec2 hs = hueSaturation(got);
+      EXPECT_LT(hueDistance(hs.x, want.x), 20.0f) << "at " << fx << "," << fy << ": hue " << hs.x;
+      EXPECT_GT(hs.y, 0.4f) << "at " << fx << "," << fy;
+      EXPECT_GT(glm::length(got - backdrop), 0.3f) << "the button looks like the backdrop";
+    }
+}
+
+void checkLevel(const Picture& shot) {
+  ASSERT_EQ(shot.width, kWidth);
+  ASSERT_EQ(shot.height, kHeight);
+  EXPECT_GT(shot.colours(), 500u) << "the picture is nearly blank";
+  // Bands clear of the HUD, the banner and the touch controls.
+  const Vec3 sky = shot.mean(300, 60, 640, 150), ground = shot.mean(320, 570, 800, 700);
+  EXPECT_GT(sky.b, sky.r + 0.05f) << "the upper half is not sky: " << sky.r << "," << sky.g << "," << sky.b;
+  EXPECT_GT(glm::length(sky - ground), 0.15f) << "the upper and lower halves look alike";
+  // The crosshair: light arms in a dark outline round the centre, standing out from
+  // what is behind them, which the picture elsewhere at that height does not have.
+  auto lum = [](Vec3 c) { return (c.r + c.g + c.b) / 3; };
+  auto marks = [&](int cx, int cy) {
+    std::vector<float> l;
+    for (int y = cy - 12; y < cy + 12; ++y)
+      for (int x = cx - 12; x < cx + 12; ++x) l.push_back(lum(shot.at(x, y)));
+    std::vector<float> sorted = l;
+    std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(sorted.size() / 2), sorted.end());
+    const float median = sorted[sorted.size() / 2];
+    std::pair<int, int> n{0, 0};  // lighter, darker
+    for (float v : l) {
+      n.first += v > median + 0.2f;
+      n.second += v < median - 0.12f;
+    }
+    return n;
+  };
+  const auto centre = marks(kWidth / 2, kHeight / 2);
+  EXPECT_GE(centre.first, 12) << "no light arms at the centre";
+  EXPECT_GE(centre.second, 12) << "no dark outline at the centre";
+  for (const int dx : {-120, 120}) EXPECT_LT(marks(kWidth / 2 + dx, kHeight / 2).first, centre.first / 2) << dx;
+}
+
+void checkInterstitial(const Picture& shot) {
+  ASSERT_EQ(shot.width, kWidth);
+  ASSERT_EQ(shot.height, kHeight);
+  // The close button, top right (16 canvas units in, 56 across), in the accent orange.
+  const Vec2 hs = hueSaturation(shot.at(kWidth - 16 - 8, 16 + 8));
+  EXPECT_LT(hueDistance(hs.x, 38), 20.0f) << hs.x;
+  EXPECT_GT(hs.y, 0.5f);
+  // The rest is the placeholder, dark and grey: no sky, no ground, no HUD.
+  for (const Vec2 p : {Vec2{100, 100}, Vec2{640, 600}, Vec2{200, 650}, Vec2{1200, 600}}) {
+    const Vec3 c = shot.at(static_cast<int>(p.x), static_cast<int>(p.y));
+    EXPECT_LT(std::max({c.r, c.g, c.b}), 0.25f) << p.x << "," << p.y;
+    EXPECT_LT(hueSaturation(c).y, 0.35f) << p.x << "," << p.y;
+  }
+}
+
+class DesktopScreenshots : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("desktop_screenshot_test_" + std::to_string(getpid()));
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  // Offscreen first; xvfb-run where that cannot make a context; exit code 77 when neither can.
+  GameRun run(const std::vector<std::string>& args) {
+    GameRun r = runGame(args, dir_, xvfb_);
+    if (r.exitCode == kNoGl && !xvfb_ && onPath("xvfb-run")) {
+      xvfb_ = true;
+      r = runGame(args, dir_, xvfb_);
+    }
+    return r;
+  }
+  static std::string noGl(const GameRun& r) {
+    return "no GL context on this machine (offscreen" + std::string(onPath("xvfb-run") ? " nor xvfb-run" : "") +
+           "): " + r.errors;
+  }
+
+  fs::path dir_;
+  bool xvfb_ = false;
+};
+
+// Both runs in one test: each costs a start of the game and some hundreds of frames.
+TEST_F(DesktopScreenshots, TheMenuAndALevelLookAsTheirScenesSay) {
+  const auto script = dir_ / "level.scn";
+  std::ofstream(script) << levelScript(dir_);
+  const std::string store = (dir_ / "store.db").string();
+  const std::vector<std::string> common{"--hidden", "--step", "0.0166667", "--size", "1280x720",
+                                        "--seed",   "7",      "--store",   store};
+  auto with = [&](std::vector<std::string> more) {
+    std::vector<std::string> a = common;
+    a.insert(a.end(), more.begin(), more.end());
+    return a;
+  };
+  const GameRun level = run(with({"--scenario", script.string()}));
+  if (level.exitCode == kNoGl) GTEST_SKIP() << noGl(level);
+  ASSERT_EQ(level.exitCode, 0) << level.output << level.errors;
+  // The same store: the daily reward is not due, nothing covers the menu.
+  const GameRun menu = run(with({"--screenshot", (dir_ / "menu.png").string(), "--at", "6.5", "--quit-after", "6.6"}));
+  ASSERT_EQ(menu.exitCode, 0) << menu.errors;
+  {
+    SCOPED_TRACE("menu.png");
+    checkMenu(load(dir_ / "menu.png"));
+  }
+  {
+    SCOPED_TRACE("level.png");
+    checkLevel(load(dir_ / "level.png"));
+  }
+  {
+    SCOPED_TRACE("interstitial.png");
+    checkInterstitial(load(dir_ / "interstitial.png"));
+  }
+}
+
+TEST_F(DesktopScreenshots, AFailingScriptLineFailsTheRun) {
+  const auto script = dir_ / "fails.scn";
+  std::ofstream(script) << "run 2f\nexpect scene Nowhere\n";
+  const GameRun r =
+      run({"--hidden", "--step", "0.0166667", "--scenario", script.string(), "--store", (dir_ / "other.db").string()});
+  if (r.exitCode == kNoGl) GTEST_SKIP() << noGl(r);
+  EXPECT_EQ(r.exitCode, 1) << r.errors;
+  EXPECT_NE(r.output.find("fails.scn:2:"), std::string::npos) << r.output;
+}
+
+}  // namespace
+}  // namespace sp
