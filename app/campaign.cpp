@@ -9,6 +9,11 @@
 #include "engine/ui/widgets.h"
 #include "game/game.h"
 #include "level/game_manager.h"
+#include <cstdio>
+#include <cstdlib>
+#include "kit/damage.h"
+#include "kit/player.h"
+#include "kit/player_weapons.h"
 
 namespace sp::sim {
 
@@ -58,6 +63,7 @@ void CampaignDriver::update() {
   const std::string& scene = engine().scenes().active().name();
   if (scene != step_) {
     step_ = scene;
+    levelStart_ = time().time();
     idleSince_ = time().realTime();
     outcomeSeen_ = false;
   }
@@ -142,6 +148,15 @@ void CampaignDriver::inLevel() {
   const int mode = currentMode();
   if (!outcomeSeen_) {
     outcomeSeen_ = true;
+    if (std::getenv("SP_BALANCE_LOG")) {  // TEMP
+      float hp = -1; int gren = -1;
+      if (Object* pl = kit::findPlayer(engine())) {
+        if (auto* p = pl->get<kit::Player>()) hp = p->hitPoints;
+        if (auto* w = pl->get<kit::PlayerWeapons>()) gren = w->grenadeCount();
+      }
+      const int* left = gm->enemeisToSpawn.empty() ? nullptr : &gm->enemeisToSpawn[static_cast<std::size_t>(std::clamp(gm->currentLevel, 0, static_cast<int>(gm->enemeisToSpawn.size()) - 1))];
+      std::fprintf(stderr, "BAL mode %d level %d %s t=%.0f hp=%.0f gren=%d left=%d weapon=%d hs=%d\n", mode, level_ + 1, lost ? "LOST" : "won", time().time() - levelStart_, hp, gren, left ? *left : -1, prefs().getInt("SelectedWeapon"), gm->totalHeadshots);
+    }
     if (lost) {
       ++result.lost[mode];
       ++tries_;
@@ -155,8 +170,9 @@ void CampaignDriver::inLevel() {
       result.stuck = std::string(modeName(mode)) + " level " + std::to_string(level_ + 1) + " lost too often";
       return;
     }
-    // Try again from the loss screen once its buttons are up.
-    if (press("DeathCanvas/RestartButton")) step_.clear();
+    // With the coins for a weapon it lacks, a player buys it before trying again;
+    // otherwise straight back in from the loss screen once its buttons are up.
+    if (canBuyAWeapon() ? press("DeathCanvas/MainMenuButton") : press("DeathCanvas/RestartButton")) step_.clear();
     return;
   }
   // Won: on to the next level, or back to the menu after the last one of this run.

@@ -53,6 +53,7 @@ class CampaignDriver : public Component {
   double wait_ = 0;
   std::string step_;
   bool outcomeSeen_ = false;
+  double levelStart_ = 0;  // TEMP
 };
 
 }  // namespace sp::sim

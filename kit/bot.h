@@ -1,12 +1,19 @@
 #pragma once
-// An autopilot for the player. It hunts the level's living enemies over the
-// navigation mesh, turns onto them with a human-like error and reaction time, fires
-// when its crosshair is on flesh, throws a grenade now and then, and once the enemies
-// are gone walks to a revealed bomb and looks at its target (an object tagged "Enemy"
-// that is not an enemy). Seeded: the same seed and level give the same run.
+// An autopilot for the player that plays as a careful person would. It keeps track of
+// which enemies have a line on it and fights the most pressing one at a time: with the
+// best weapon it owns for the distance, turning onto it with a human-like error and
+// reaction time, firing when its crosshair is on flesh (the head up close), strafing
+// while it shoots, backing away from biters, and stepping into cover when more than
+// one gunman can see it. It throws a grenade at a group or when a fight goes badly.
+// Between fights it lets the enemies come round the corner to it, and fetches health
+// when hurt and grenades lying near. Once the enemies are gone it walks to a revealed
+// bomb and looks at its target (an object tagged "Enemy" that is not an enemy).
+// Seeded: the same seed and level give the same run.
 // Put it on the player object (or anywhere: it then drives the object tagged "Player").
 #include <cstdint>
+#include <optional>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "engine/component.h"
@@ -17,27 +24,43 @@ namespace sp::kit {
 
 class Enemy;
 class Player;
+class PlayerWeapons;
 struct Controls;
+struct GrenadeStats;
+struct WeaponStats;
 
 struct BotSkill {
-  float aimErrorDegrees = 1.5f;  // the aim wanders this far around the target
-  float reactionTime = 0.3f;     // from first sight to the first shot
-  float turnSpeed = 300.0f;      // degrees per second
-  float grenadesPerMinute = 4.0f;
+  float aimErrorDegrees = 1.5f;    // the aim wanders this far around the target
+  float reactionTime = 0.3f;       // from first sight to the first shot
+  float turnSpeed = 300.0f;        // degrees per second
+  float grenadesPerMinute = 4.0f;  // at most
 };
 
 class Bot : public Component {
  public:
-  enum class Activity { Waiting, Hunting, Fighting, GoingToBomb, AimingAtBomb, Dead };
+  enum class Activity { Waiting, Hunting, Fighting, GoingToBomb, AimingAtBomb, Dead, TakingCover, Collecting };
 
   BotSkill skill;
   std::uint32_t seed = 1;
   bool aimEnabled = true;  // off: it neither turns onto enemies nor fires nor throws
   bool grenadesEnabled = true;
-  float engageDistance = 20.0f;  // walks closer while farther than this
+  float engageDistance = 20.0f;  // walks closer while farther than this, or than its weapon hits well
+  float lowHealth = 0.5f;        // share of the maximum hit points below which it seeks health
+  // The level's health packs: trigger volumes whose objects' names start so.
+  std::string healthPickupName = "HealthPickup";
 
   Activity activity() const { return activity_; }
   Object* target() const;
+
+  // How far along flat ground, `eyeHeight` below the hand, a grenade thrown at
+  // `pitchDegrees` lies when its fuse burns down.
+  static float grenadeReach(const GrenadeStats& stats, float pitchDegrees, float eyeHeight);
+  // The pitch that puts a grenade `distance` away along the ground; none when it
+  // cannot reach so far.
+  static std::optional<float> grenadePitch(const GrenadeStats& stats, float distance, float eyeHeight);
+  // Expected damage a second, reloads included, on a soldier `distance` away for an
+  // aim that wanders `aimErrorDegrees`.
+  static float expectedDamageRate(const WeaponStats& stats, float distance, float aimErrorDegrees);
 
  protected:
   void awake() override;
@@ -46,15 +69,54 @@ class Bot : public Component {
   void onDisable() override;
 
  private:
+  struct Sighting {
+    Ref<Enemy> enemy;
+    Vec3 feet{0};
+    float distance = 0;
+    bool inSight = false;
+    bool shooter = false;  // a gunman in range with a line on the player
+  };
+  struct CoverSearch {
+    std::vector<Vec3> candidates;
+    std::size_t next = 0;
+    float bestScore = 0;
+    Vec3 best{0};
+    bool found = false;
+    bool running = false;
+    bool hide = false;  // out of every gunman's sight
+  };
+
   float random01();
+  void think();
+  void survey();
   void choose();
+  void refreshPickups();
   void fight(Enemy& enemy, Controls& c);
+  void engage(Enemy& enemy, float distance, Controls& c);
+  void hunt(Enemy& enemy, float distance, Controls& c);
+  void chooseWeapon(float distance, bool inSight, Controls& c);
+  void considerGrenade(Enemy& enemy);
+  bool throwing(Controls& c);
+  void startCoverSearch(bool hide);
+  void continueCoverSearch();
+  bool backAway(Controls& c);
+  void strafe(Controls& c);
+  void steer(Vec3 point, Controls& c);
+  bool sideIsOpen(float side) const;
+  void weave(Controls& c);
+  bool outranged(const Enemy& e) const;
+  Object* pickupToFetch(float enemyDistance) const;
   void goToBomb(Object& bomb, Controls& c);
   bool walkTo(Vec3 goal, Controls& c, bool faceTheWay);
-  void turnToward(Vec3 point, Controls& c, float yawOffset = 0, float pitchOffset = 0);
+  float turnTo(float yaw, float pitch, Controls& c);
+  float turnToward(Vec3 point, Controls& c, float yawOffset = 0, float pitchOffset = 0);
   bool sees(const Enemy& enemy, Vec3 eye, Vec3 point) const;
   bool crosshairOnFlesh() const;
+  bool owns(const PlayerWeapons& weapons, int slot) const;
+  float preferredRange(const WeaponStats& stats) const;
   Vec3 eye() const;
+  Vec3 feet() const;
+  float health() const;  // share of the maximum
 
   Ref<Player> player_;
   Ref<Object> camera_;
@@ -71,6 +133,37 @@ class Bot : public Component {
   Vec2 aimOffset_{0, 0};
   bool visible_ = false;
   bool lastFire_ = false;
+  std::vector<Sighting> sightings_;
+  int exposure_ = 0;  // gunmen that can shoot the player now
+  // Pickups of the level, refreshed now and then.
+  std::vector<Ref<Object>> healthPacks_;
+  std::vector<Ref<Object>> grenadePacks_;
+  double nextPickupScan_ = 0;
+  // Cover: where it goes while more than one gunman sees it.
+  CoverSearch cover_;
+  bool inCover_ = false;
+  Vec3 coverSpot_{0};
+  double coverUntil_ = 0;
+  double nextCoverSearch_ = 0;
+  // Waiting for an enemy to come round the corner.
+  double holdUntil_ = -1;
+  double nextHold_ = 0;
+  // Side steps while shooting.
+  float strafeSide_ = 1;
+  double nextStrafeFlip_ = 0;
+  Vec3 strafeMark_{0};
+  // A grenade on its way out of the hand.
+  bool throwing_ = false;
+  float throwYaw_ = 0, throwPitch_ = 0;
+  double throwBy_ = 0;
+  double nextGrenade_ = 0;
+  double nextWeaponCheck_ = 0;
+  // Where it backs away to from biters, picked anew a few times a second.
+  Vec3 retreat_{0};
+  bool hasRetreat_ = false;
+  double nextRetreatPick_ = 0;
+  bool offMesh_ = false;
+  Vec3 lastOnMesh_{0};
   std::vector<Vec3> path_;
   std::size_t pathIndex_ = 0;
   Vec3 pathGoal_{0};

@@ -1,5 +1,6 @@
 #include "kit/enemy.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/engine.h"
@@ -8,6 +9,7 @@
 #include "kit/dead_body.h"
 #include "kit/level_events.h"
 #include "kit/player.h"
+#include "kit/player_movement.h"
 #include "kit/weapon.h"
 
 namespace sp::kit {
@@ -49,7 +51,10 @@ void Enemy::resolveHit(const Hit& hit, BodyPart* part) {
   // can still score, as its hit points are at or below zero.
   if (!dead_) {
     hitPoints -= hit.damage * (part ? part->damageMultiplier : 1.0f);
-    if (!seesPlayer_ && hit.byPlayer()) nextSense_ = 0;  // shot at: look now
+    if (hit.byPlayer()) {
+      hurtAt_ = time().time();
+      if (!seesPlayer_) nextSense_ = 0;  // shot at: look now
+    }
   }
   if (part && scoresHeadshot(hit, *part)) {
     part->scored_ = true;
@@ -143,7 +148,7 @@ void Enemy::attack(Object& player, bool shoot) {
   const Vec3 aim = player.transform().position() + Vec3{0, kChestHeight, 0} - muzzle;
   App& random = engine().app();
   const float u = random.randomValue(), v = random.randomValue();
-  const Vec3 dir = spreadDirection(aim, aimErrorDegrees, u, v);
+  const Vec3 dir = spreadDirection(aim, spreadAgainst(player, aim), u, v);
   const float reach = shootingRange * 1.5f;
   const auto* body = player.get<CapsuleCollider>();
   const auto onPlayer = body ? body->raycast(muzzle, dir, reach) : std::nullopt;
@@ -153,6 +158,22 @@ void Enemy::attack(Object& player, bool shoot) {
     hit.direction = dir;
     victim->takeHit(hit);
   }
+}
+
+float Enemy::spreadAgainst(const Object& player, Vec3 aim) const {
+  float spread = aimErrorDegrees;
+  if (shootingRange > kSteadyRange)
+    spread += longRangeErrorDegrees *
+              std::clamp((glm::length(aim) - kSteadyRange) / (shootingRange - kSteadyRange), 0.0f, 1.0f);
+  if (time().time() - hurtAt_ < flinchSeconds) spread += flinchErrorDegrees;
+  if (const auto* movement = player.get<PlayerMovement>()) {
+    Vec3 v = movement->velocity();
+    v.y = 0;
+    const Vec3 line = glm::normalize(aim);
+    const float crossing = glm::length(v - line * glm::dot(v, line));
+    spread += movingTargetErrorDegrees * std::min(crossing / kCrossingSpeed, 1.0f);
+  }
+  return spread;
 }
 
 void Enemy::update() {
@@ -214,7 +235,7 @@ EnemySettings zombieSettings() {
   s.damage = 12;
   s.attackInterval = 1.1f;
   s.reactionTime = 0.3f;
-  s.walkSpeed = 2.6f;
+  s.walkSpeed = 2.8f;
   s.color = Color::rgba8(110, 130, 90);
   s.strikeSound = makeClip("zombie_strike", 0.4);
   s.deathSound = makeClip("zombie_death", 0.9);
@@ -255,6 +276,10 @@ Template enemyTemplate(const EnemySettings& s) {
             e.damage = s.damage;
             e.attackInterval = s.attackInterval;
             e.aimErrorDegrees = s.aimErrorDegrees;
+            e.movingTargetErrorDegrees = s.movingTargetErrorDegrees;
+            e.longRangeErrorDegrees = s.longRangeErrorDegrees;
+            e.flinchErrorDegrees = s.flinchErrorDegrees;
+            e.flinchSeconds = s.flinchSeconds;
             e.reactionTime = s.reactionTime;
             e.walkSpeed = s.walkSpeed;
             e.bodyStays = s.bodyStays;

@@ -47,6 +47,8 @@ class Enemy : public Damageable {
  public:
   static constexpr float kHeadshotDistance = 15.0f;
   static constexpr float kEyeHeight = 1.6f;
+  static constexpr float kCrossingSpeed = 5.0f;
+  static constexpr float kSteadyRange = 10.0f;
 
   EnemyKind kind = EnemyKind::Soldier;
   float hitPoints = 100;
@@ -57,6 +59,14 @@ class Enemy : public Damageable {
   float damage = 8;             // per shot or strike
   float attackInterval = 1.0f;  // seconds between shots or strikes
   float aimErrorDegrees = 3;    // soldiers' shots leave within this cone
+  // Added to the cone against a target that crosses the line of fire at walking pace
+  // (kCrossingSpeed) or faster, in proportion below it: a moving player is harder to hit.
+  float movingTargetErrorDegrees = 4;
+  // Added to the cone in proportion from kSteadyRange out to the shooting range.
+  float longRangeErrorDegrees = 2;
+  // Added to the cone for a while after the player's hit: being shot spoils the aim.
+  float flinchErrorDegrees = 3;
+  float flinchSeconds = 0.5f;
   float reactionTime = 0.6f;    // from first sight of the player to the first attack
   float sightRange = 80;
   float walkSpeed = 3;
@@ -86,6 +96,7 @@ class Enemy : public Damageable {
   void becomeBody();
   void sense(Object& player);
   void attack(Object& player, bool shoot);
+  float spreadAgainst(const Object& player, Vec3 aim) const;
   void face(Vec3 point);
   NavAgent* agent() const;
 
@@ -96,6 +107,7 @@ class Enemy : public Damageable {
   double seenSince_ = 0;
   double nextAttack_ = 0;
   double lastAttackTime_ = -1;
+  double hurtAt_ = -1e9;
   Vec3 pathGoal_{0};
   int attacks_ = 0;
   bool seesPlayer_ = false;
@@ -111,7 +123,11 @@ struct EnemySettings {
   float damage = 6;
   float attackInterval = 0.9f;
   float aimErrorDegrees = 3;
-  float reactionTime = 0.6f;
+  float movingTargetErrorDegrees = 4;
+  float longRangeErrorDegrees = 2;
+  float flinchErrorDegrees = 3;
+  float flinchSeconds = 0.5f;
+  float reactionTime = 0.75f;
   float walkSpeed = 3;
   float headMultiplier = 2.5f;
   bool bodyStays = false;

@@ -65,7 +65,9 @@ void PlayerMovement::update() {
     grounded_ = false;
   }
   verticalSpeed_ = std::max(verticalSpeed_ - gravity * dt, -kMaxFallSpeed);
+  const Vec3 before = transform().position();
   move(Vec3{walk.x, verticalSpeed_, walk.z} * dt);
+  velocity_ = (transform().position() - before) / dt;
 }
 
 void PlayerMovement::move(Vec3 delta) {

@@ -28,6 +28,8 @@ class PlayerMovement : public Component {
   void setLook(float yawDegrees, float pitchDegrees);
   bool grounded() const { return grounded_; }
   float verticalSpeed() const { return verticalSpeed_; }
+  // How fast the feet actually went in the last frame, walls and ledges included.
+  Vec3 velocity() const { return velocity_; }
   // Moves the capsule by `delta` through the level, colliding as it goes.
   void move(Vec3 delta);
 
@@ -52,6 +54,7 @@ class PlayerMovement : public Component {
   StaticGeometry geometry_;
   float yaw_ = 0, pitch_ = 0;
   float verticalSpeed_ = 0;
+  Vec3 velocity_{0};
   bool grounded_ = false;
 };
 

@@ -58,14 +58,19 @@ std::vector<kit::WeaponStats> kitWeapons(const ContentSet& content) {
   return list;
 }
 
-// The enemy of a mode, a little tougher and sharper as the levels go up.
+// The enemy of a mode, tougher, quicker and sharper as the levels go up. Their number
+// grows tenfold over a mode, so a single hit does only a little more harm; zombies,
+// who must reach the player first, gain most in speed.
 kit::EnemySettings enemySettings(int mode, int level) {
-  kit::EnemySettings s = mode == kModeZombies ? kit::zombieSettings() : kit::soldierSettings();
+  const bool zombies = mode == kModeZombies;
+  kit::EnemySettings s = zombies ? kit::zombieSettings() : kit::soldierSettings();
   const float t = static_cast<float>(level) / static_cast<float>(std::max(1, levelCount(mode) - 1));
-  s.hitPoints *= 1.0f + 0.5f * t;
-  s.damage *= 1.0f + 0.6f * t;
-  s.reactionTime *= 1.0f - 0.4f * t;
-  s.walkSpeed *= 1.0f + 0.25f * t;
+  s.hitPoints *= 1.0f + (zombies ? 0.8f : 0.5f) * t;
+  s.damage *= 1.0f + 0.2f * t;
+  s.attackInterval *= 1.1f - 0.2f * t;
+  s.aimErrorDegrees *= 1.2f - 0.3f * t;
+  s.reactionTime *= 1.0f - 0.33f * t;
+  s.walkSpeed *= 1.0f + (zombies ? 0.6f : 0.25f) * t;
   return s;
 }
 
@@ -308,8 +313,8 @@ void buildLevelScene(Scene& scene, const ContentSet& content, NavMeshCache& mesh
     countdown.add<AudioSource>();
     limit.totalTime = *data->totalTime;
     limit.ticklingSound = sounds::tick();
-    Object& timer = ui::panel(hud, "timer", {1060, 20, 200, 60}, ui::kPanel);
-    ui::text(timer, "TimerText", {0, 0, 200, 60}, "0", 34, ui::kAccent);
+    Object& timer = ui::panel(hud, "timer", {1040, 90, 220, 60}, ui::kPanel);
+    ui::text(timer, "TimerText", {0, 0, 220, 60}, "0", 34, ui::kAccent);
     timer.setActive(false);
     limit.timer = Ref<Object>(timer);
   }
@@ -322,8 +327,11 @@ void buildLevelScene(Scene& scene, const ContentSet& content, NavMeshCache& mesh
 
   // The on-screen touch controls; the pause button sits on them.
   Object& controls = ui::canvas(scene, "CFCanvas", 1);
+  // The look pad is an invisible area; the stick and the keys are round, see-through pads.
   auto touch = [&](const std::string& name, Rect r, TouchControl::Kind kind, KeyCode key, const std::string& label) {
-    Object& o = ui::panel(controls, name, r, Color::rgba8(255, 255, 255, 40), "touch_" + name);
+    const bool pad = kind == TouchControl::Kind::LookPad;
+    Object& o = ui::panel(controls, name, r, pad ? kClear : Color::rgba8(255, 255, 255, 60),
+                          pad ? "" : "circle_touch_" + name);
     auto& t = o.add<TouchControl>();
     t.kind = kind;
     t.key = key;

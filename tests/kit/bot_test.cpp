@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/camera.h"
+#include "kit/grenade.h"
+#include "kit/player_movement.h"
+#include "kit/player_weapons.h"
 #include "kit_fixture.h"
 
 namespace sp::kit::test {
@@ -135,6 +138,47 @@ TEST_F(Arena, OnceTheEnemiesAreDeadTheBotGoesToTheBombAndLooksAtIt) {
   EXPECT_TRUE(runUntil([&] { return standIn.defused; }, 30));
   seconds(1);
   EXPECT_EQ(bot->activity(), Bot::Activity::Waiting);  // nothing tagged "Enemy" is left
+}
+
+// The pitch the bot works out for a throw, against the grenade's own flight.
+struct ThrowCase {
+  const char* name;
+  float distance;
+};
+
+class GrenadeThrows : public KitWorld, public ::testing::WithParamInterface<ThrowCase> {};
+
+TEST_P(GrenadeThrows, LandWhereTheBotAims) {
+  const ThrowCase& c = GetParam();
+  floor(80);
+  spawnPlayer();
+  frames(1);
+  auto& weapons = *playerRef->get<PlayerWeapons>();
+  weapons.setGrenadeCount(1);
+  const auto pitch = Bot::grenadePitch(weapons.grenade()->stats, c.distance, 1.6f);
+  ASSERT_TRUE(pitch);
+  playerRef->get<PlayerMovement>()->setLook(0, *pitch);
+  ASSERT_TRUE(weapons.throwGrenade());
+  Ref<Object> grenade(engine.findByPath("Grenade"));
+  Vec3 last{0};
+  for (int frame = 0; grenade && frame < 300; ++frame) {
+    last = grenade->transform().position();
+    frames(1);
+  }
+  EXPECT_FALSE(grenade);
+  EXPECT_NEAR(-last.z, c.distance, 0.6f);
+  EXPECT_NEAR(last.x, 0.0f, 0.05f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kit, GrenadeThrows,
+                         ::testing::Values(ThrowCase{"Low", 8.5f}, ThrowCase{"Flat", 12}, ThrowCase{"Lobbed", 16}),
+                         caseName<ThrowCase>);
+
+TEST(GrenadePitch, NoneBeyondReachOrInsideTheFirstBounce) {
+  const GrenadeStats stats = defaultGrenade();
+  EXPECT_FALSE(Bot::grenadePitch(stats, 40, 1.6f));
+  EXPECT_FALSE(Bot::grenadePitch(stats, 1, 1.6f));
+  EXPECT_LT(*Bot::grenadePitch(stats, 10, 1.6f), *Bot::grenadePitch(stats, 14, 1.6f));
 }
 
 }  // namespace
