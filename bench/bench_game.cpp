@@ -9,7 +9,10 @@
 #include "core/numbering.h"
 #include "core/saved_state.h"
 #include "game/game.h"
+#include "kit/bot.h"
+#include "kit/damage.h"
 #include "kit/enemy.h"
+#include "kit/player.h"
 
 namespace {
 
@@ -32,19 +35,33 @@ void BM_LoadScene(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadScene)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
 
-// A level at its busiest: the most enemies a mode allows at once, all awake and
-// hunting the player, who fights back with the bot.
+// A level at its busiest: the last Zombies level with as many zombies in play as the
+// mode allows, all on the player, whom the bot moves about without shooting (and who
+// cannot die here), so the fight stays at its peak for as long as the benchmark runs.
 void BM_BusiestLevelFrame(benchmark::State& state) {
   Game game(GameOptions{});
   Engine& engine = game.engine();
   engine.prefs().setInt(keys::SelectedMode, kModeZombies);
   engine.prefs().setInt(keys::SelectedLevel, 49);
   engine.scenes().load(scenes::ZombiesLevels);
-  engine.frame(kStep);
+  engine.runFrames(2, kStep);
   sim::Autopilot::install(engine, 3).setEnabled(true);
-  engine.run(3.0, kStep);
-  for (auto _ : state) engine.frame(kStep);
-  state.counters["enemies"] = static_cast<double>(engine.findObjectsOfType<kit::Enemy>().size());
+  auto keepAlive = [&] {
+    if (Object* p = kit::findPlayer(engine))
+      if (auto* player = p->get<kit::Player>()) player->hitPoints = 1e9f;
+  };
+  keepAlive();
+  engine.run(1.0, kStep);
+  for (kit::Bot* bot : engine.findObjectsOfType<kit::Bot>()) bot->aimEnabled = false;
+  engine.run(5.0, kStep);
+  int frames = 0;
+  for (auto _ : state) {
+    if (++frames % 600 == 0) keepAlive();
+    engine.frame(kStep);
+  }
+  int alive = 0;
+  for (kit::Enemy* enemy : engine.findObjectsOfType<kit::Enemy>()) alive += enemy->dead() ? 0 : 1;
+  state.counters["enemies_alive"] = alive;
 }
 BENCHMARK(BM_BusiestLevelFrame)->Unit(benchmark::kMicrosecond);
 
