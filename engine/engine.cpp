@@ -7,7 +7,9 @@ namespace sp {
 Engine::Engine(EngineOptions options)
     : prefs_(options.prefs ? std::move(options.prefs) : Prefs::inMemory()),
       app_(options.app ? std::move(options.app) : std::make_unique<App>(options.seed)),
-      scenes_(*this) {}
+      scenes_(*this) {
+  prefs_->setLog(log_);
+}
 
 Engine::~Engine() {
   scenes_.unloadAll();
@@ -17,7 +19,7 @@ Engine::~Engine() {
 std::unique_ptr<Prefs> Engine::takePrefs() {
   auto taken = std::move(prefs_);
   prefs_ = Prefs::inMemory();
-  return taken;
+  return taken;  // the next owner points it at its own log
 }
 
 void Engine::frame(double realSeconds) {

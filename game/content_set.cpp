@@ -12,8 +12,8 @@ const content::ModeContent* ContentSet::mode(int modeNumber) const {
 
 std::shared_ptr<const ContentSet> ContentSet::load(const std::filesystem::path& dataDir) {
   auto set = std::make_shared<ContentSet>();
-  auto keep = [&](const std::vector<content::Error>& errors) {
-    for (const auto& e : errors) set->errors.push_back(e.text());
+  auto keep = [&](const std::vector<content::Error>& found) {
+    for (const auto& e : found) set->errors.push_back(e.text());
   };
   auto weapons = content::loadWeapons(dataDir / "weapons.toml");
   keep(weapons.errors);

@@ -28,6 +28,8 @@ Game::Game(GameOptions options)
       content_(ContentSet::load(dataDir())),
       meshes_(std::make_shared<NavMeshCache>(content_)) {
   std::unique_ptr<Prefs> prefs;
+  // What opening the store finds goes into the game's log once it exists; the engine
+  // points the store at its own log for everything later.
   Log openLog;
   if (options_.storeFile) prefs = Prefs::openFile(*options_.storeFile, openLog);
   start(std::move(prefs));

@@ -42,6 +42,11 @@ class Prefs {
   virtual void setFloat(std::string_view key, float value) = 0;
   virtual bool hasKey(std::string_view key) const = 0;
 
+  // Where later failures (a write that cannot be saved) are reported; the engine that
+  // owns the store points it at its own log, as the store may outlive the log it was
+  // opened with (a restart of the game keeps the store).
+  virtual void setLog(Log& /*log*/) {}
+
   // Every key with its typed value, sorted by key (state dumps).
   struct Entry {
     std::string key;

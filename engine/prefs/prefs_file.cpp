@@ -268,7 +268,7 @@ class FilePrefs final : public Prefs {
  public:
   FilePrefs(const fs::path& file, Log& log, Opened opened)
       : name_(file.string()),
-        log_(log),
+        log_(&log),
         db_(std::move(opened.db)),
         upsert_(std::move(opened.upsert)),
         identity_(identify(name_)) {
@@ -283,6 +283,7 @@ class FilePrefs final : public Prefs {
   std::int32_t getInt(std::string_view key) const override { return cache_->getInt(key); }
   float getFloat(std::string_view key) const override { return cache_->getFloat(key); }
   bool hasKey(std::string_view key) const override { return cache_->hasKey(key); }
+  void setLog(Log& log) override { log_ = &log; }
   std::vector<Entry> entries() const override { return cache_->entries(); }
 
   void setInt(std::string_view key, std::int32_t value) override {
@@ -352,7 +353,7 @@ class FilePrefs final : public Prefs {
       reported_.push_back(rc);
       const std::string why =
           rc == SQLITE_READONLY_DBMOVED ? "the file was deleted or replaced" : describe(db_.get(), rc);
-      log_.error("prefs: cannot save to " + name_ + " (" + why +
+      log_->error("prefs: cannot save to " + name_ + " (" + why +
                  "); keeping changes in memory, later writes retry them");
     }
     // Some failures end the transaction, some leave it open; either way start clean.
@@ -360,7 +361,7 @@ class FilePrefs final : public Prefs {
   }
 
   std::string name_;
-  Log& log_;
+  Log* log_;
   std::unique_ptr<Prefs> cache_ = Prefs::inMemory();
   Db db_;
   Stmt upsert_;  // declared after db_, so finalized before the database closes

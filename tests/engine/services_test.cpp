@@ -1,6 +1,8 @@
 // Physics queries, triggers, widgets, audio, input and app services.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -226,6 +228,29 @@ TEST(TimeScale, RefusesNegativeAndNonFiniteScales) {
   e.time().setTimeScale(std::numeric_limits<float>::quiet_NaN());
   EXPECT_FLOAT_EQ(e.time().timeScale(), 1.0f);
   EXPECT_TRUE(e.log().contains("refused", LogLevel::Error));
+}
+
+}  // namespace
+}  // namespace sp
+
+namespace sp {
+namespace {
+
+TEST(StoreAndEngine, LaterStoreFailuresReachTheLogOfTheEngineThatOwnsTheStore) {
+  const auto dir = std::filesystem::temp_directory_path() / ("sp_engine_store_" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  std::unique_ptr<Prefs> store;
+  {
+    Log opening;  // gone before the failure happens
+    store = Prefs::openFile(dir / "prefs.db", opening);
+  }
+  EngineOptions options;
+  options.prefs = std::move(store);
+  Engine engine(std::move(options));
+  std::filesystem::remove_all(dir);
+  engine.prefs().setInt("PlayerCoins", 5);
+  EXPECT_EQ(engine.prefs().getInt("PlayerCoins"), 5);
+  EXPECT_TRUE(engine.log().contains("prefs: cannot save", LogLevel::Error));
 }
 
 }  // namespace
