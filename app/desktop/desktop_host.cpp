@@ -347,7 +347,7 @@ void DesktopHost::install(sim::ScenarioRunner& runner) {
   for (const char* verb : {"click", "tap"}) {
     const bool finger = std::string_view(verb) == "tap";
     runner.addCommand(verb, [this, &runner, finger, verb](const sim::Args& a) -> std::string {
-      const std::string usage = std::string("usage: ") + verb + " OBJECT | " + verb + " X Y (canvas units)";
+      std::string usage = std::string("usage: ") + verb + " OBJECT | " + verb + " X Y (canvas units)";
       if (!renderer_ || closed_) return "there is no window to " + std::string(verb) + " in";
       Vec2 at;
       if (a.size() == 2) {
