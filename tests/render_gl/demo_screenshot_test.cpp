@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
-#include <stb_image.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,6 +22,7 @@
 #include "engine/ui/widgets.h"
 #include "render/canvas_mapping.h"
 #include "render/demo/demo_scene.h"
+#include "tests/support/picture.h"
 
 extern char** environ;
 
@@ -94,38 +94,10 @@ DemoRun runDemo(const std::vector<std::string>& args, const std::filesystem::pat
   return run;
 }
 
-struct Picture {
-  int width = 0, height = 0;
-  std::vector<unsigned char> rgb;
-  Vec3 at(int x, int y) const {
-    const std::size_t i =
-        (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 3;
-    return Vec3{rgb[i], rgb[i + 1], rgb[i + 2]} / 255.0f;
-  }
-};
-
-Picture load(const std::filesystem::path& path) {
-  Picture p;
-  int channels = 0;
-  std::unique_ptr<unsigned char, void (*)(void*)> data(stbi_load(path.c_str(), &p.width, &p.height, &channels, 3),
-                                                       stbi_image_free);
-  if (data) p.rgb.assign(data.get(), data.get() + static_cast<std::size_t>(p.width) * p.height * 3);
-  return p;
-}
-
-// Hue in degrees and saturation of an RGB colour.
-Vec2 hueSaturation(Vec3 c) {
-  const float hi = std::max({c.r, c.g, c.b}), lo = std::min({c.r, c.g, c.b}), d = hi - lo;
-  if (d <= 1e-6f) return {0, 0};
-  float h = hi == c.r ? std::fmod((c.g - c.b) / d, 6.0f) : hi == c.g ? (c.b - c.r) / d + 2 : (c.r - c.g) / d + 4;
-  h *= 60;
-  if (h < 0) h += 360;
-  return {h, d / hi};
-}
-float hueDistance(float a, float b) {
-  const float d = std::fabs(a - b);
-  return std::min(d, 360 - d);
-}
+using testing_support::hueDistance;
+using testing_support::hueSaturation;
+using testing_support::load;
+using testing_support::Picture;
 
 // The desktop's GL 3.3 core shaders, and the phone's GLES 3.0 ones where the machine
 // can make such a context.

@@ -7,7 +7,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
-#include <stb_image.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,6 +25,7 @@
 #include "engine/engine.h"
 #include "engine/ui/widgets.h"
 #include "render/canvas_mapping.h"
+#include "tests/support/picture.h"
 
 extern char** environ;
 
@@ -107,49 +107,10 @@ GameRun runGame(std::vector<std::string> args, const fs::path& dir, bool xvfb) {
   return run;
 }
 
-struct Picture {
-  int width = 0, height = 0;
-  std::vector<unsigned char> rgb;
-  Vec3 at(int x, int y) const {
-    const std::size_t i =
-        (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 3;
-    return Vec3{rgb[i], rgb[i + 1], rgb[i + 2]} / 255.0f;
-  }
-  // The mean colour of a window-pixel rectangle.
-  Vec3 mean(int x0, int y0, int x1, int y1) const {
-    Vec3 sum{0, 0, 0};
-    for (int y = y0; y < y1; ++y)
-      for (int x = x0; x < x1; ++x) sum += at(x, y);
-    return sum / static_cast<float>((x1 - x0) * (y1 - y0));
-  }
-  std::size_t colours() const {
-    std::set<unsigned> seen;
-    for (std::size_t i = 0; i + 2 < rgb.size(); i += 3) seen.insert(rgb[i] << 16 | rgb[i + 1] << 8 | rgb[i + 2]);
-    return seen.size();
-  }
-};
-
-Picture load(const fs::path& path) {
-  Picture p;
-  int channels = 0;
-  std::unique_ptr<unsigned char, void (*)(void*)> data(stbi_load(path.c_str(), &p.width, &p.height, &channels, 3),
-                                                       stbi_image_free);
-  if (data) p.rgb.assign(data.get(), data.get() + static_cast<std::size_t>(p.width) * p.height * 3);
-  return p;
-}
-
-Vec2 hueSaturation(Vec3 c) {
-  const float hi = std::max({c.r, c.g, c.b}), lo = std::min({c.r, c.g, c.b}), d = hi - lo;
-  if (d <= 1e-6f) return {0, 0};
-  float h = hi == c.r ? std::fmod((c.g - c.b) / d, 6.0f) : hi == c.g ? (c.b - c.r) / d + 2 : (c.r - c.g) / d + 4;
-  h *= 60;
-  if (h < 0) h += 360;
-  return {h, d / hi};
-}
-float hueDistance(float a, float b) {
-  const float d = std::fabs(a - b);
-  return std::min(d, 360 - d);
-}
+using testing_support::hueDistance;
+using testing_support::hueSaturation;
+using testing_support::load;
+using testing_support::Picture;
 
 // Through the menus into the first Shooting level with the mouse and a finger, by way
 // of the window's own events; the back key pauses, closes the pause's ad, resumes.
