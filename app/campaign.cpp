@@ -9,11 +9,6 @@
 #include "engine/ui/widgets.h"
 #include "game/game.h"
 #include "level/game_manager.h"
-#include <cstdio>
-#include <cstdlib>
-#include "kit/damage.h"
-#include "kit/player.h"
-#include "kit/player_weapons.h"
 
 namespace sp::sim {
 
@@ -63,7 +58,6 @@ void CampaignDriver::update() {
   const std::string& scene = engine().scenes().active().name();
   if (scene != step_) {
     step_ = scene;
-    levelStart_ = time().time();
     idleSince_ = time().realTime();
     outcomeSeen_ = false;
   }
@@ -148,15 +142,6 @@ void CampaignDriver::inLevel() {
   const int mode = currentMode();
   if (!outcomeSeen_) {
     outcomeSeen_ = true;
-    if (std::getenv("SP_BALANCE_LOG")) {  // TEMP
-      float hp = -1; int gren = -1;
-      if (Object* pl = kit::findPlayer(engine())) {
-        if (auto* p = pl->get<kit::Player>()) hp = p->hitPoints;
-        if (auto* w = pl->get<kit::PlayerWeapons>()) gren = w->grenadeCount();
-      }
-      const int* left = gm->enemeisToSpawn.empty() ? nullptr : &gm->enemeisToSpawn[static_cast<std::size_t>(std::clamp(gm->currentLevel, 0, static_cast<int>(gm->enemeisToSpawn.size()) - 1))];
-      std::fprintf(stderr, "BAL mode %d level %d %s t=%.0f hp=%.0f gren=%d left=%d weapon=%d hs=%d\n", mode, level_ + 1, lost ? "LOST" : "won", time().time() - levelStart_, hp, gren, left ? *left : -1, prefs().getInt("SelectedWeapon"), gm->totalHeadshots);
-    }
     if (lost) {
       ++result.lost[mode];
       ++tries_;

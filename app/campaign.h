@@ -53,7 +53,6 @@ class CampaignDriver : public Component {
   double wait_ = 0;
   std::string step_;
   bool outcomeSeen_ = false;
-  double levelStart_ = 0;  // TEMP
 };
 
 }  // namespace sp::sim

@@ -4,8 +4,6 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
-#include <cstdio>
-#include <cstdlib>
 
 #include "engine/camera.h"
 #include "engine/engine.h"
@@ -21,7 +19,6 @@
 namespace sp::kit {
 
 namespace {
-bool knob(const char* name) { return std::getenv(name) != nullptr; }  // TEMP
 constexpr double kChoicePeriod = 0.25;
 constexpr double kSightPeriod = 0.1;
 constexpr double kPathPeriod = 0.5;
@@ -46,7 +43,7 @@ constexpr float kHealthDetour = 8.0f;
 constexpr float kHoldDistance = 22.0f;
 constexpr double kHoldSeconds = 2.5;
 constexpr double kCoverSeconds = 4.0;
-constexpr double kHideSeconds = 6.0;
+constexpr int kCrowd = 3;  // gunmen with a line on it that send it into cover
 constexpr double kCoverSearchGap = 1.5;
 constexpr int kCoverChecksPerFrame = 4;
 constexpr double kThrowTimeout = 0.6;
@@ -96,9 +93,11 @@ float Bot::grenadeReach(const GrenadeStats& stats, float pitchDegrees, float eye
   // The grenade's own flight (Grenade::update) over flat ground, frame by frame.
   constexpr float kStep = 1.0f / 60.0f;
   const float p = glm::radians(pitchDegrees);
-  Vec2 pos{0.4f * std::cos(p), eyeHeight + 0.4f * std::sin(p)};  // along the ground, up
+  const float hand = GrenadeWeapon::kHandReach;
+  Vec2 pos{hand * std::cos(p), eyeHeight + hand * std::sin(p)};  // along the ground, up
   Vec2 vel{stats.throwSpeed * std::cos(p), stats.throwSpeed * std::sin(p) + stats.throwLift};
-  for (float t = 0; t < stats.fuse; t += kStep) {
+  const int steps = static_cast<int>(std::ceil(stats.fuse / kStep));
+  for (int i = 0; i < steps; ++i) {
     vel.y -= Grenade::kGravity * kStep;
     const Vec2 step = vel * kStep;
     const float len = glm::length(step);
@@ -221,36 +220,6 @@ void Bot::update() {
     activity_ = Activity::Waiting;
   }
   p->controls = c;
-  static const bool traceAll = std::getenv("SP_BOT_TRACE") != nullptr;  // TEMP
-  static const bool traceLong = std::getenv("SP_BOT_TRACE_LONG") != nullptr;  // TEMP
-  static double bornAt = 0; static const Bot* bornBot = nullptr;
-  if (bornBot != this) { bornBot = this; bornAt = now_; }
-  const bool trace = traceAll || (traceLong && now_ - bornAt > 250 && now_ - bornAt < 280);
-  static double nextTrace = 0;
-  static float lastHp = 100;
-  static const bool hits = std::getenv("SP_BOT_HITS") != nullptr;
-  if (hits && p->hitPoints < lastHp && lastHp - p->hitPoints < 40) {
-    float d = -1; int kind = -1;
-    for (Enemy* e : engine().findObjectsOfType<Enemy>()) if (!e->dead() && e->lastAttackTime() >= now_ - 1e-6) { d = flatDistance(e->transform().position(), feet()); kind = static_cast<int>(e->kind); }
-    const auto* mv = p->object().get<PlayerMovement>();
-    std::fprintf(stderr, "HIT dmg=%.1f d=%.1f kind=%d act=%d exp=%d speed=%.1f hp=%.0f\n", lastHp - p->hitPoints, d, kind, static_cast<int>(activity_), exposure_, mv ? glm::length(Vec2{mv->velocity().x, mv->velocity().z}) : -1.0f, p->hitPoints);
-  }
-  if (trace && lastHp - p->hitPoints > 12) std::fprintf(stderr, "TR BIGHIT t=%.1f %.0f -> %.0f\n", now_, lastHp, p->hitPoints);
-  lastHp = p->hitPoints;
-  if (trace && c.throwGrenade) std::fprintf(stderr, "TR THROW t=%.1f pitch=%.1f yaw=%.1f tgtd=%.1f\n", now_, throwPitch_, throwYaw_, enemy_.get() ? flatDistance(eye(), enemy_.get()->transform().position()) : -1.0f);
-  if (trace && now_ < nextTrace - 10) nextTrace = 0;
-  if (trace && exposure_ > 0 && !visible_ && enemy_.get()) {
-    for (const Sighting& sg : sightings_) std::fprintf(stderr, "  SG t=%.2f %s d=%.1f in=%d sh=%d tgt=%d\n", now_, sg.enemy.get() ? sg.enemy.get()->object().name().c_str() : "-", sg.distance, sg.inSight, sg.shooter, sg.enemy.get() == enemy_.get());
-  }
-  if (trace && now_ >= nextTrace) {
-    nextTrace = now_ + 0.5;
-    int alive = 0;
-    for (Enemy* e : engine().findObjectsOfType<Enemy>()) if (!e->dead()) ++alive;
-    Enemy* e = enemy_.get();
-    const auto* w = p->object().get<PlayerWeapons>();
-    const WeaponBehaviour* wb = w ? w->currentBehaviour() : nullptr;
-    std::fprintf(stderr, "TR t=%.1f hp=%.0f act=%d alive=%d exp=%d tgt=%.1f vis=%d tgtHp=%.0f slot=%d ammo=%d gren=%d pos=%.0f,%.0f\n", now_, p->hitPoints, static_cast<int>(activity_), alive, exposure_, e ? glm::distance(eye(), aimPoint(*e)) : -1.0f, visible_, e ? e->hitPoints : 0.0f, w ? w->currentWeapon() : -1, wb ? wb->ammoInMagazine : -1, w ? w->grenadeCount() : -1, p->transform().position().x, p->transform().position().z);
-  }
 }
 
 // --- Looking around.
@@ -273,31 +242,15 @@ void Bot::think() {
   Enemy* e = enemy_.get();
   if (!e || !aimEnabled) return;
   if (visible_ && now_ - seenAt_ >= skill.reactionTime) considerGrenade(*e);
-  // One gunman at a time: with more on it, it looks for a spot that only one can see.
+  // Cover: out of sight of every gunman when hurt; otherwise, with many on it, a spot
+  // that fewer see. Two it fights in the open: strafing keeps their aim off it, and
+  // cover would only hold it still while they walk round.
   const bool hurt = health() < lowHealth && e->hitPoints > 0.35f * e->maximumHitPoints;
-  // Cover that no longer hides it is left: the gunmen have moved.
-  const bool arrived = inCover_ && flatDistance(feet(), coverSpot_) < 0.5f;
-  if (inCover_ && (now_ >= coverUntil_ || exposure_ >= 2 || (arrived && cover_.hide && exposure_ >= 1)))
-    inCover_ = false;
+  // Cover that, once reached, does no better is left: the gunmen have moved.
+  const bool arrived = inCover_ && flatDistance(feet(), coverSpot_) < 0.6f;
+  if (inCover_ && (now_ >= coverUntil_ || (arrived && exposure_ >= cover_.worse))) inCover_ = false;
   if (inCover_ || cover_.running || now_ < nextCoverSearch_) return;
-  if ((exposure_ >= 2 || (hurt && exposure_ >= 1)) && !knob("K_NOCOVER")) {
-    startCoverSearch(hurt);
-  } else if (exposure_ == 1 && visible_ && outranged(*e) && !knob("K_NOHIDE")) {
-    // A gunman too far for this weapon: out of its sight, it has to come closer.
-    startCoverSearch(true);
-  }
-}
-
-bool Bot::outranged(const Enemy& e) const {
-  if (bites(e)) return false;
-  const Player* p = player_.get();
-  const auto* weapons = p ? p->object().get<PlayerWeapons>() : nullptr;
-  const WeaponBehaviour* w = weapons ? weapons->currentBehaviour() : nullptr;
-  if (!w) return false;
-  const float preferred = preferredRange(w->stats);
-  const float distance = glm::distance(eye(), aimPoint(e));
-  return distance > preferred + 6.0f && expectedDamageRate(w->stats, distance, skill.aimErrorDegrees) <
-                                            0.4f * expectedDamageRate(w->stats, preferred, skill.aimErrorDegrees);
+  if (exposure_ >= kCrowd || (hurt && exposure_ >= 1)) startCoverSearch(hurt);
 }
 
 void Bot::survey() {
@@ -326,12 +279,12 @@ void Bot::choose() {
   for (const Sighting& s : sightings_) {
     Enemy* e = s.enemy.get();
     if (!e) continue;
-    // The ones it can shoot now first; then the nearest; biters at its heels above all.
+    // The nearest it can shoot now, biters at its heels above all; and as damage spread
+    // over several kills none, it keeps at one and finishes the wounded.
     float score = s.distance;
-    // Damage spread over several does nothing: it keeps at one and finishes the wounded.
     if (s.inSight) score -= 30.0f;
-    if (e == current && visible_) score -= 15.0f;
     if (bites(*e) && s.distance < 6.0f) score -= 20.0f;
+    if (e == current && visible_) score -= 15.0f;
     score -= 15.0f * (1.0f - std::clamp(e->hitPoints / std::max(e->maximumHitPoints, 1.0f), 0.0f, 1.0f));
     if (score < bestScore) {
       bestScore = score;
@@ -388,7 +341,7 @@ Object* Bot::pickupToFetch(float enemyDistance) const {
   if (hp < lowHealth) consider(healthPacks_, std::numeric_limits<float>::max());
   else if (hp < 0.8f) consider(healthPacks_, kHealthDetour);
   // Grenades are worth a longer walk while the enemies are far.
-  consider(grenadePacks_, enemyDistance > 2 * kGrenadeDetour ? 2 * kGrenadeDetour : kGrenadeDetour);
+  consider(grenadePacks_, enemyDistance > 15.0f ? 2.5f * kGrenadeDetour : kGrenadeDetour);
   return best;
 }
 
@@ -458,15 +411,10 @@ bool Bot::walkTo(Vec3 goal, Controls& c, bool faceTheWay) {
   }
   while (pathIndex_ < path_.size() && flatDistance(from, path_[pathIndex_]) < kCornerReached) ++pathIndex_;
   if (pathIndex_ >= path_.size()) return true;
-  Vec3 d = path_[pathIndex_] - from;
-  d.y = 0;
-  const float len = glm::length(d);
-  if (len < 1e-4f) return false;
-  d /= len;
-  const Quat facing = yawPitch(m->yaw());
-  c.move = {glm::dot(d, facing * Vec3{1, 0, 0}), glm::dot(d, facing * Vec3{0, 0, -1})};
+  const Vec3 corner = path_[pathIndex_];
+  steer(corner, c);
   if (stuck) c.jump = true;
-  if (faceTheWay) turnToward(eye() + d * 10.0f, c);
+  if (faceTheWay) turnToward(Vec3{corner.x, eye().y, corner.z}, c);
   return false;
 }
 
@@ -553,6 +501,7 @@ bool Bot::backAway(Controls& c) {
 void Bot::startCoverSearch(bool hide) {
   nextCoverSearch_ = now_ + kCoverSearchGap;
   cover_.hide = hide;
+  cover_.worse = hide ? 1 : exposure_;
   cover_.candidates.clear();
   const Vec3 at = feet();
   const float start = 360.0f * random01();
@@ -577,7 +526,6 @@ void Bot::continueCoverSearch() {
   const Vec3 at = feet();
   const float eyeHeight = eye().y - at.y;
   const Enemy* target = enemy_.get();
-  const bool hide = cover_.hide;
   for (int n = 0; n < kCoverChecksPerFrame && cover_.next < cover_.candidates.size(); ++n) {
     const auto spot = mesh->closestPoint(cover_.candidates[cover_.next++], {1.0f, 2.0f, 1.0f});
     if (!spot || !mesh->walkable(at, *spot)) continue;
@@ -595,11 +543,11 @@ void Bot::continueCoverSearch() {
       ++seen;
       targetSees = targetSees || e == target;
     }
-    if (seen > 0 && (seen >= exposure_ || hide)) continue;  // no better than here
-    // Facing only the one it fights is best; out of sight of all, when it must heal.
+    if (seen >= cover_.worse) continue;  // no better than here
+    // Facing only the one it fights is best, then facing none; and near rather than far.
     float score = 0.4f * flatDistance(at, *spot);
-    if (seen == 0) score += hide ? 0.0f : 4.0f;
-    else score += targetSees && seen == 1 ? (hide ? 6.0f : 0.0f) : 10.0f * static_cast<float>(seen);
+    if (seen == 0) score += cover_.hide ? 0.0f : 4.0f;
+    else if (!(targetSees && seen == 1)) score += 10.0f * static_cast<float>(seen);
     if (!cover_.found || score < cover_.bestScore) {
       cover_.found = true;
       cover_.bestScore = score;
@@ -608,11 +556,10 @@ void Bot::continueCoverSearch() {
   }
   if (cover_.next < cover_.candidates.size()) return;
   cover_.running = false;
-  if (std::getenv("SP_BOT_TRACE")) std::fprintf(stderr, "TR COVER t=%.1f hide=%d exp=%d found=%d score=%.1f dist=%.1f\n", now_, cover_.hide, exposure_, cover_.found, cover_.bestScore, cover_.found ? flatDistance(at, cover_.best) : -1.0f);
   if (cover_.found) {
     inCover_ = true;
     coverSpot_ = cover_.best;
-    coverUntil_ = now_ + (cover_.hide ? kHideSeconds : kCoverSeconds);
+    coverUntil_ = now_ + kCoverSeconds;
   }
 }
 
@@ -650,11 +597,7 @@ void Bot::engage(Enemy& enemy, float distance, Controls& c) {
   const auto* weapons = p ? p->object().get<PlayerWeapons>() : nullptr;
   const WeaponBehaviour* w = weapons ? weapons->currentBehaviour() : nullptr;
   const bool want = now_ - seenAt_ >= skill.reactionTime && crosshairOnFlesh();
-  if (std::getenv("SP_BOT_TRACE2")) {  // TEMP
-    const Object* cam = camera_.get();
-    const auto hit = cam ? engine().physics().raycast(cam->transform().position(), cam->transform().forward(), 200.0f) : std::nullopt;
-    std::fprintf(stderr, "T2 t=%.2f want=%d ready=%d hit=%s d=%.1f sinceSeen=%.2f eyeY=%.2f tgtY=%.2f\n", now_, want, w ? w->ready() : -1, hit && hit->object() ? hit->object()->path().c_str() : "-", hit ? hit->distance : -1.0f, now_ - seenAt_, eye().y, enemy.transform().position().y);
-  }
+
   c.fire = (w && w->stats.automatic) ? want : (want && !lastFire_);
   lastFire_ = c.fire;
 
@@ -662,7 +605,7 @@ void Bot::engage(Enemy& enemy, float distance, Controls& c) {
     activity_ = Activity::TakingCover;
     // Facing the one it fights from there: side steps about the spot.
     const float off = flatDistance(feet(), coverSpot_);
-    if (cover_.hide ? off > 0.4f : off > 1.5f) walkTo(coverSpot_, c, false);
+    if (cover_.hide ? off > 0.4f : off > 1.0f) walkTo(coverSpot_, c, false);
     else if (!cover_.hide) strafe(c);
     return;
   }
@@ -684,7 +627,7 @@ void Bot::engage(Enemy& enemy, float distance, Controls& c) {
     weave(c);
     return;
   }
-  if (!knob("K_NOSTRAFE")) strafe(c);
+  strafe(c);
 }
 
 void Bot::hunt(Enemy& enemy, float distance, Controls& c) {
@@ -702,9 +645,7 @@ void Bot::hunt(Enemy& enemy, float distance, Controls& c) {
     activity_ = Activity::Collecting;
     holdUntil_ = -1;
     inCover_ = false;
-    if (std::getenv("SP_BOT_TRACE")) std::fprintf(stderr, "TR FETCH t=%.2f %s at %.1f,%.1f from %.1f,%.1f path=%zu idx=%zu next=%.1f,%.1f move=%.2f,%.2f\n", now_, pack->path().c_str(), pack->transform().position().x, pack->transform().position().z, feet().x, feet().z, path_.size(), pathIndex_, pathIndex_ < path_.size() ? path_[pathIndex_].x : 0.0f, pathIndex_ < path_.size() ? path_[pathIndex_].z : 0.0f, c.move.x, c.move.y);
     walkTo(pack->transform().position(), c, true);
-    if (std::getenv("SP_BOT_TRACE")) std::fprintf(stderr, "TR FETCH2 next=%.1f,%.1f move=%.2f,%.2f\n", pathIndex_ < path_.size() ? path_[pathIndex_].x : 0.0f, pathIndex_ < path_.size() ? path_[pathIndex_].z : 0.0f, c.move.x, c.move.y);
     return;
   }
   if (inCover_) {
@@ -714,7 +655,7 @@ void Bot::hunt(Enemy& enemy, float distance, Controls& c) {
     return;
   }
   activity_ = Activity::Hunting;
-  if (preAim && distance < kHoldDistance && !knob("K_NOHOLD")) {
+  if (preAim && distance < kHoldDistance) {
     if (holdUntil_ < 0 && now_ >= nextHold_) holdUntil_ = now_ + kHoldSeconds;
     if (holdUntil_ >= 0 && now_ < holdUntil_) {
       turnToward(aimPoint(enemy), c);
@@ -760,7 +701,6 @@ void Bot::chooseWeapon(float distance, bool inSight, Controls& c) {
       best = slot;
     }
   }
-  if (std::getenv("SP_BOT_TRACE")) std::fprintf(stderr, "TR WEAPON t=%.2f held=%d heldRate=%.0f dry=%d best=%d bestRate=%.0f d=%.1f\n", now_, weapons->targetWeapon(), heldRate, dry, best, bestRate, d);
   // Mid-fight a switch costs shots: only for a much better weapon.
   if (best >= 0 && bestRate > heldRate * (inSight && !dry ? 1.8f : 1.25f)) {
     c.selectSlot = best;

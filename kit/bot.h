@@ -3,8 +3,9 @@
 // which enemies have a line on it and fights the most pressing one at a time: with the
 // best weapon it owns for the distance, turning onto it with a human-like error and
 // reaction time, firing when its crosshair is on flesh (the head up close), strafing
-// while it shoots, backing away from biters, and stepping into cover when more than
-// one gunman can see it. It throws a grenade at a group or when a fight goes badly.
+// while it shoots, backing away from biters, and stepping into cover when a crowd of
+// gunmen can see it or it is hurt. It throws a grenade at a group or when a fight goes
+// badly.
 // Between fights it lets the enemies come round the corner to it, and fetches health
 // when hurt and grenades lying near. Once the enemies are gone it walks to a revealed
 // bomb and looks at its target (an object tagged "Enemy" that is not an enemy).
@@ -84,6 +85,7 @@ class Bot : public Component {
     bool found = false;
     bool running = false;
     bool hide = false;  // out of every gunman's sight
+    int worse = 0;      // a spot that this many gunmen see is no cover
   };
 
   float random01();
@@ -104,7 +106,6 @@ class Bot : public Component {
   void steer(Vec3 point, Controls& c);
   bool sideIsOpen(float side) const;
   void weave(Controls& c);
-  bool outranged(const Enemy& e) const;
   Object* pickupToFetch(float enemyDistance) const;
   void goToBomb(Object& bomb, Controls& c);
   bool walkTo(Vec3 goal, Controls& c, bool faceTheWay);

@@ -27,7 +27,7 @@ bool GrenadeWeapon::throwGrenade() {
     if (auto* source = thrower->get<AudioSource>(); source && throwSound) source->playOneShot(throwSound);
 
   Object& g = scene().createObject("Grenade");
-  g.transform().setPosition(origin + forward * 0.4f);
+  g.transform().setPosition(origin + forward * kHandReach);
   auto& visual = g.add<Visual>();
   visual.shape = Shape::Sphere;
   visual.size = Vec3(Grenade::kRadius * 2);

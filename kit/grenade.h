@@ -11,6 +11,8 @@ namespace sp::kit {
 
 class GrenadeWeapon : public Component {
  public:
+  static constexpr float kHandReach = 0.4f;  // the grenade leaves this far ahead of the eye
+
   GrenadeStats stats;
   int ammo = 0;  // the ammunition count
   Clip throwSound;

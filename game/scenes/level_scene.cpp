@@ -65,8 +65,8 @@ kit::EnemySettings enemySettings(int mode, int level) {
   const bool zombies = mode == kModeZombies;
   kit::EnemySettings s = zombies ? kit::zombieSettings() : kit::soldierSettings();
   const float t = static_cast<float>(level) / static_cast<float>(std::max(1, levelCount(mode) - 1));
-  s.hitPoints *= 1.0f + (zombies ? 0.8f : 0.5f) * t;
-  s.damage *= 1.0f + 0.2f * t;
+  s.hitPoints *= 1.0f + (zombies ? 0.8f : 0.4f) * t;
+  s.damage *= 1.0f + 0.1f * t;
   s.attackInterval *= 1.1f - 0.2f * t;
   s.aimErrorDegrees *= 1.2f - 0.3f * t;
   s.reactionTime *= 1.0f - 0.33f * t;

@@ -1,11 +1,18 @@
-// The bot in an arena of our own: left alone it clears the level; with its aim off
-// the enemies win. Same seed, same run.
+// The bot in arenas of our own: left alone it clears the level; with its aim off the
+// enemies win; same seed, same run. And the parts of its play: grenades that land where
+// it aims, the weapon it draws, cover from a crowd of gunmen, ground given to a biter,
+// and the packs it fetches.
 #include "kit/bot.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
+#include <vector>
+
 #include "engine/camera.h"
 #include "kit/grenade.h"
+#include "kit/pickup.h"
 #include "kit/player_movement.h"
 #include "kit/player_weapons.h"
 #include "kit_fixture.h"
@@ -180,6 +187,151 @@ TEST(GrenadePitch, NoneBeyondReachOrInsideTheFirstBounce) {
   EXPECT_FALSE(Bot::grenadePitch(stats, 1, 1.6f));
   EXPECT_LT(*Bot::grenadePitch(stats, 10, 1.6f), *Bot::grenadePitch(stats, 14, 1.6f));
 }
+
+// Enemies that stand and take it: the bot's own choices are what is tested.
+EnemySettings dummy(EnemySettings s = soldierSettings()) {
+  s.hitPoints = 1e6f;
+  s.damage = 0;
+  s.walkSpeed = 0;
+  return s;
+}
+
+struct GrenadeCase {
+  const char* name;
+  std::vector<Vec3> soldiers;
+  int thrown;
+};
+
+class BotGrenades : public KitWorld, public ::testing::WithParamInterface<GrenadeCase> {};
+
+TEST_P(BotGrenades, GoToAGroupAndAreKeptFromALoneSoldier) {
+  const GrenadeCase& c = GetParam();
+  floor(60);
+  spawnPlayer({0, 0, 0});
+  for (Vec3 at : c.soldiers) spawnEnemy(at, dummy());
+  bakeNavMesh();
+  playerRef->add<Bot>();
+  auto& weapons = *playerRef->get<PlayerWeapons>();
+  weapons.setGrenadeCount(1);
+  std::optional<Vec3> blast;
+  for (int frame = 0; frame < 6 * 60; ++frame) {
+    frames(1);
+    if (const Object* fx = engine.findByPath("Explosion"); fx && !blast) blast = fx->transform().position();
+  }
+  EXPECT_EQ(weapons.grenade()->thrown(), c.thrown);
+  if (c.thrown) {
+    ASSERT_TRUE(blast);
+    EXPECT_LT(glm::length(Vec2{blast->x, blast->z + 13}), 2.5f) << "went off at " << blast->x << ", " << blast->z;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kit, BotGrenades,
+    ::testing::Values(GrenadeCase{"AGroup", {{-1, 0, -13}, {1, 0, -13}, {0, 0, -14.5f}}, 1},
+                      GrenadeCase{"ALoneSoldier", {{0, 0, -13}}, 0}),
+    caseName<GrenadeCase>);
+
+struct WeaponCase {
+  const char* name;
+  const char* owned;  // the one weapon bought besides the first, if any
+  int slot;
+};
+
+class BotWeapons : public KitWorld, public ::testing::WithParamInterface<WeaponCase> {};
+
+TEST_P(BotWeapons, DrawsTheBestOneItOwnsForTheDistance) {
+  const WeaponCase& c = GetParam();
+  if (c.owned) engine.prefs().setInt(c.owned, 1);
+  floor(60);
+  spawnPlayer({0, 0, 0});
+  spawnEnemy({0, 0, -12}, dummy());
+  bakeNavMesh();
+  playerRef->add<Bot>();
+  seconds(3);
+  EXPECT_EQ(playerRef->get<PlayerWeapons>()->targetWeapon(), c.slot);
+}
+
+// Slots: 1 pistol, 2 submachine gun, 3 shotgun, 4 assault rifle, 5 sniper rifle, 6 machine gun.
+INSTANTIATE_TEST_SUITE_P(Kit, BotWeapons,
+                         ::testing::Values(WeaponCase{"NothingBought", nullptr, 1},
+                                           WeaponCase{"ARifleBought", "rifle", 4},
+                                           WeaponCase{"AShotgunIsNoUseAt12m", "shotgun", 1}),
+                         caseName<WeaponCase>);
+
+TEST_F(Arena, WithThreeGunmenOnItTheBotStepsWhereFewerSeeIt) {
+  floor(60);
+  box("Wall", {4, 1.5f, 0}, {1, 3, 6});
+  spawnPlayer({0, 0, -6});
+  const std::vector<Enemy*> gunmen{&spawnEnemy({20, 0, 0}, dummy()), &spawnEnemy({-20, 0, -6}, dummy()),
+                                   &spawnEnemy({-14, 0, -20}, dummy())};
+  bakeNavMesh();
+  bot = &playerRef->add<Bot>();
+  auto allSee = [&] { return std::all_of(gunmen.begin(), gunmen.end(), [](Enemy* e) { return e->seesPlayer(); }); };
+  seconds(0.3);
+  EXPECT_TRUE(allSee());
+  // Standing its ground, all three would see it all along.
+  constexpr int kFrames = 8 * 60;
+  int seenByAll = 0;
+  for (int frame = 0; frame < kFrames; ++frame) {
+    frames(1);
+    seenByAll += allSee();
+  }
+  EXPECT_LT(seenByAll, kFrames * 2 / 3);
+}
+
+TEST_F(Arena, TheBotGivesGroundToABiter) {
+  floor(40);
+  spawnPlayer({0, 0, 0});
+  EnemySettings biter = zombieSettings();
+  biter.hitPoints = 1e6f;
+  Enemy& zombie = spawnEnemy({0, 0, -8}, biter);
+  bakeNavMesh();
+  bot = &playerRef->add<Bot>();
+  seconds(15);
+  EXPECT_LE(zombie.attacks(), 2);
+}
+
+struct FetchCase {
+  const char* name;
+  float health;
+  bool grenades;  // a box of grenades rather than a health pack
+  bool fetched;
+};
+
+class BotFetches : public KitWorld, public ::testing::WithParamInterface<FetchCase> {};
+
+TEST_P(BotFetches, HealthWhenHurtAndGrenadesNearBy) {
+  const FetchCase& c = GetParam();
+  floor(60);
+  box("Screen", {0, 1.5f, -10}, {20, 3, 1});
+  spawnPlayer({0, 0, 10});
+  player().hitPoints = c.health;
+  EnemySettings far = dummy();
+  far.shootingRange = 0;
+  spawnEnemy({0, 0, -25}, far);
+  // Off to the side of its way to the enemy.
+  Object& pack = scene().createObject(c.grenades ? "GrenadeBox" : "HealthPickup0");
+  pack.transform().setPosition({12, 0, 10});
+  auto& volume = pack.add<SphereCollider>();
+  volume.isTrigger = true;
+  volume.radius = 0.8f;
+  if (c.grenades) pack.add<ItemPickup>();
+  bakeNavMesh();
+  playerRef->add<Bot>();
+  float nearest = 1e9f;
+  for (int frame = 0; frame < 6 * 60; ++frame) {
+    frames(1);
+    nearest = std::min(nearest, glm::distance(playerRef->transform().position(), pack.transform().position()));
+  }
+  if (c.fetched) EXPECT_LT(nearest, 0.8f);
+  else EXPECT_GT(nearest, 3.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kit, BotFetches,
+                         ::testing::Values(FetchCase{"HealthWhenHurt", 40, false, true},
+                                           FetchCase{"NoHealthWhenWell", 100, false, false},
+                                           FetchCase{"Grenades", 100, true, true}),
+                         caseName<FetchCase>);
 
 }  // namespace
 }  // namespace sp::kit::test

@@ -1,6 +1,8 @@
 // Enemies: the headshot rule, death reported once before the body, kill coins once per
-// body, and the ranges that gate their attacks.
+// body, the ranges that gate their attacks, and how well soldiers aim.
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include "core/saved_state.h"
 #include "kit/dead_body.h"
@@ -225,6 +227,59 @@ TEST_F(AttackRanges, SightIsBlockedByAWall) {
   EXPECT_FALSE(enemy.seesPlayer());
   EXPECT_EQ(enemy.attacks(), 0);
 }
+
+// Eighty shots of a soldier at the player: how many land, by distance and by what the
+// player does meanwhile.
+enum class Target { Standing, Crossing, Closing, ShootingBack };
+
+struct AimCase {
+  const char* name;
+  float distance;
+  Target target;
+  float fewest, most;  // share of the shots that hit
+};
+
+class SoldierAim : public KitWorld, public ::testing::WithParamInterface<AimCase> {};
+
+TEST_P(SoldierAim, MissesMoreFarAwayAndAgainstAPlayerWhoCrossesOrHitsIt) {
+  const AimCase& c = GetParam();
+  floor(80);
+  spawnPlayer({0, 0, 0});
+  player().hitPoints = player().maximumHitPoints = 1e6f;
+  EnemySettings settings = soldierSettings();
+  settings.hitPoints = 1e6f;
+  Enemy& enemy = spawnEnemy({c.distance, 0, 0}, settings);
+  bakeNavMesh();
+  player().externalControls = true;
+  constexpr int kShots = 80;
+  for (int frame = 0; enemy.attacks() < kShots && frame < 60 * 120; ++frame) {
+    // Back and forth across the line of fire (z) or along it (x), half a second each way.
+    const float way = (frame / 30) % 2 ? 1.0f : -1.0f;
+    Controls controls;
+    if (c.target == Target::Crossing) controls.move = {0, way};
+    if (c.target == Target::Closing) controls.move = {way, 0};
+    player().controls = controls;
+    if (c.target == Target::ShootingBack) {
+      Hit graze;
+      graze.damage = 0.01f;
+      graze.attacker = playerRef;
+      enemy.takeHit(graze);
+    }
+    frames(1);
+  }
+  ASSERT_EQ(enemy.attacks(), kShots);
+  const float landed = std::round((1e6f - player().hitPoints) / settings.damage) / kShots;
+  EXPECT_GE(landed, c.fewest);
+  EXPECT_LE(landed, c.most);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kit, SoldierAim,
+                         ::testing::Values(AimCase{"StandingNear", 8, Target::Standing, 0.85f, 1.0f},
+                                           AimCase{"StandingFar", 28, Target::Standing, 0.0f, 0.18f},
+                                           AimCase{"CrossingNear", 8, Target::Crossing, 0.15f, 0.65f},
+                                           AimCase{"ClosingNear", 8, Target::Closing, 0.8f, 1.0f},
+                                           AimCase{"ShootingBackNear", 8, Target::ShootingBack, 0.2f, 0.75f}),
+                         caseName<AimCase>);
 
 }  // namespace
 }  // namespace sp::kit::test
