@@ -54,6 +54,7 @@ Template playerTemplate(const PlayerSettings& s) {
             auto& weapons = root.add<PlayerWeapons>();
             weapons.putAwayTime = s.putAwayTime;
             weapons.drawTime = s.drawTime;
+            weapons.onlyOwnedWeapons = s.onlyOwnedWeapons;
             auto& body = root.add<CapsuleCollider>();
             body.radius = s.radius;
             body.height = s.height;

@@ -29,6 +29,7 @@ struct PlayerSettings {
   float lookSensitivity = 1.0f;
   float putAwayTime = 0.2f;
   float drawTime = 0.35f;
+  bool onlyOwnedWeapons = false;  // see PlayerWeapons
   std::vector<WeaponStats> weapons = defaultWeapons();
   std::vector<GrenadeStats> grenades = {defaultGrenade()};
   int grenadeAmmo = 0;

@@ -19,6 +19,12 @@ void PlayerWeapons::awake() {
   target_ = current_;
 }
 
+bool PlayerWeapons::mayUse(int slot) const {
+  if (!onlyOwnedWeapons || slot == 0) return true;
+  const WeaponBehaviour* w = behaviourInSlot(slot);
+  return w && (w->stats.key.empty() || prefs().getInt(w->stats.key) == 1);
+}
+
 int PlayerWeapons::checkedSlot(int slot, const char* what) {
   if (slot >= 0 && slot < slotCount()) return slot;
   const int fallback = std::min(1, slotCount() - 1);
@@ -98,7 +104,7 @@ void PlayerWeapons::update() {
   Player* p = player_.get();
   if (!p || p->dead()) return;
   const Controls& c = p->controls;
-  if (c.selectSlot >= 0 && c.selectSlot < slotCount() && c.selectSlot != target_)
+  if (c.selectSlot >= 0 && c.selectSlot < slotCount() && c.selectSlot != target_ && mayUse(c.selectSlot))
     startSequence(selectWeapon(c.selectSlot, false, false), "select weapon");
   if (c.throwGrenade) throwGrenade();
 }

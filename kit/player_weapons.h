@@ -17,6 +17,9 @@ class PlayerWeapons : public Component {
  public:
   float putAwayTime = 0.2f;
   float drawTime = 0.35f;
+  // The player's own switches (keys, touch, the bot) reach only weapons whose ownership
+  // key holds 1 in the store; the unarmed slot is always there.
+  bool onlyOwnedWeapons = false;
   // Slot objects, index = slot; the template fills them.
   std::vector<Ref<Object>> weaponSlots;
   std::vector<Ref<GrenadeWeapon>> grenadeWeapons;
@@ -29,6 +32,8 @@ class PlayerWeapons : public Component {
   bool switching() const;
   WeaponBehaviour* currentBehaviour() const;
   WeaponBehaviour* behaviourInSlot(int slot) const;
+  // Whether the player's own switch may reach `slot` (see onlyOwnedWeapons).
+  bool mayUse(int slot) const;
 
   // Puts the current weapon away and draws the one in `slot`. `offhandThrow`: the
   // weapon goes away at once (a grenade thrown off hand); `returnFromThrow`: the new

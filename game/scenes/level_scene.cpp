@@ -207,6 +207,7 @@ void buildLevelScene(Scene& scene, const ContentSet& content, NavMeshCache& mesh
   gm.sceneStartClip = sounds::levelStart();
   kit::PlayerSettings player;
   player.weapons = kitWeapons(content);
+  player.onlyOwnedWeapons = true;  // weapons are bought in the weapon panel
   gm.player = kit::playerTemplate(player);
   for (int i = 0; i < levels; ++i) {
     const auto& entry = data->levels[static_cast<std::size_t>(i)];

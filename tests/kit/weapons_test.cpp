@@ -95,6 +95,29 @@ TEST_F(Weapons, SelectingPutsAwayWaitsAndDrawsAndAWrongSlotFallsBackToSlot1) {
   EXPECT_TRUE(inHand().ready());
 }
 
+TEST_F(Weapons, ThePlayersOwnSwitchReachesOnlyOwnedWeaponsWhenTheGameAsks) {
+  floor();
+  PlayerSettings settings;
+  settings.onlyOwnedWeapons = true;
+  engine.prefs().setInt(settings.weapons[0].key, 1);  // the starting weapon
+  engine.prefs().setInt(settings.weapons[2].key, 1);  // one bought
+  spawnPlayer({0, 0, 0}, 0, settings);
+  frames(1);
+  struct Case {
+    int slot;
+    bool reached;
+  };
+  for (const Case c : {Case{2, false}, Case{3, true}, Case{0, true}, Case{6, false}, Case{1, true}}) {
+    SCOPED_TRACE(c.slot);
+    const int before = weapons().targetWeapon();
+    engine.input().setKey(static_cast<KeyCode>(static_cast<int>(KeyCode::Alpha0) + c.slot), true);
+    frames(1);
+    engine.input().setKey(static_cast<KeyCode>(static_cast<int>(KeyCode::Alpha0) + c.slot), false);
+    seconds(0.7);
+    EXPECT_EQ(weapons().currentWeapon(), c.reached ? c.slot : before);
+  }
+}
+
 TEST_F(Weapons, TheStaticReferenceFollowsTheBehaviourThatWokeLast) {
   spawnPlayer();
   frames(1);
