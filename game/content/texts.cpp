@@ -81,6 +81,7 @@ constexpr std::string_view kKeys[] = {
     "hud.enemies",
     "hud.grenades",
     "hud.time",
+    "hud.health",
     "hud.pause",
 
     "pause.title",

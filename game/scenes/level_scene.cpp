@@ -19,6 +19,7 @@
 #include "game/ui_builder.h"
 #include "kit/barrel.h"
 #include "kit/enemy.h"
+#include "kit/health_text.h"
 #include "kit/pickup.h"
 #include "kit/player_rig.h"
 #include "level/cam_shake.h"
@@ -308,6 +309,11 @@ void buildLevelScene(Scene& scene, const ContentSet& content, NavMeshCache& mesh
   ui::text(grenadePanel, "Label", {10, 0, 120, 60}, T("hud.grenades"), 22, ui::kDim, TextAlign::Left);
   Text& grenades = ui::text(grenadePanel, "GrenadesLeft", {130, 0, 80, 60}, "0", 34, kWhite, TextAlign::Right);
   grenades.object().add<GrenadesLeft>();
+  Object& healthPanel = ui::panel(hud, "HealthPanel", {20, 160, 220, 60}, ui::kPanel);
+  ui::text(healthPanel, "Label", {10, 0, 120, 60}, T("hud.health"), 22, ui::kDim, TextAlign::Left);
+  ui::text(healthPanel, "HealthText", {130, 0, 80, 60}, "", 34, ui::kGood, TextAlign::Right)
+      .object()
+      .add<kit::HealthText>();
   if (data->totalTime) {
     Object& countdown = scene.createObject("TimeLimit");
     auto& limit = countdown.add<TimeLimit>();

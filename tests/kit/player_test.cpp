@@ -6,6 +6,7 @@
 
 #include "engine/camera.h"
 #include "engine/ui/widgets.h"
+#include "kit/health_text.h"
 #include "kit/player_movement.h"
 #include "kit_fixture.h"
 
@@ -219,6 +220,31 @@ TEST_F(Movement, TheRigIsWiredForTheLevel) {
   const auto hit = engine.physics().raycast(cam->position(), cam->forward(), 100);
   ASSERT_TRUE(hit);
   EXPECT_EQ(hit->object()->name(), "Target");
+}
+
+}  // namespace
+}  // namespace sp::kit::test
+
+namespace sp::kit::test {
+namespace {
+
+TEST_F(KitWorld, TheHealthTextShowsThePlayersHitPointsRoundedUp) {
+  floor();
+  Object& player = spawnPlayer();
+  auto& label = scene().createObject("HealthText");
+  auto& text = label.add<Text>();
+  label.add<HealthText>();
+  frames(2);
+  EXPECT_EQ(text.text, "100");
+  Hit hit;
+  hit.damage = 12.5f;
+  player.get<Player>()->takeHit(hit);
+  frames(1);
+  EXPECT_EQ(text.text, "88");
+  hit.damage = 500;
+  player.get<Player>()->takeHit(hit);
+  frames(1);
+  EXPECT_EQ(text.text, "0");
 }
 
 }  // namespace
