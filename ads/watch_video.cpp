@@ -35,10 +35,12 @@ void WatchVideo::watchvideo(bool grenade) {
 
 void WatchVideo::ShowRewardedVideo() {
   sdk::VideoAds* v = videos();
-  if (v && v->isReady(myPlacementId))
+  if (v && v->isReady(myPlacementId)) {
+    askedFor_ = myPlacementId;
     v->show(myPlacementId);  // the outcome comes later, as a finished notification
-  else
+  } else {
     ifvideonotwatched();
+  }
 }
 
 void WatchVideo::ifvideowatched() {
@@ -67,8 +69,10 @@ void WatchVideo::onVideoStarted(const std::string& /*placementId*/) {}
 
 void WatchVideo::onVideoError(sdk::VideoError /*error*/, const std::string& /*message*/) {}
 
-void WatchVideo::onVideoFinished(const std::string& /*placementId*/, sdk::VideoResult result) {
-  // Whichever placement finished pays: the offer shows only one at a time.
+void WatchVideo::onVideoFinished(const std::string& placementId, sdk::VideoResult result) {
+  // Another offer's video, or the ad manager's, is none of this offer's business.
+  if (askedFor_ != placementId) return;
+  askedFor_.reset();
   switch (result) {
     case sdk::VideoResult::Finished: ifvideowatched(); break;
     case sdk::VideoResult::Skipped:

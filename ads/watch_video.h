@@ -3,7 +3,9 @@
 // video watched to its end pays 200 coins or 2 grenades, anything else shows the
 // not-available popup. The component listens to the rewarded-video SDK from its
 // scene start until it is destroyed: the registration goes with the component, so
-// a notification that arrives after its scene has closed reaches nobody.
+// a notification that arrives after its scene has closed reaches nobody. Every
+// listener hears every video, so an offer answers only the video it asked for.
+#include <optional>
 #include <string>
 
 #include "ads/sdk/video_ads.h"
@@ -42,6 +44,7 @@ class WatchVideo : public Component, private sdk::VideoListener {
   sdk::VideoAds* videos() const;
 
   sdk::ListenerRegistration registration_;
+  std::optional<std::string> askedFor_;  // the placement this offer is showing
 };
 
 }  // namespace sp

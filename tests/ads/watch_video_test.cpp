@@ -17,21 +17,26 @@ using sdk::VideoResult;
 struct VideoScene {
   explicit VideoScene(bool withCounter = true, bool sdkStarted = true) : w(options()) {
     if (sdkStarted) w.ads.videos().initialize("1234567", false);
+    video = addOffer("WatchVideo", withCounter);
+    w.engine.frame(kStep);  // the component starts and registers
+  }
+  // An offer with its popups open as the shop opens them: the offer popup shown.
+  Ref<WatchVideo> addOffer(const std::string& name, bool withCounter) {
     Scene& s = w.engine.activeScene();
-    Object& panel = s.createObject("WatchVideo");
-    video = &panel.add<WatchVideo>();
-    auto popup = [&](const char* name, bool shown) {
-      Object& o = s.createObject(name);
+    Object& panel = s.createObject(name);
+    WatchVideo& offer = panel.add<WatchVideo>();
+    auto popup = [&](const char* popupName, bool shown) {
+      Object& o = panel.createChild(popupName);
       Image& image = o.add<Image>();
       o.setActive(shown);
       return Ref<Image>(image);
     };
-    video->WatchVideoPopup = popup("WatchVideoPopup", true);
-    video->NotAvailPopup = popup("NotAvailPopup", false);
-    video->WatchedVideoPopup = popup("WatchedVideoPopup", false);
-    video->watchedVideoText = &s.createObject("watchedVideoText").add<Text>();
-    if (withCounter) video->CoinsText = &s.createObject("CoinsText").add<Text>();
-    w.engine.frame(kStep);  // the component starts and registers
+    offer.WatchVideoPopup = popup("WatchVideoPopup", true);
+    offer.NotAvailPopup = popup("NotAvailPopup", false);
+    offer.WatchedVideoPopup = popup("WatchedVideoPopup", false);
+    offer.watchedVideoText = &panel.createChild("watchedVideoText").add<Text>();
+    if (withCounter) offer.CoinsText = &panel.createChild("CoinsText").add<Text>();
+    return Ref<WatchVideo>(offer);
   }
   static sdk::AdsPlatformOptions options() {
     sdk::AdsPlatformOptions o;
@@ -41,6 +46,11 @@ struct VideoScene {
   Prefs& prefs() { return w.engine.prefs(); }
   static bool shown(const Ref<Image>& popup) { return popup && popup->object().activeSelf(); }
   void ready() { w.ads.videos().makeReady("rewardedVideo"); }
+  // Ends the playing video and lets its notification arrive.
+  void finish(VideoResult result) {
+    ASSERT_TRUE(w.ads.videos().finishShown(result));
+    w.engine.frame(kStep);
+  }
 
   testing_ads::AdsWorld w;
   Ref<WatchVideo> video;
@@ -50,16 +60,14 @@ TEST(WatchVideo, WatchedToTheEndPays) {
   struct Case {
     const char* name;
     bool grenade, withCounter;
-    const char* finishedPlacement;  // the placement the SDK reports; it is not compared
     int coinsAfter, grenadesAfter;
     const char* message;
     const char* counter;
   };
   const Case cases[] = {
-      {"coins", false, true, "rewardedVideo", 350, 3, "You Got 200 Coins!", "350"},
-      {"grenades", true, true, "rewardedVideo", 150, 5, "You Got 2 Explosives", ""},
-      {"coins, no counter set", false, false, "rewardedVideo", 350, 3, "You Got 200 Coins!", nullptr},
-      {"another placement's video", true, true, "default", 150, 5, "You Got 2 Explosives", ""},
+      {"coins", false, true, 350, 3, "You Got 200 Coins!", "350"},
+      {"grenades", true, true, 150, 5, "You Got 2 Explosives", ""},
+      {"coins, no counter set", false, false, 350, 3, "You Got 200 Coins!", nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -68,18 +76,11 @@ TEST(WatchVideo, WatchedToTheEndPays) {
     v.prefs().setInt(keys::PlayerCoins, 150);
     v.prefs().setInt(keys::PlayerGrenades, 3);
     v.ready();
-    v.w.ads.videos().makeReady(c.finishedPlacement);
-    if (std::string(c.finishedPlacement) == "rewardedVideo") {
-      v.video->watchvideo(c.grenade);
-    } else {
-      v.video->isGrenade = c.grenade;
-      v.w.ads.videos().show(c.finishedPlacement);
-    }
-    ASSERT_EQ(v.w.ads.videos().playing(), c.finishedPlacement);
+    v.video->watchvideo(c.grenade);
+    ASSERT_EQ(v.w.ads.videos().playing(), "rewardedVideo");
     v.w.engine.frame(kStep);
     EXPECT_EQ(v.prefs().getInt(keys::PlayerCoins), 150);  // nothing is paid before the end
-    ASSERT_TRUE(v.w.ads.videos().finishShown(VideoResult::Finished));
-    v.w.engine.frame(kStep);
+    v.finish(VideoResult::Finished);
 
     EXPECT_EQ(v.prefs().getInt(keys::PlayerCoins), c.coinsAfter);
     EXPECT_EQ(v.prefs().getInt(keys::PlayerGrenades), c.grenadesAfter);
@@ -90,6 +91,66 @@ TEST(WatchVideo, WatchedToTheEndPays) {
     }
     EXPECT_TRUE(VideoScene::shown(v.video->WatchedVideoPopup));
     EXPECT_FALSE(VideoScene::shown(v.video->WatchVideoPopup));
+    EXPECT_FALSE(VideoScene::shown(v.video->NotAvailPopup));
+  }
+}
+
+// The shop holds one offer per reward kind; all of them hear every video.
+TEST(WatchVideo, OnlyTheOfferThatAskedAnswers) {
+  struct Case {
+    const char* name;
+    bool grenadeAsks;
+    VideoResult result;
+    int coinsAfter, grenadesAfter;
+  };
+  const Case cases[] = {
+      {"coin video watched", false, VideoResult::Finished, 350, 3},
+      {"grenade video watched", true, VideoResult::Finished, 150, 5},
+      {"coin video skipped", false, VideoResult::Skipped, 150, 3},
+      {"grenade video failed", true, VideoResult::Failed, 150, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    VideoScene v;
+    Ref<WatchVideo> grenades = v.addOffer("GrenadeOffer", false);
+    v.w.engine.frame(kStep);
+    v.prefs().setInt(keys::PlayerCoins, 150);
+    v.prefs().setInt(keys::PlayerGrenades, 3);
+    v.ready();
+    WatchVideo& asking = *(c.grenadeAsks ? grenades : v.video).get();
+    WatchVideo& other = *(c.grenadeAsks ? v.video : grenades).get();
+    asking.watchvideo(c.grenadeAsks);
+    v.finish(c.result);
+
+    EXPECT_EQ(v.prefs().getInt(keys::PlayerCoins), c.coinsAfter);
+    EXPECT_EQ(v.prefs().getInt(keys::PlayerGrenades), c.grenadesAfter);
+    const bool watched = c.result == VideoResult::Finished;
+    EXPECT_EQ(VideoScene::shown(asking.WatchedVideoPopup), watched);
+    EXPECT_EQ(VideoScene::shown(asking.NotAvailPopup), !watched);
+    EXPECT_FALSE(VideoScene::shown(asking.WatchVideoPopup));
+    EXPECT_EQ(v.video->CoinsText->text, c.coinsAfter == 350 ? "350" : "");
+    EXPECT_TRUE(VideoScene::shown(other.WatchVideoPopup)) << "the other offer is left as it was";
+    EXPECT_FALSE(VideoScene::shown(other.WatchedVideoPopup));
+    EXPECT_FALSE(VideoScene::shown(other.NotAvailPopup));
+    EXPECT_EQ(other.watchedVideoMessage, "");
+  }
+}
+
+TEST(WatchVideo, AVideoItDidNotAskForChangesNothing) {
+  // The ad manager's fallback video, and the offer's own placement shown by someone else.
+  for (const char* placement : {"default", "rewardedVideo"}) {
+    SCOPED_TRACE(placement);
+    VideoScene v;
+    v.prefs().setInt(keys::PlayerCoins, 150);
+    v.w.ads.videos().makeReady(placement);
+    v.w.ads.videos().show(placement);
+    v.finish(VideoResult::Finished);
+    v.w.ads.videos().makeReady(placement);
+    v.w.ads.videos().show(placement);
+    v.finish(VideoResult::Skipped);
+    EXPECT_EQ(v.prefs().getInt(keys::PlayerCoins), 150);
+    EXPECT_TRUE(VideoScene::shown(v.video->WatchVideoPopup));
+    EXPECT_FALSE(VideoScene::shown(v.video->WatchedVideoPopup));
     EXPECT_FALSE(VideoScene::shown(v.video->NotAvailPopup));
   }
 }
