@@ -4,6 +4,7 @@
 #include <string>
 
 #include "ads/sdk/ads_platform.h"
+#include "core/economy.h"
 #include "core/saved_state.h"
 #include "engine/engine.h"
 
@@ -45,11 +46,11 @@ void WatchVideo::ShowRewardedVideo() {
 
 void WatchVideo::ifvideowatched() {
   if (isGrenade) {
-    prefs().setInt(keys::PlayerGrenades, prefs().getInt(keys::PlayerGrenades) + 2);
+    prefs().setInt(keys::PlayerGrenades, addSaturated(prefs().getInt(keys::PlayerGrenades), 2));
     watchedVideoMessage = "You Got 2 Explosives";
   } else {
     watchedVideoMessage = "You Got 200 Coins!";
-    const std::int32_t coins = prefs().getInt(keys::PlayerCoins) + 200;
+    const std::int32_t coins = addSaturated(prefs().getInt(keys::PlayerCoins), 200);
     prefs().setInt(keys::PlayerCoins, coins);
     if (Text* counter = CoinsText.get()) counter->text = std::to_string(coins);
   }

@@ -3,6 +3,8 @@
 // their progress caps, weapon indices and the shooter kit's weapon slots.
 #include <string_view>
 
+#include "core/economy.h"  // the coin amounts below are paid with its saturating sum
+
 namespace sp {
 
 inline constexpr int kModeNone = 0;  // before a mode was ever chosen

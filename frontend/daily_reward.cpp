@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "core/economy.h"
 #include "core/saved_state.h"
 #include "engine/app.h"
 #include "engine/engine.h"
@@ -14,13 +15,6 @@
 namespace sp {
 
 namespace {
-
-// A damaged store may hold a total near the top: saturate rather than overflow.
-std::int32_t addSaturated(std::int32_t value, std::int32_t add) {
-  const std::int64_t sum = static_cast<std::int64_t>(value) + add;
-  return static_cast<std::int32_t>(std::clamp<std::int64_t>(sum, std::numeric_limits<std::int32_t>::min(),
-                                                            std::numeric_limits<std::int32_t>::max()));
-}
 
 void show(const Ref<Image>& panel, bool visible) {
   if (panel) panel->object().setActive(visible);

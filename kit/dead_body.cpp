@@ -11,8 +11,8 @@ void DeadBody::beginRemoval() {
   counting_ = true;
   Prefs& store = prefs();
   // Read afresh each time: the level and the shop write these too.
-  store.setInt(keys::PlayerCoins, store.getInt(keys::PlayerCoins) + kCoinsPerKill);
-  store.setInt(keys::Reward, store.getInt(keys::Reward) + kCoinsPerKill);
+  store.setInt(keys::PlayerCoins, addSaturated(store.getInt(keys::PlayerCoins), kCoinsPerKill));
+  store.setInt(keys::Reward, addSaturated(store.getInt(keys::Reward), kCoinsPerKill));
   object().destroy(removeAfter);
 }
 

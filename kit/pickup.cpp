@@ -21,7 +21,7 @@ bool ItemPickup::collect() {
     return false;
   }
   if (kind == Kind::Grenades) {
-    weapons->setGrenadeCount(weapons->grenadeCount() + amount);
+    weapons->addGrenades(amount);
   } else {
     WeaponBehaviour* w = weaponIndex < 0 ? weapons->currentBehaviour() : weapons->behaviourInSlot(weaponIndex + 1);
     if (w) w->addAmmo(amount);

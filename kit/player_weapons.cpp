@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "core/numbering.h"
 #include "core/saved_state.h"
 #include "engine/engine.h"
 #include "kit/player.h"
@@ -90,6 +91,10 @@ int PlayerWeapons::grenadeCount() const {
 
 void PlayerWeapons::setGrenadeCount(int count) {
   if (GrenadeWeapon* g = grenade()) g->ammo = std::max(count, 0);
+}
+
+void PlayerWeapons::addGrenades(int amount) {
+  setGrenadeCount(addSaturated(grenadeCount(), amount));
 }
 
 bool PlayerWeapons::throwGrenade() {

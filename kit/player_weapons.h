@@ -45,6 +45,7 @@ class PlayerWeapons : public Component {
   GrenadeWeapon* grenade() const;
   int grenadeCount() const;
   void setGrenadeCount(int count);
+  void addGrenades(int amount);  // stops at the count's limits
   bool throwGrenade();
 
  protected:

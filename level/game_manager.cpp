@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <limits>
 #include <string>
 
 #include "ads/ad_manager.h"
+#include "core/economy.h"
 #include "core/numbering.h"
 #include "core/saved_state.h"
 #include "engine/engine.h"
@@ -20,13 +20,6 @@
 namespace sp {
 
 namespace {
-
-// Store values are not validated: a damaged total must not overflow.
-int addSaturated(int a, int b) {
-  const std::int64_t sum = static_cast<std::int64_t>(a) + b;
-  return static_cast<int>(
-      std::clamp<std::int64_t>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
-}
 
 AdManager* ads() {
   return AdManager::instance.get();

@@ -95,6 +95,22 @@ TEST(WatchVideo, WatchedToTheEndPays) {
   }
 }
 
+TEST(WatchVideo, RewardsStopAtTheTopOfTheStoreValue) {
+  for (bool grenade : {false, true}) {
+    SCOPED_TRACE(grenade ? "grenades" : "coins");
+    VideoScene v;
+    v.prefs().setInt(keys::PlayerCoins, 2147483600);
+    v.prefs().setInt(keys::PlayerGrenades, 2147483647);
+    v.ready();
+    v.video->watchvideo(grenade);
+    v.finish(VideoResult::Finished);
+    EXPECT_EQ(v.prefs().getInt(grenade ? keys::PlayerGrenades : keys::PlayerCoins), 2147483647);
+    if (!grenade) {
+      EXPECT_EQ(v.video->CoinsText->text, "2147483647");
+    }
+  }
+}
+
 // The shop holds one offer per reward kind; all of them hear every video.
 TEST(WatchVideo, OnlyTheOfferThatAskedAnswers) {
   struct Case {

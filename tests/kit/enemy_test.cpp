@@ -148,16 +148,16 @@ TEST_F(EnemyDeath, AGoneLevelIsNotCalledAndAnotherEnginesLevelIsNotOurs) {
 struct CoinCase {
   const char* name;
   bool bodyStays;
-  int coinsAfter;
-  int rewardAfter;
+  int coinsBefore, rewardBefore;
+  int coinsAfter, rewardAfter;
 };
 
 class KillCoins : public KitWorld, public ::testing::WithParamInterface<CoinCase> {};
 
 TEST_P(KillCoins, ArePaidOncePerBodyThatGoes) {
   const CoinCase& c = GetParam();
-  engine.prefs().setInt(keys::PlayerCoins, 120);
-  engine.prefs().setInt(keys::Reward, 50);
+  engine.prefs().setInt(keys::PlayerCoins, c.coinsBefore);
+  engine.prefs().setInt(keys::Reward, c.rewardBefore);
   EnemySettings settings;
   settings.bodyStays = c.bodyStays;
   settings.bodyRemoveAfter = 3;
@@ -178,9 +178,12 @@ TEST_P(KillCoins, ArePaidOncePerBodyThatGoes) {
   EXPECT_EQ(engine.prefs().getInt(keys::PlayerCoins), c.coinsAfter);
 }
 
+// Store values are not validated: totals near the top stop there.
 INSTANTIATE_TEST_SUITE_P(Kit, KillCoins,
-                         ::testing::Values(CoinCase{"BodyThatGoes", false, 170, 100},
-                                           CoinCase{"BodyThatStays", true, 120, 50}),
+                         ::testing::Values(CoinCase{"BodyThatGoes", false, 120, 50, 170, 100},
+                                           CoinCase{"BodyThatStays", true, 120, 50, 120, 50},
+                                           CoinCase{"NearTheTop", false, 2147483600, 2147483647, 2147483647,
+                                                    2147483647}),
                          caseName<CoinCase>);
 
 struct RangeCase {

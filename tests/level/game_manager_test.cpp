@@ -195,6 +195,19 @@ TEST(GameManagerWin, FourKillsPayFourHundredAndTheWinScreenCountsThemUp) {
   EXPECT_EQ(level.key(keys::PlayerCoins), 400) << "credited once";
 }
 
+TEST(GameManagerWin, TheWinsCoinsStopAtTheTopOfTheStoreValue) {
+  LevelScene level(oneEnemyEach());
+  level.setKey(keys::SelectedMode, 1);
+  level.load();
+  level.kill();
+  level.setKey(keys::PlayerCoins, 2147483600);
+  level.setKey(keys::Reward, 2147483500);
+  level.advance(2.0);
+  ASSERT_TRUE(level.open(kWin));
+  EXPECT_EQ(level.key(keys::PlayerCoins), 2147483647);
+  EXPECT_EQ(level.gm().reward, 2147483647);
+}
+
 TEST(GameManagerWin, AnEmptyStatementStartsTheCountRightAfterTheFirstSecond) {
   LevelOptions o = oneEnemyEach();
   o.statement = "";

@@ -7,6 +7,7 @@
 #include "engine/engine.h"
 #include "engine/ui/widgets.h"
 #include "kit/grenade.h"
+#include "kit/pickup.h"
 #include "kit/player_weapons.h"
 #include "level/grenades_left.h"
 #include "level/grenades_text.h"
@@ -106,6 +107,16 @@ TEST(GrenadesLeft, WithoutTheKitsWeaponsItOnlyShowsTheStock) {
   EXPECT_EQ(left.text, "6");
   EXPECT_EQ(engine.prefs().getInt(keys::PlayerGrenades), 6);
   EXPECT_TRUE(engine.log().contains("no player weapons", LogLevel::Error));
+}
+
+TEST(GrenadesLeft, APickupAtTheTopOfTheStockKeepsIt) {
+  GrenadeScene s(2147483647);
+  Object& box = s.engine.activeScene().createObject("GrenadeBox");
+  box.add<kit::ItemPickup>().amount = 3;
+  ASSERT_TRUE(box.sendMessage(kit::ItemPickup::kMessage));
+  s.engine.frame(kStep);
+  EXPECT_EQ(s.weapons->grenadeCount(), 2147483647);
+  EXPECT_EQ(s.stock(), 2147483647);
 }
 
 class BothCounters : public testing::TestWithParam<bool> {};
