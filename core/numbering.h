@@ -1,6 +1,7 @@
 #pragma once
 // The numbering shared by the front end and the levels: modes, level indices and
 // their progress caps, weapon indices and the shooter kit's weapon slots.
+#include <limits>
 #include <string_view>
 
 #include "core/economy.h"  // the coin amounts below are paid with its saturating sum
@@ -28,9 +29,16 @@ std::string_view progressKey(int mode);
 inline constexpr int kWeaponCount = 6;
 inline constexpr int kFirstBuyableWeapon = 1;
 inline constexpr int kLastBuyableWeapon = 5;
-// The kit's slot 0 is unarmed; a weapon's slot is its index + 1.
+// The kit's slot 0 is unarmed; a weapon's slot is its index + 1. A stored value that
+// cannot be a weapon index (negative, or too large for a slot) gets weapon 0's slot,
+// so the level's start and the bomb's hand-back agree on it.
 inline constexpr int kUnarmedSlot = 0;
-inline constexpr int weaponSlot(int weaponIndex) { return weaponIndex + 1; }
+inline constexpr bool hasWeaponSlot(int weaponIndex) {
+  return weaponIndex >= 0 && weaponIndex < std::numeric_limits<int>::max();
+}
+inline constexpr int weaponSlot(int weaponIndex) {
+  return hasWeaponSlot(weaponIndex) ? weaponIndex + 1 : 1;
+}
 
 // Coins.
 inline constexpr int kCoinsPerKill = 50;

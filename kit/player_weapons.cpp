@@ -15,8 +15,11 @@ void PlayerWeapons::awake() {
   for (const Ref<Object>& slot : weaponSlots)
     if (Object* o = slot.get()) o->setActive(false);
   current_ = -1;
-  const int start = checkedSlot(prefs().getInt(keys::SelectedWeapon) + 1, "starting weapon");
-  show(start);
+  const int weapon = prefs().getInt(keys::SelectedWeapon);
+  if (!hasWeaponSlot(weapon))
+    log().error("PlayerWeapons on '" + object().path() + "': SelectedWeapon " + std::to_string(weapon) +
+                " is not a weapon index; starting on slot " + std::to_string(weaponSlot(weapon)));
+  show(checkedSlot(weaponSlot(weapon), "starting weapon"));
   target_ = current_;
 }
 

@@ -1,6 +1,5 @@
 #include "level/diffusable_bomb.h"
 
-#include <limits>
 #include <string>
 
 #include "core/numbering.h"
@@ -73,13 +72,10 @@ Sequence DiffusableBomb::AnimateTimerText() {
     co_await wait(kHandBackSeconds);
     // Read now, not remembered from the defusal start.
     const int weapon = prefs().getInt(keys::SelectedWeapon);
-    int slot = 1;
-    if (weapon >= 0 && weapon < std::numeric_limits<int>::max())
-      slot = weaponSlot(weapon);  // the kit itself falls back to slot 1 for a slot it does not have
-    else
+    if (!hasWeaponSlot(weapon))
       log().error("DiffusableBomb '" + object().path() + "': SelectedWeapon " + std::to_string(weapon) +
-                  " is not a weapon index; handing back slot 1");
-    selectWeapon(slot);
+                  " is not a weapon index; handing back slot " + std::to_string(weaponSlot(weapon)));
+    selectWeapon(weaponSlot(weapon));  // the kit falls back to slot 1 for a slot it does not have
     if (GameManager* gm = GameManager::gameManager.get(); gm && gm->CFCanvas) gm->CFCanvas->setEnabled(true);
     if (myCam) myCam->setActive(false);
     co_return;

@@ -22,7 +22,7 @@ struct StartCase {
   const char* name;
   std::optional<int> selectedWeapon;
   int slot;
-  bool error;
+  const char* error;  // part of the error line, or nullptr for none
 };
 
 class StartingSlot : public Weapons, public ::testing::WithParamInterface<StartCase> {};
@@ -36,15 +36,22 @@ TEST_P(StartingSlot, IsTheSelectedWeaponPlusOne) {
   EXPECT_EQ(weapons().currentWeapon(), c.slot);
   for (int slot = 0; slot < weapons().slotCount(); ++slot)
     EXPECT_EQ(slotObject(slot)->activeSelf(), slot == c.slot) << "slot " << slot;
-  EXPECT_EQ(engine.log().contains("does not exist", LogLevel::Error), c.error);
+  if (c.error)
+    EXPECT_TRUE(engine.log().contains(c.error, LogLevel::Error));
+  else
+    EXPECT_FALSE(engine.log().contains("slot", LogLevel::Error));
 }
 
-INSTANTIATE_TEST_SUITE_P(Kit, StartingSlot,
-                         ::testing::Values(StartCase{"KeyMissing", std::nullopt, 1, false},
-                                           StartCase{"FirstWeapon", 0, 1, false}, StartCase{"Sniper", 4, 5, false},
-                                           StartCase{"LastWeapon", 5, 6, false}, StartCase{"PastTheLast", 6, 1, true},
-                                           StartCase{"Negative", -5, 1, true}),
-                         caseName<StartCase>);
+// A stored value that is no weapon index starts on weapon 0, as the bomb hands it back.
+INSTANTIATE_TEST_SUITE_P(
+    Kit, StartingSlot,
+    ::testing::Values(StartCase{"KeyMissing", std::nullopt, 1, nullptr}, StartCase{"FirstWeapon", 0, 1, nullptr},
+                      StartCase{"Sniper", 4, 5, nullptr}, StartCase{"LastWeapon", 5, 6, nullptr},
+                      StartCase{"PastTheLast", 6, 1, "slot 7 does not exist"},
+                      StartCase{"MinusOne", -1, 1, "SelectedWeapon -1 is not a weapon index"},
+                      StartCase{"Negative", -5, 1, "SelectedWeapon -5 is not a weapon index"},
+                      StartCase{"Top", 2147483647, 1, "SelectedWeapon 2147483647 is not a weapon index"}),
+    caseName<StartCase>);
 
 TEST_F(Weapons, TheDefaultsAreSixDistinctWeaponsOneOfThemTheSniper) {
   const auto weapons = defaultWeapons();

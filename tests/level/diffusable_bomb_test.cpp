@@ -75,6 +75,7 @@ struct BombLevel {
   bool countdown = true;
   float countdownSeconds = 60;
   bool strayEnemy = false;  // an enemy not from the pool, still alive
+  int selectedWeapon = 0;   // stored before the level starts
 };
 
 LevelOptions bombLevel(BombLevel b) {
@@ -105,7 +106,10 @@ LevelOptions bombLevel(BombLevel b) {
 class BombScene {
  public:
   LevelScene level;
-  explicit BombScene(BombLevel b = {}) : level(bombLevel(b)) { level.load(); }
+  explicit BombScene(BombLevel b = {}) : level(bombLevel(b)) {
+    level.setKey(keys::SelectedWeapon, b.selectedWeapon);
+    level.load();
+  }
 
   Object& player() { return *level.engine.findWithTag("Player"); }
   Object& bomb(int i) { return level.obj("LevelBombs/Bomb" + std::to_string(i)); }
@@ -250,13 +254,13 @@ struct HandBackCase {
 
 class HandBackSlot : public testing::TestWithParam<HandBackCase> {};
 
-TEST_P(HandBackSlot, AWeaponTheRigDoesNotHaveFallsBackToSlotOne) {
+TEST_P(HandBackSlot, IsTheSlotTheLevelStartedOn) {
   const HandBackCase& c = GetParam();
-  BombScene scene(BombLevel{.strayEnemy = true});
+  BombScene scene(BombLevel{.strayEnemy = true, .selectedWeapon = c.selectedWeapon});
+  EXPECT_EQ(scene.weapons().currentWeapon(), c.slot);
   scene.reveal();
   scene.stand(0, {0, 0, 1});
   ASSERT_GE(scene.level.framesUntil([&] { return scene.defusing(0); }, 10), 0);
-  scene.level.setKey(keys::SelectedWeapon, c.selectedWeapon);
   scene.level.engine.log().clear();
   scene.level.advance(4.5);
   EXPECT_EQ(scene.weapons().targetWeapon(), c.slot);
@@ -266,10 +270,16 @@ TEST_P(HandBackSlot, AWeaponTheRigDoesNotHaveFallsBackToSlotOne) {
     EXPECT_FALSE(scene.level.engine.log().contains("slot", LogLevel::Error));
 }
 
+// A weapon the rig does not have, or a value that is no weapon index, gives slot 1.
 INSTANTIATE_TEST_SUITE_P(Weapons, HandBackSlot,
                          testing::Values(HandBackCase{2, 3, ""}, HandBackCase{3, 1, "slot 4 does not exist"},
                                          HandBackCase{-1, 1, "SelectedWeapon -1"},
-                                         HandBackCase{2147483647, 1, "SelectedWeapon 2147483647"}));
+                                         HandBackCase{-2147483647 - 1, 1, "SelectedWeapon -2147483648"},
+                                         HandBackCase{2147483647, 1, "SelectedWeapon 2147483647"}),
+                         [](const testing::TestParamInfo<HandBackCase>& p) {
+                           const int v = p.param.selectedWeapon;
+                           return (v < 0 ? "StoredMinus" : "Stored") + std::to_string(v).substr(v < 0 ? 1 : 0);
+                         });
 
 TEST(DiffusableBomb, ATimeOutDuringTheDefusalIsNotReplacedByTheWin) {
   BombScene scene(BombLevel{.countdownSeconds = 2});
