@@ -104,9 +104,7 @@ void buildLevelSelection(Scene& scene, const ContentSet& content) {
   ui::button(canvas, "mainMenuButton", {40, 560, 240, 80}, T("select.main_menu"), [ls] {
     if (LevelSelection* l = ls.get()) l->mainMenuButton();
   }, ui::kPanelLight);
-  sel.levelselectionPanel->get<ScrollList>()->onValueChanged.addListener([ls](Vec2 v) {
-    if (LevelSelection* l = ls.get()) l->valueCh(v);
-  });
+  sel.levelselectionPanel->get<ScrollList>()->onValueChanged.addListener(sel, &LevelSelection::valueCh);
 
   // The weapon selection panel, opened by Next.
   Object& managerObject = scene.createObject("WeaponSelectionManager");

@@ -86,10 +86,7 @@ void buildMainMenu(Scene& scene, const ContentSet& content) {
   // The house banner: one of our own promotion pictures, opening its link.
   Object& house = ui::panel(mainCanvas, "HouseBanner", {20, 600, 360, 100}, kWhite);
   auto& bannerManager = house.add<BannerManager>();
-  Ref<BannerManager> bm(bannerManager);
-  house.add<Button>().onClick.addListener([bm] {
-    if (BannerManager* b = bm.get()) b->BannerLink();
-  });
+  house.add<Button>().onClick.addListener(bannerManager, &BannerManager::BannerLink);
   house.setName("BannerLink");
   ui::text(house, "Label", {0, 60, 360, 40}, T("menu.more_games"), 22);
   mainCanvas.setActive(false);

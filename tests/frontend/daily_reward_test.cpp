@@ -41,10 +41,7 @@ struct RewardScene {
     message = widget<Text>(c, "Message");
     message->text = "placeholder";
     okay = widget<Button>(c, "okayButton");
-    const Ref<DailyReward> self = reward;
-    okay->onClick.addListener([self] {
-      if (self) self->okayButton();
-    });
+    okay->onClick.addListener(*reward.get(), &DailyReward::okayButton);
     reward->RewardsPanel = panel;
     reward->dayRewardButton = buttons;
     reward->RewardCollectedPanel = collectedPanel;

@@ -37,7 +37,8 @@ struct MenuScene {
     bar->fillAmount = 0.0f;
 
     Object& m = s.createObject("MainMenuManager");
-    menu = m.add<MainMenuManager>();
+    MainMenuManager& manager = m.add<MainMenuManager>();
+    menu = manager;
     m.setActive(false);
     menuObject = m;
 
@@ -45,12 +46,9 @@ struct MenuScene {
     c.add<Canvas>();
     group = c.add<CanvasGroup>();
     canvas = c;
-    const Ref<MainMenuManager> mm = menu;
     auto bind = [&](Object& parent, const char* name, void (MainMenuManager::*op)()) {
       Button& b = widget<Button>(parent, name);
-      b.onClick.addListener([mm, op] {
-        if (mm) (mm.get()->*op)();
-      });
+      b.onClick.addListener(manager, op);
       return Ref<Button>(b);
     };
     play = bind(c, "playButton", &MainMenuManager::playButton);
@@ -72,19 +70,13 @@ struct MenuScene {
     // that writes while it shows them is caught.
     sound = widget<Toggle>(st, "soundToggle");
     sound->setIsOnWithoutNotify(true);
-    sound->onValueChanged.addListener([mm](bool v) {
-      if (mm) mm->SoundToggle(v);
-    });
+    sound->onValueChanged.addListener(manager, &MainMenuManager::SoundToggle);
     autoShoot = widget<Toggle>(st, "autoShootToggle");
     autoShoot->setIsOnWithoutNotify(true);
-    autoShoot->onValueChanged.addListener([mm](bool v) {
-      if (mm) mm->AutoShoot(v);
-    });
+    autoShoot->onValueChanged.addListener(manager, &MainMenuManager::AutoShoot);
     volume = widget<Slider>(st, "volumeSlider");
     volume->setValueWithoutNotify(0.77f);
-    volume->onValueChanged.addListener([mm](float v) {
-      if (mm) mm->SetVolume(v);
-    });
+    volume->onValueChanged.addListener(manager, &MainMenuManager::SetVolume);
 
     shopPanel = test::panel(s, "shopPanel", false);
 

@@ -31,12 +31,9 @@ struct WeaponScene {
     Object& o = s.createObject("WeaponSelectionManager");
     WeaponSelectionManager& m = o.add<WeaponSelectionManager>();
     manager = m;
-    const Ref<WeaponSelectionManager> self = m;
     auto bind = [&](Object& parent, const std::string& name, auto op) {
       Button& b = widget<Button>(parent, name);
-      b.onClick.addListener([self, op] {
-        if (self) op(*self.get());
-      });
+      b.onClick.addListener(m, op);
       return Ref<Button>(b);
     };
     levelPanel = test::panel(s, "levelselectionPanel", false);
@@ -293,15 +290,12 @@ struct ShopScene {
   void build(Scene& s, const std::vector<bool>& visible) {
     Object& o = s.createObject("ShopManager");
     shop = o.add<ShopManager>();
-    const Ref<ShopManager> self = shop;
     coins = widget<Text>(o, "coinsText");
     shop->coinsText = coins;
     for (std::size_t i = 0; i < visible.size(); ++i) {
       shop->panel.emplace_back(test::panel(s, "panel" + std::to_string(i), visible[i]));
       Button& tab = widget<Button>(o, "MainButton" + std::to_string(i));
-      tab.onClick.addListener([self, i] {
-        if (self) self->MainButton(static_cast<std::int32_t>(i));
-      });
+      tab.onClick.addListener(*shop.get(), [i](ShopManager& m) { m.MainButton(static_cast<std::int32_t>(i)); });
       tabs.emplace_back(tab);
     }
   }
