@@ -80,6 +80,64 @@ INSTANTIATE_TEST_SUITE_P(
                       ResumeCase{0.1, 1.0, 2.0f, 6},       // double speed
                       ResumeCase{0.1, 1.0, 0.5f, 21}));
 
+// A sequence started in a phase before the sequences resume (start, physics, update)
+// still waits: a wait of 0 s or of one frame ends in the next frame, not this one.
+enum class Phase { Start, FixedUpdate, Update };
+
+class EarlyStarter : public Component {
+ public:
+  Phase phase = Phase::Update;
+  bool frameWait = false;
+  std::int64_t startedAt = -1;
+  std::vector<std::int64_t> resumedAt;
+
+  Sequence waitZero() {
+    co_await wait(0);
+    resumedAt.push_back(time().frameCount());
+  }
+  Sequence oneFrame() {
+    co_await nextFrame();
+    resumedAt.push_back(time().frameCount());
+  }
+
+ protected:
+  void start() override { begin(Phase::Start); }
+  void fixedUpdate() override { begin(Phase::FixedUpdate); }
+  void update() override { begin(Phase::Update); }
+
+ private:
+  void begin(Phase p) {
+    if (p != phase || startedAt >= 0) return;
+    startedAt = time().frameCount();
+    startSequence(frameWait ? oneFrame() : waitZero());
+  }
+};
+
+struct EarlyStartCase {
+  std::string name;
+  Phase phase;
+  bool frameWait;
+};
+
+class StartedInAPhase : public ::testing::TestWithParam<EarlyStartCase> {};
+
+TEST_P(StartedInAPhase, ResumesInTheNextFrame) {
+  Engine engine;
+  auto& starter = engine.activeScene().createObject("Starter").add<EarlyStarter>();
+  starter.phase = GetParam().phase;
+  starter.frameWait = GetParam().frameWait;
+  engine.runFrames(3, 0.1);
+  ASSERT_EQ(starter.startedAt, 1);
+  EXPECT_EQ(starter.resumedAt, (std::vector<std::int64_t>{2}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Phases, StartedInAPhase,
+                         ::testing::Values(EarlyStartCase{"UpdateWaitingZero", Phase::Update, false},
+                                           EarlyStartCase{"UpdateWaitingAFrame", Phase::Update, true},
+                                           EarlyStartCase{"StartWaitingZero", Phase::Start, false},
+                                           EarlyStartCase{"PhysicsStepWaitingZero", Phase::FixedUpdate, false}),
+                         [](const ::testing::TestParamInfo<EarlyStartCase>& row) { return row.param.name; });
+
 TEST(Sequences, TimeScaleChangeMidWaitAndZeroHaltsWaitsButNotFrameWaits) {
   Fixture f;
   f.engine.frame(0.1);
