@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "tests/support/param_name.h"
 
 namespace sp {
 namespace {
@@ -148,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(Handlers, EventCall,
                                                          r.b = r.event->addListener(r.note("b"));
                                                        },
                                                        {"a", "b", "|"}}),
-                         [](const ::testing::TestParamInfo<ReentryCase>& row) { return row.param.name; });
+                         testing_support::caseName<ReentryCase>);
 
 }  // namespace
 }  // namespace sp

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "tests/support/param_name.h"
 
 namespace sp {
 namespace {
@@ -70,15 +71,18 @@ TEST_P(WaitResume, ResumesOnFirstFrameAtOrAfterTheEnd) {
   EXPECT_EQ(f.host.resumedAt[0], c.expectedFrame);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, WaitResume,
-    ::testing::Values(ResumeCase{0.1, 1.0, 1.0f, 11},      // exact multiple: 10 frames later
-                      ResumeCase{0.3, 1.0, 1.0f, 5},       // 0.9 < 1.0 <= 1.2
-                      ResumeCase{1.0 / 60, 1.0, 1.0f, 61}, // steps that do not divide exactly
-                      ResumeCase{0.1, 0.0, 1.0f, 2},       // never in the frame it began
-                      ResumeCase{0.5, 0.1, 1.0f, 2},       // a long frame covers a short wait
-                      ResumeCase{0.1, 1.0, 2.0f, 6},       // double speed
-                      ResumeCase{0.1, 1.0, 0.5f, 21}));
+INSTANTIATE_TEST_SUITE_P(Table, WaitResume,
+                         ::testing::Values(ResumeCase{0.1, 1.0, 1.0f, 11},       // exact multiple: 10 frames later
+                                           ResumeCase{0.3, 1.0, 1.0f, 5},        // 0.9 < 1.0 <= 1.2
+                                           ResumeCase{1.0 / 60, 1.0, 1.0f, 61},  // steps that do not divide exactly
+                                           ResumeCase{0.1, 0.0, 1.0f, 2},        // never in the frame it began
+                                           ResumeCase{0.5, 0.1, 1.0f, 2},        // a long frame covers a short wait
+                                           ResumeCase{0.1, 1.0, 2.0f, 6},        // double speed
+                                           ResumeCase{0.1, 1.0, 0.5f, 21}),
+                         [](const auto& row) {
+                           return testing_support::rowName("Step", row.param.step, "Wait", row.param.waitSeconds,
+                                                           "Scale", row.param.scale);
+                         });
 
 // A sequence started in a phase before the sequences resume (start, physics, update)
 // still waits: a wait of 0 s or of one frame ends in the next frame, not this one.
@@ -136,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(Phases, StartedInAPhase,
                                            EarlyStartCase{"UpdateWaitingAFrame", Phase::Update, true},
                                            EarlyStartCase{"StartWaitingZero", Phase::Start, false},
                                            EarlyStartCase{"PhysicsStepWaitingZero", Phase::FixedUpdate, false}),
-                         [](const ::testing::TestParamInfo<EarlyStartCase>& row) { return row.param.name; });
+                         testing_support::caseName<EarlyStartCase>);
 
 TEST(Sequences, TimeScaleChangeMidWaitAndZeroHaltsWaitsButNotFrameWaits) {
   Fixture f;

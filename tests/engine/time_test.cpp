@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/engine.h"
+#include "tests/support/param_name.h"
 
 namespace sp {
 namespace {
@@ -47,7 +48,7 @@ INSTANTIATE_TEST_SUITE_P(Steps, RealStep,
                                            ClampCase{"JustTheLargest", 0.25, Time::toTicks(0.25)},
                                            ClampCase{"AnOrdinaryFrame", 0.1, Time::toTicks(0.1)},
                                            ClampCase{"Negative", -1.0, 0}, ClampCase{"NotANumber", std::nan(""), 0}),
-                         [](const ::testing::TestParamInfo<ClampCase>& row) { return row.param.name; });
+                         testing_support::caseName<ClampCase>);
 
 struct CarryCase {
   std::string name;
@@ -74,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(Steps, ScaledTime,
                                            CarryCase{"HalfSpeedAt60Hz", 1.0 / 60, 0.5f, 60, 500'000'010},
                                            CarryCase{"QuarterSpeedAt60Hz", 1.0 / 60, 0.25f, 6, 25'000'000},
                                            CarryCase{"StepsThatDivideExactly", 0.1, 0.75f, 7, 525'000'000}),
-                         [](const ::testing::TestParamInfo<CarryCase>& row) { return row.param.name; });
+                         testing_support::caseName<CarryCase>);
 
 }  // namespace
 }  // namespace sp

@@ -11,6 +11,7 @@
 #include "frontend/loading_before_menu.h"
 #include "frontend/main_menu_manager.h"
 #include "scene_kit.h"
+#include "tests/support/param_name.h"
 
 namespace sp {
 namespace {
@@ -161,7 +162,10 @@ TEST_P(OverlayTest, BarRampsLinearlyAndMenuAppearsAfterSixSeconds) {
 
 INSTANTIATE_TEST_SUITE_P(Steps, OverlayTest,
                          ::testing::Values(OverlayCase{0.1, 1.0f}, OverlayCase{0.1, 0.0f}, OverlayCase{1.0 / 60, 1.0f},
-                                           OverlayCase{0.25, 0.0f}, OverlayCase{0.07, 2.0f}));
+                                           OverlayCase{0.25, 0.0f}, OverlayCase{0.07, 2.0f}),
+                         [](const auto& row) {
+                           return testing_support::rowName("Step", row.param.step, "Scale", row.param.entryScale);
+                         });
 
 TEST_F(MainMenuTest, OverlayRunsAgainOnEveryEntry) {
   enterMenu();
@@ -268,7 +272,11 @@ TEST_P(SettingsTest, DialogShowsStoredValuesAndClosingWritesNothing) {
 INSTANTIATE_TEST_SUITE_P(Stored, SettingsTest,
                          ::testing::Values(SettingsCase{1, 1, 1.0f, true, true}, SettingsCase{0, 1, 0.35f, false, true},
                                            SettingsCase{1, 0, 0.0f, true, false},
-                                           SettingsCase{2, 5, 0.5f, false, false}));  // "on" is exactly 1
+                                           SettingsCase{2, 5, 0.5f, false, false}),
+                         [](const auto& row) {
+                           return testing_support::rowName("Sound", row.param.soundState, "AutoShoot",
+                                                           row.param.autoShootState, "Volume", row.param.volume);
+                         });  // "on" is exactly 1
 
 TEST_F(MainMenuTest, ControlsStoreEachChangeAtOnce) {
   enterMenu();

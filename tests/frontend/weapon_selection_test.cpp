@@ -8,6 +8,7 @@
 #include "frontend/shop_manager.h"
 #include "frontend/weapon_selection_manager.h"
 #include "scene_kit.h"
+#include "tests/support/param_name.h"
 
 namespace sp {
 namespace {
@@ -323,7 +324,12 @@ TEST_P(ShopTabTest, OnlyThePressedTabsPanelIsVisible) {
 INSTANTIATE_TEST_SUITE_P(Tabs, ShopTabTest,
                          ::testing::Values(TabCase{{true, false, false}, 0}, TabCase{{true, false, false}, 2},
                                            TabCase{{true, true, true}, 1}, TabCase{{false, false, false}, 1},
-                                           TabCase{{false, false, true, false}, 3}));
+                                           TabCase{{false, false, true, false}, 3}),
+                         [](const auto& row) {
+                           std::string shown;
+                           for (const bool v : row.param.visibleBefore) shown += v ? '1' : '0';
+                           return testing_support::rowName("Tab", row.param.tab, "Shown", shown);
+                         });
 
 TEST(ShopManager, TabOutsideThePanelsIsRefused) {
   Engine engine;
