@@ -9,13 +9,15 @@
 #include "app/autopilot.h"
 #include "app/campaign.h"
 #include "app/game_host.h"
+#include "app/version.h"
 #include "core/saved_state.h"
 
 namespace {
 
 constexpr const char* kUsage =
     "usage: strikepoint-sim [--store FILE] [--seed N] [--date YYYY-MM-DD] [--offline] [--step SECONDS] SCRIPT\n"
-    "       strikepoint-sim --autoplay [--mode M] [--levels N] [--store FILE] [--seed N] [--date YYYY-MM-DD]\n";
+    "       strikepoint-sim --autoplay [--mode M] [--levels N] [--store FILE] [--seed N] [--date YYYY-MM-DD]\n"
+    "       strikepoint-sim --version | --help\n";
 
 struct Options {
   sp::GameOptions game;
@@ -90,6 +92,9 @@ bool parse(int argc, char** argv, Options& o, std::string& error) {
       o.quiet = true;
     } else if (arg == "-h" || arg == "--help") {
       std::cout << kUsage;
+      std::exit(0);
+    } else if (arg == "--version") {
+      std::cout << "strikepoint-sim " << sp::kVersion << "\n";
       std::exit(0);
     } else if (!arg.empty() && arg[0] == '-') {
       error = "unknown option '" + arg + "'";

@@ -23,5 +23,6 @@ function(sp_tests name dir)
     list(JOIN T_LABELS "\\;" labels)
     list(APPEND props LABELS "${labels}")
   endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
+  # Every table names its rows; ctest lists those names, not the rows' printed values.
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES ${props})
 endfunction()

@@ -6,6 +6,8 @@
 #include <memory>
 #include <type_traits>
 
+#include "engine/debug_assert.h"
+
 namespace sp {
 
 class Trackable {
@@ -43,7 +45,11 @@ class Ref {
   T* get() const { return token_.expired() ? nullptr : ptr_; }
   explicit operator bool() const { return get() != nullptr; }
   // Callers test the reference first; dereferencing an empty one is a programming error.
-  T* operator->() const { return get(); }
+  T* operator->() const {
+    T* target = get();
+    SP_DEBUG_ASSERT(target, "an empty Ref was dereferenced: test it (or use get()) before using its target");
+    return target;
+  }
   void reset() { *this = Ref(); }
 
   friend bool operator==(const Ref& a, const Ref& b) { return a.get() == b.get(); }

@@ -60,9 +60,7 @@ Sequence DailyReward::offerCheck() {
   const Ref<Button> offered = dayRewardButton[static_cast<std::size_t>(d)];
   if (!offered) co_return;
   offerOpen_ = true;
-  offered->onClick.addListener([self = Ref<DailyReward>(this), d] {
-    if (DailyReward* reward = self.get()) reward->collectOffered(d);
-  });
+  offered->onClick.addListener(*this, [d](DailyReward& reward) { reward.collectOffered(d); });
   offered->interactable = true;
 }
 

@@ -63,7 +63,7 @@ Button& button(Object& parent, const std::string& name, Rect rect, const std::st
   Object& o = widget(parent, name, rect);
   o.add<Image>().color = color;
   auto& b = o.add<Button>();
-  if (onClick) b.onClick.addListener(std::move(onClick));
+  if (onClick) b.onClick.addListener(b, std::move(onClick));
   text(o, "Text", {0, 0, rect.w, rect.h}, caption, std::min(30.0f, rect.h * 0.5f));
   return b;
 }
@@ -73,7 +73,7 @@ Toggle& toggle(Object& parent, const std::string& name, Rect rect, const std::st
   Object& o = widget(parent, name, rect);
   o.add<Image>().color = kPanelLight;
   auto& t = o.add<Toggle>();
-  if (onChange) t.onValueChanged.addListener(std::move(onChange));
+  if (onChange) t.onValueChanged.addListener(t, std::move(onChange));
   text(o, "Label", {rect.h + 10, 0, rect.w - rect.h - 10, rect.h}, label, 26, kText, TextAlign::Left);
   return t;
 }
@@ -82,7 +82,7 @@ Slider& slider(Object& parent, const std::string& name, Rect rect, std::function
   Object& o = widget(parent, name, rect);
   o.add<Image>().color = kPanelLight;
   auto& s = o.add<Slider>();
-  if (onChange) s.onValueChanged.addListener(std::move(onChange));
+  if (onChange) s.onValueChanged.addListener(s, std::move(onChange));
   return s;
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 // Small functions that lay out widgets: every widget gets its rectangle (on the
 // 1280 x 720 reference canvas, relative to its parent) and a look a renderer can draw.
+#include <concepts>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "engine/object.h"
 #include "engine/scene.h"
@@ -30,12 +32,34 @@ Object& panel(Object& parent, const std::string& name, Rect rect, Color color = 
 Image& image(Object& parent, const std::string& name, Rect rect, Color color, const std::string& picture = {});
 Text& text(Object& parent, const std::string& name, Rect rect, const std::string& value, float size = 28,
            Color color = kText, TextAlign align = TextAlign::Center);
-// A button with a caption child named "Text"; `onClick` runs when it is pressed.
+// A button with a caption child named "Text"; `onClick` runs when it is pressed, for as
+// long as the button exists.
 Button& button(Object& parent, const std::string& name, Rect rect, const std::string& caption,
                std::function<void()> onClick, Color color = kAccent);
 Toggle& toggle(Object& parent, const std::string& name, Rect rect, const std::string& label,
                std::function<void(bool)> onChange);
 Slider& slider(Object& parent, const std::string& name, Rect rect, std::function<void(float)> onChange);
+
+// The same with the handler tied to `owner` (see Event::addListener).
+template <std::derived_from<Trackable> Owner, class F>
+Button& button(Object& parent, const std::string& name, Rect rect, const std::string& caption, Owner& owner, F onClick,
+               Color color = kAccent) {
+  Button& b = button(parent, name, rect, caption, nullptr, color);
+  b.onClick.addListener(owner, std::move(onClick));
+  return b;
+}
+template <std::derived_from<Trackable> Owner, class F>
+Toggle& toggle(Object& parent, const std::string& name, Rect rect, const std::string& label, Owner& owner, F onChange) {
+  Toggle& t = toggle(parent, name, rect, label, nullptr);
+  t.onValueChanged.addListener(owner, std::move(onChange));
+  return t;
+}
+template <std::derived_from<Trackable> Owner, class F>
+Slider& slider(Object& parent, const std::string& name, Rect rect, Owner& owner, F onChange) {
+  Slider& s = slider(parent, name, rect, nullptr);
+  s.onValueChanged.addListener(owner, std::move(onChange));
+  return s;
+}
 
 // The caption text of a button made by `button`.
 Text* caption(Object& button);

@@ -14,6 +14,7 @@
 #include "app/desktop/options.h"
 #include "app/desktop/play_state.h"
 #include "app/scenario.h"
+#include "app/version.h"
 #include "core/numbering.h"
 #include "core/saved_state.h"
 #include "engine/engine.h"
@@ -123,6 +124,10 @@ int main(int argc, char** argv) {
   }
   if (help) {
     std::cout << sp::desktop::kUsage;
+    return 0;
+  }
+  if (o.version) {
+    std::cout << "strikepoint " << sp::kVersion << "\n";
     return 0;
   }
 

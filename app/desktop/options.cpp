@@ -10,7 +10,7 @@ const char* const kUsage =
     "usage: strikepoint [--store FILE] [--size WxH] [--fullscreen] [--hidden] [--step SECONDS]\n"
     "                   [--scenario FILE] [--screenshot PATH --at SECONDS]... [--autoplay]\n"
     "                   [--bench SECONDS] [--quit-after SECONDS] [--offline] [--seed N]\n"
-    "                   [--date YYYY-MM-DD] [--gles] [--verbose]\n"
+    "                   [--date YYYY-MM-DD] [--gles] [--verbose] [--version]\n"
     "  --store FILE        the saved state (default: the platform's place)\n"
     "  --size WxH          window size in pixels (default 1280x720)\n"
     "  --fullscreen        start full screen (F11 or Alt+Enter switches)\n"
@@ -25,7 +25,8 @@ const char* const kUsage =
     "  --seed N            the random source's seed (default: from the clock)\n"
     "  --date YYYY-MM-DD   the local date the game sees (default: today)\n"
     "  --gles              ask for an OpenGL ES 3.0 context first\n"
-    "  --verbose           echo the game's log; print the start-up time\n";
+    "  --verbose           echo the game's log; print the start-up time\n"
+    "  --version           print the version and exit\n";
 
 namespace {
 
@@ -67,6 +68,9 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
     };
     if (arg == "-h" || arg == "--help") {
       help = true;
+      return true;
+    } else if (arg == "--version") {
+      o.version = true;
       return true;
     } else if (arg == "--store") {
       if (!need()) return false;

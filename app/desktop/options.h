@@ -29,11 +29,13 @@ struct Options {
   bool gles = false;
   std::uint64_t seed = 0;    // 0: from the clock
   std::optional<Date> date;  // the real local date when not given
+  bool version = false;      // print the version and exit
 };
 
 extern const char* const kUsage;
 
-// Reads argv[1..]; false with the reason in `error`. `help` is set by -h/--help.
+// Reads argv[1..]; false with the reason in `error`. `help` is set by -h/--help;
+// it and --version stop the reading.
 bool parseOptions(const std::vector<std::string>& args, Options& options, std::string& error, bool& help);
 
 }  // namespace sp::desktop

@@ -3,12 +3,12 @@
 // canvas (enabled flag and drawing order), canvas group (interactable flag), a looping
 // highlight animation, an animation controller's boolean parameters and a scrolling
 // list. Each sits on an object with a RectTransform.
-#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "engine/component.h"
+#include "engine/event.h"
 #include "engine/math.h"
 #include "engine/ui/rect.h"
 
@@ -33,22 +33,6 @@ class Image : public Component {
   FillMethod fill = FillMethod::None;
   float fillAmount = 1.0f;  // 0..1, used when `fill` is not None
   bool raycastTarget = true;
-};
-
-// A list of handlers, called in the order they were added.
-template <class... Args>
-class Event {
- public:
-  void addListener(std::function<void(Args...)> f) { listeners_.push_back(std::move(f)); }
-  void removeAllListeners() { listeners_.clear(); }
-  void invoke(Args... args) const {
-    const auto snapshot = listeners_;  // a handler may add listeners
-    for (const auto& f : snapshot) f(args...);
-  }
-  std::size_t size() const { return listeners_.size(); }
-
- private:
-  std::vector<std::function<void(Args...)>> listeners_;
 };
 
 // Whether a control can be used now: its own flag, its object active, every canvas

@@ -195,12 +195,6 @@ void buildLevelScene(Scene& scene, const ContentSet& content, NavMeshCache& mesh
 
   Object& controllerObject = scene.createObject("GameManager");
   auto& gm = controllerObject.add<GameManager>();
-  Ref<GameManager> g(gm);
-  auto call = [g](void (GameManager::*op)()) {
-    return [g, op] {
-      if (GameManager* m = g.get()) (m->*op)();
-    };
-  };
   gm.isBombDiffuse = mode == kModeBomb;
   gm.audioSource = Ref<AudioSource>(controllerObject.add<AudioSource>());
   gm.winAudioClip = sounds::win();
@@ -350,7 +344,7 @@ void buildLevelScene(Scene& scene, const ContentSet& content, NavMeshCache& mesh
   touch("Jump", {960, 600, 110, 90}, TouchControl::Kind::Key, KeyCode::Space, "JUMP");
   touch("Grenade", {960, 500, 110, 90}, TouchControl::Kind::Key, KeyCode::G, "GREN");
   touch("Reload", {1140, 430, 100, 90}, TouchControl::Kind::Key, KeyCode::R, "RLD");
-  ui::button(controls, "PauseButton", {1180, 20, 80, 60}, T("hud.pause"), call(&GameManager::PauseButton),
+  ui::button(controls, "PauseButton", {1180, 20, 80, 60}, T("hud.pause"), gm, &GameManager::PauseButton,
              ui::kPanelLight);
   controls.setActive(false);  // the controller shows it when the level starts
   gm.CFCanvas = Ref<Canvas>(controls.get<Canvas>());
@@ -367,8 +361,8 @@ void buildLevelScene(Scene& scene, const ContentSet& content, NavMeshCache& mesh
       {"win.next", &GameManager::NextLevelButton}};
   const char* winNames[] = {"MainMenuButton", "RestartButton", "NextLevelButton"};
   for (int i = 0; i < 3; ++i) {
-    auto& b = ui::button(win, winNames[i], {160.0f + 340.0f * static_cast<float>(i), 560, 300, 80}, T(winButtons[i].first),
-                         call(winButtons[i].second), i == 2 ? ui::kGood : ui::kPanelLight);
+    auto& b = ui::button(win, winNames[i], {160.0f + 340.0f * static_cast<float>(i), 560, 300, 80},
+                         T(winButtons[i].first), gm, winButtons[i].second, i == 2 ? ui::kGood : ui::kPanelLight);
     b.object().setActive(false);
     gm.Buttons.push_back(Ref<Object>(b.object()));
   }
@@ -389,7 +383,7 @@ void buildLevelScene(Scene& scene, const ContentSet& content, NavMeshCache& mesh
   void (GameManager::*lossOps[])() = {&GameManager::RestartButton, &GameManager::MainMenuButton};
   for (int i = 0; i < 2; ++i) {
     auto& b = ui::button(loss, lossNames[i], {330.0f + 340.0f * static_cast<float>(i), 520, 300, 80},
-                         T(lossCaptions[i]), call(lossOps[i]), i == 0 ? ui::kGood : ui::kPanelLight);
+                         T(lossCaptions[i]), gm, lossOps[i], i == 0 ? ui::kGood : ui::kPanelLight);
     b.object().setActive(false);
     gm.DeadButtons.push_back(Ref<Object>(b.object()));
   }
@@ -398,18 +392,15 @@ void buildLevelScene(Scene& scene, const ContentSet& content, NavMeshCache& mesh
   // The pause menu.
   Object& pause = screen(scene, "PauseMenu", 12, Color::rgba8(0, 0, 0, 170));
   ui::text(pause, "Title", {340, 80, 600, 80}, T("pause.title"), 56, ui::kAccent);
-  gm.autoShootToggle = Ref<Toggle>(ui::toggle(pause, "autoShootToggle", {440, 200, 400, 50}, T("pause.auto_shoot"),
-                                              [g](bool v) {
-                                                if (GameManager* m = g.get()) m->toggleAutoshoot(v);
-                                              }));
-  gm.soundToggle = Ref<Toggle>(ui::toggle(pause, "soundToggle", {440, 270, 400, 50}, T("pause.sound"), [g](bool v) {
-    if (GameManager* m = g.get()) m->toggleSound(v);
-  }));
-  ui::button(pause, "ClosePauseMenu", {490, 360, 300, 72}, T("pause.resume"), call(&GameManager::ClosePauseMenu),
+  gm.autoShootToggle = Ref<Toggle>(ui::toggle(pause, "autoShootToggle", {440, 200, 400, 50}, T("pause.auto_shoot"), gm,
+                                              &GameManager::toggleAutoshoot));
+  gm.soundToggle = Ref<Toggle>(
+      ui::toggle(pause, "soundToggle", {440, 270, 400, 50}, T("pause.sound"), gm, &GameManager::toggleSound));
+  ui::button(pause, "ClosePauseMenu", {490, 360, 300, 72}, T("pause.resume"), gm, &GameManager::ClosePauseMenu,
              ui::kGood);
-  ui::button(pause, "RestartButton", {490, 450, 300, 72}, T("pause.restart"), call(&GameManager::RestartButton),
+  ui::button(pause, "RestartButton", {490, 450, 300, 72}, T("pause.restart"), gm, &GameManager::RestartButton,
              ui::kPanelLight);
-  ui::button(pause, "MainMenuButton", {490, 540, 300, 72}, T("pause.main_menu"), call(&GameManager::MainMenuButton),
+  ui::button(pause, "MainMenuButton", {490, 540, 300, 72}, T("pause.main_menu"), gm, &GameManager::MainMenuButton,
              ui::kPanelLight);
   gm.PauseMenu = Ref<Object>(pause);
 

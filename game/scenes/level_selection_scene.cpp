@@ -20,7 +20,8 @@ constexpr int kRows = 2, kColumns = 10;
 
 // One mode's level buttons in a horizontally scrolling list.
 Object& levelList(Object& parent, const std::string& name, const std::string& arrayName, int count,
-                  std::vector<Ref<Object>>& buttons, std::function<void(int)> handler) {
+                  std::vector<Ref<Object>>& buttons, LevelSelection& screen,
+                  void (LevelSelection::*select)(std::int32_t)) {
   Object& list = ui::panel(parent, name, {83, 190, kGap + kColumns * (kButtonW + kGap), 2 * kButtonH + 3 * kGap},
                             ui::kPanel);
   auto& scroll = list.add<ScrollList>();
@@ -32,8 +33,9 @@ Object& levelList(Object& parent, const std::string& name, const std::string& ar
     const int page = i / perPage, row = (i % perPage) / kColumns, column = i % kColumns;
     const float x = kGap + static_cast<float>(page) * pageWidth + static_cast<float>(column) * (kButtonW + kGap);
     const float y = kGap + static_cast<float>(row) * (kButtonH + kGap);
-    auto& b = ui::button(list, arrayName + std::to_string(i), {x, y, kButtonW, kButtonH}, std::to_string(i + 1),
-                         [handler, i] { handler(i); }, kWhite);
+    auto& b = ui::button(
+        list, arrayName + std::to_string(i), {x, y, kButtonW, kButtonH}, std::to_string(i + 1), screen,
+        [select, i](LevelSelection& l) { (l.*select)(i); }, kWhite);
     b.object().get<Image>()->picture = "icon_lock";  // until the level is reached
     b.object().add<HighlightAnimation>().setEnabled(false);
     buttons.push_back(Ref<Object>(b.object()));
@@ -51,7 +53,6 @@ void buildLevelSelection(Scene& scene, const ContentSet& content) {
 
   Object& selectionObject = scene.createObject("LevelSelection");
   auto& sel = selectionObject.add<LevelSelection>();
-  Ref<LevelSelection> ls(sel);
   auto& typingSource = selectionObject.add<AudioSource>();
   sel.audioSource = Ref<AudioSource>(typingSource);
   sel.characterSound = sounds::typing();
@@ -69,26 +70,16 @@ void buildLevelSelection(Scene& scene, const ContentSet& content) {
   ui::text(canvas, "Title", {40, 20, 700, 60}, T("select.title"), 44, ui::kAccent, TextAlign::Left);
   const char* tabs[] = {"select.shooting", "select.zombies", "select.bomb"};
   for (int mode = 1; mode <= 3; ++mode)
-    ui::button(canvas, "SelectMode" + std::to_string(mode),
-               {40.0f + 270.0f * static_cast<float>(mode - 1), 100, 250, 70}, T(tabs[mode - 1]), [ls, mode] {
-                 if (LevelSelection* l = ls.get()) l->SelectMode(mode);
-               }, ui::kPanelLight);
+    ui::button(
+        canvas, "SelectMode" + std::to_string(mode), {40.0f + 270.0f * static_cast<float>(mode - 1), 100, 250, 70},
+        T(tabs[mode - 1]), sel, [mode](LevelSelection& l) { l.SelectMode(mode); }, ui::kPanelLight);
 
-  auto shooting = [ls](int n) {
-    if (LevelSelection* l = ls.get()) l->ShootingLevelSelection(n);
-  };
-  auto zombies = [ls](int n) {
-    if (LevelSelection* l = ls.get()) l->ZombiesLevelSelectionButton(n);
-  };
-  auto bomb = [ls](int n) {
-    if (LevelSelection* l = ls.get()) l->BombLevelSelection(n);
-  };
-  Object& shootingPanel = levelList(canvas, "levelselectionPanel", "levelSelectionButtons",
-                                    levelCount(kModeShooting), sel.levelSelectionButtons, shooting);
+  Object& shootingPanel = levelList(canvas, "levelselectionPanel", "levelSelectionButtons", levelCount(kModeShooting),
+                                    sel.levelSelectionButtons, sel, &LevelSelection::ShootingLevelSelection);
   Object& zombiesPanel = levelList(canvas, "ZombiesLevelSelection", "zombiesModeButtons", levelCount(kModeZombies),
-                                   sel.zombiesModeButtons, zombies);
-  Object& bombPanel =
-      levelList(canvas, "BombDiffLevelSelection", "BombDiffButtons", levelCount(kModeBomb), sel.BombDiffButtons, bomb);
+                                   sel.zombiesModeButtons, sel, &LevelSelection::ZombiesLevelSelectionButton);
+  Object& bombPanel = levelList(canvas, "BombDiffLevelSelection", "BombDiffButtons", levelCount(kModeBomb),
+                                sel.BombDiffButtons, sel, &LevelSelection::BombLevelSelection);
   zombiesPanel.setActive(false);
   bombPanel.setActive(false);
   sel.levelselectionPanel = Ref<Object>(shootingPanel);
@@ -97,21 +88,16 @@ void buildLevelSelection(Scene& scene, const ContentSet& content) {
 
   Object& objectivePanel = ui::panel(canvas, "ObjectivePanel", {40, 420, 1200, 90}, ui::kPanel);
   sel.objectiveText = Ref<Text>(ui::text(objectivePanel, "objectiveText", {20, 10, 1160, 70}, "", 30));
-  auto& next = ui::button(canvas, "nextButton", {1000, 560, 240, 80}, T("select.next"), [ls] {
-    if (LevelSelection* l = ls.get()) l->NextButton();
-  }, ui::kGood);
+  auto& next = ui::button(canvas, "nextButton", {1000, 560, 240, 80}, T("select.next"), sel,
+                          &LevelSelection::NextButton, ui::kGood);
   sel.nextButton = Ref<Button>(next);
-  ui::button(canvas, "mainMenuButton", {40, 560, 240, 80}, T("select.main_menu"), [ls] {
-    if (LevelSelection* l = ls.get()) l->mainMenuButton();
-  }, ui::kPanelLight);
-  sel.levelselectionPanel->get<ScrollList>()->onValueChanged.addListener([ls](Vec2 v) {
-    if (LevelSelection* l = ls.get()) l->valueCh(v);
-  });
+  ui::button(canvas, "mainMenuButton", {40, 560, 240, 80}, T("select.main_menu"), sel, &LevelSelection::mainMenuButton,
+             ui::kPanelLight);
+  sel.levelselectionPanel->get<ScrollList>()->onValueChanged.addListener(sel, &LevelSelection::valueCh);
 
   // The weapon selection panel, opened by Next.
   Object& managerObject = scene.createObject("WeaponSelectionManager");
   auto& wsm = managerObject.add<WeaponSelectionManager>();
-  Ref<WeaponSelectionManager> w(wsm);
   wsm.loadingScene = scenes::Loading;
   Object& gunCanvas = ui::canvas(scene, "WeaponCanvas", 5);
   Object& gunPanel = ui::panel(gunCanvas, "gunSelectionPanel", {0, 0, 1280, 720}, Color::rgba8(16, 20, 28));
@@ -124,10 +110,9 @@ void buildLevelSelection(Scene& scene, const ContentSet& content) {
     const int index = static_cast<int>(i);
     wsm.weaponLockState.push_back(weapon.key);
     wsm.Prices.push_back(weapon.price);
-    auto& b = ui::button(gunPanel, "gunSelection" + std::to_string(i),
-                         {40, 100.0f + 78.0f * static_cast<float>(i), 360, 68}, weapon.name, [w, index] {
-                           if (WeaponSelectionManager* m = w.get()) m->gunSelection(index);
-                         }, ui::kPanelLight);
+    auto& b = ui::button(
+        gunPanel, "gunSelection" + std::to_string(i), {40, 100.0f + 78.0f * static_cast<float>(i), 360, 68},
+        weapon.name, wsm, [index](WeaponSelectionManager& m) { m.gunSelection(index); }, ui::kPanelLight);
     ui::caption(b.object())->object().get<RectTransform>()->rect = {12, 0, 220, 68};
     ui::caption(b.object())->align = TextAlign::Left;
     wsm.priceText.push_back(
@@ -157,24 +142,20 @@ void buildLevelSelection(Scene& scene, const ContentSet& content) {
       stats.setActive(false);
     }
   }
-  auto& play = ui::button(gunPanel, "playButton", {1000, 610, 240, 80}, T("weapons.play"), [w] {
-    if (WeaponSelectionManager* m = w.get()) m->PlayButton();
-  }, ui::kGood);
-  auto& buy = ui::button(gunPanel, "buyButton", {1000, 610, 240, 80}, T("weapons.buy"), [w] {
-    if (WeaponSelectionManager* m = w.get()) m->BuyButton();
-  });
+  auto& play = ui::button(gunPanel, "playButton", {1000, 610, 240, 80}, T("weapons.play"), wsm,
+                          &WeaponSelectionManager::PlayButton, ui::kGood);
+  auto& buy = ui::button(gunPanel, "buyButton", {1000, 610, 240, 80}, T("weapons.buy"), wsm,
+                         &WeaponSelectionManager::BuyButton);
   buy.object().setActive(false);
   wsm.playButton = Ref<Button>(play);
   wsm.buyButton = Ref<Button>(buy);
-  ui::button(gunPanel, "backButton", {40, 610, 240, 80}, T("weapons.back"), [w] {
-    if (WeaponSelectionManager* m = w.get()) m->backButton();
-  }, ui::kPanelLight);
+  ui::button(gunPanel, "backButton", {40, 610, 240, 80}, T("weapons.back"), wsm, &WeaponSelectionManager::backButton,
+             ui::kPanelLight);
   Object& noCoin = ui::panel(gunPanel, "noCoinPanel", {390, 220, 500, 280}, ui::kPanelLight);
   ui::text(noCoin, "Title", {20, 20, 460, 50}, T("no_coins.title"), 36, ui::kBad);
   ui::text(noCoin, "Body", {20, 80, 460, 80}, T("no_coins.body"), 26);
-  ui::button(noCoin, "closeDialogueButton", {150, 190, 200, 64}, T("no_coins.close"), [w] {
-    if (WeaponSelectionManager* m = w.get()) m->closeDialogueButton();
-  }, ui::kPanel);
+  ui::button(noCoin, "closeDialogueButton", {150, 190, 200, 64}, T("no_coins.close"), wsm,
+             &WeaponSelectionManager::closeDialogueButton, ui::kPanel);
   noCoin.setActive(false);
   gunPanel.setActive(false);
   wsm.noCoinPanel = Ref<Object>(noCoin);

@@ -27,10 +27,7 @@ Object& popup(Object& parent, const std::string& name, const std::string& title,
   Object& p = ui::panel(parent, name, {390, 200, 500, 300}, ui::kPanelLight);
   ui::text(p, "Title", {20, 20, 460, 50}, title, 34, ui::kAccent);
   ui::text(p, "Body", {20, 90, 460, 110}, body, 26);
-  Ref<Object> self(p);
-  ui::button(p, "Close", {150, 220, 200, 56}, close, [self] {
-    if (Object* o = self.get()) o->setActive(false);
-  });
+  ui::button(p, "Close", {150, 220, 200, 56}, close, p, [](Object& o) { o.setActive(false); });
   p.setActive(false);
   return p;
 }
@@ -62,34 +59,25 @@ void buildMainMenu(Scene& scene, const ContentSet& content) {
   auto& menu = managerObject.add<MainMenuManager>();
   menu.sceneToLoad = scenes::LevelSelection;
   managerObject.setActive(false);
-  Ref<MainMenuManager> m(menu);
-  auto call = [m](void (MainMenuManager::*op)()) {
-    return [m, op] {
-      if (MainMenuManager* mm = m.get()) (mm->*op)();
-    };
-  };
 
   // The menu itself.
   Object& mainCanvas = ui::canvas(scene, "mainCanvas", 0);
   ui::panel(mainCanvas, "Background", {0, 0, 1280, 720}, Color::rgba8(20, 26, 34), "menu_background");
   ui::text(mainCanvas, "Title", {340, 40, 600, 90}, T("startup.title"), 64, ui::kAccent);
-  ui::button(mainCanvas, "playButton", {490, 200, 300, 80}, T("menu.play"), call(&MainMenuManager::playButton));
-  ui::button(mainCanvas, "shop", {490, 300, 300, 64}, T("menu.shop"), call(&MainMenuManager::shop), ui::kGood);
-  ui::button(mainCanvas, "SettingsButton", {490, 380, 300, 64}, T("menu.settings"),
-             call(&MainMenuManager::SettingsButton), ui::kPanelLight);
-  ui::button(mainCanvas, "RateUs", {490, 460, 145, 56}, T("menu.rate"), call(&MainMenuManager::RateUs),
+  ui::button(mainCanvas, "playButton", {490, 200, 300, 80}, T("menu.play"), menu, &MainMenuManager::playButton);
+  ui::button(mainCanvas, "shop", {490, 300, 300, 64}, T("menu.shop"), menu, &MainMenuManager::shop, ui::kGood);
+  ui::button(mainCanvas, "SettingsButton", {490, 380, 300, 64}, T("menu.settings"), menu,
+             &MainMenuManager::SettingsButton, ui::kPanelLight);
+  ui::button(mainCanvas, "RateUs", {490, 460, 145, 56}, T("menu.rate"), menu, &MainMenuManager::RateUs,
              ui::kPanelLight);
-  ui::button(mainCanvas, "MoreGames", {645, 460, 145, 56}, T("menu.more_games"), call(&MainMenuManager::MoreGames),
+  ui::button(mainCanvas, "MoreGames", {645, 460, 145, 56}, T("menu.more_games"), menu, &MainMenuManager::MoreGames,
              ui::kPanelLight);
-  ui::button(mainCanvas, "RestartGameButton", {1120, 640, 140, 56}, T("menu.restart"),
-             call(&MainMenuManager::RestartGameButton), ui::kPanelLight);
+  ui::button(mainCanvas, "RestartGameButton", {1120, 640, 140, 56}, T("menu.restart"), menu,
+             &MainMenuManager::RestartGameButton, ui::kPanelLight);
   // The house banner: one of our own promotion pictures, opening its link.
   Object& house = ui::panel(mainCanvas, "HouseBanner", {20, 600, 360, 100}, kWhite);
   auto& bannerManager = house.add<BannerManager>();
-  Ref<BannerManager> bm(bannerManager);
-  house.add<Button>().onClick.addListener([bm] {
-    if (BannerManager* b = bm.get()) b->BannerLink();
-  });
+  house.add<Button>().onClick.addListener(bannerManager, &BannerManager::BannerLink);
   house.setName("BannerLink");
   ui::text(house, "Label", {0, 60, 360, 40}, T("menu.more_games"), 22);
   mainCanvas.setActive(false);
@@ -98,40 +86,33 @@ void buildMainMenu(Scene& scene, const ContentSet& content) {
   Object& dialogs = ui::canvas(scene, "DialogCanvas", 5);
   Object& settings = ui::panel(dialogs, "SettingsPanel", {340, 130, 600, 460}, ui::kPanelLight);
   ui::text(settings, "Title", {20, 20, 560, 56}, T("settings.title"), 40, ui::kAccent);
-  auto& soundToggle = ui::toggle(settings, "soundToggle", {80, 110, 440, 50}, T("settings.sound"), [m](bool v) {
-    if (MainMenuManager* mm = m.get()) mm->SoundToggle(v);
-  });
-  auto& autoShoot = ui::toggle(settings, "autoShootToggle", {80, 180, 440, 50}, T("settings.auto_shoot"),
-                               [m](bool v) {
-                                 if (MainMenuManager* mm = m.get()) mm->AutoShoot(v);
-                               });
+  auto& soundToggle =
+      ui::toggle(settings, "soundToggle", {80, 110, 440, 50}, T("settings.sound"), menu, &MainMenuManager::SoundToggle);
+  auto& autoShoot = ui::toggle(settings, "autoShootToggle", {80, 180, 440, 50}, T("settings.auto_shoot"), menu,
+                               &MainMenuManager::AutoShoot);
   ui::text(settings, "VolumeLabel", {80, 250, 440, 36}, T("settings.volume"), 26, kWhite, TextAlign::Left);
-  auto& volume = ui::slider(settings, "volumeSlider", {80, 300, 440, 40}, [m](float v) {
-    if (MainMenuManager* mm = m.get()) mm->SetVolume(v);
-  });
-  ui::button(settings, "ExitSettingsButton", {200, 380, 200, 60}, T("settings.close"),
-             call(&MainMenuManager::ExitSettingsButton));
+  auto& volume = ui::slider(settings, "volumeSlider", {80, 300, 440, 40}, menu, &MainMenuManager::SetVolume);
+  ui::button(settings, "ExitSettingsButton", {200, 380, 200, 60}, T("settings.close"), menu,
+             &MainMenuManager::ExitSettingsButton);
   settings.setActive(false);
 
   Object& exitPanel = ui::panel(dialogs, "exitPanel", {390, 220, 500, 280}, ui::kPanelLight);
   ui::text(exitPanel, "Title", {20, 20, 460, 50}, T("exit.title"), 36, ui::kAccent);
   ui::text(exitPanel, "Question", {20, 80, 460, 70}, T("exit.question"), 28);
-  ui::button(exitPanel, "YesExit", {60, 180, 170, 64}, T("exit.yes"), call(&MainMenuManager::YesExit), ui::kBad);
-  ui::button(exitPanel, "NoExit", {270, 180, 170, 64}, T("exit.no"), call(&MainMenuManager::NoExit), ui::kGood);
+  ui::button(exitPanel, "YesExit", {60, 180, 170, 64}, T("exit.yes"), menu, &MainMenuManager::YesExit, ui::kBad);
+  ui::button(exitPanel, "NoExit", {270, 180, 170, 64}, T("exit.no"), menu, &MainMenuManager::NoExit, ui::kGood);
   exitPanel.setActive(false);
 
   // The shop: a coins tab and an explosives tab, each with its rewarded-video offer.
   Object& shopPanel = ui::panel(dialogs, "shopPanel", {140, 60, 1000, 600}, ui::kPanel);
   auto& shop = shopPanel.add<ShopManager>();
-  Ref<ShopManager> sm(shop);
   ui::text(shopPanel, "Title", {20, 16, 600, 56}, T("shop.title"), 40, ui::kAccent, TextAlign::Left);
   shop.coinsText = Ref<Text>(ui::text(shopPanel, "coinsText", {700, 16, 280, 56}, "0", 34, ui::kAccent));
   const char* tabs[] = {"shop.rewards_tab", "shop.weapons_tab"};
   for (int i = 0; i < 2; ++i)
-    ui::button(shopPanel, "MainButton" + std::to_string(i), {20.0f + 250.0f * static_cast<float>(i), 90, 240, 56},
-               T(tabs[i]), [sm, i] {
-                 if (ShopManager* s = sm.get()) s->MainButton(i);
-               }, ui::kPanelLight);
+    ui::button(
+        shopPanel, "MainButton" + std::to_string(i), {20.0f + 250.0f * static_cast<float>(i), 90, 240, 56}, T(tabs[i]),
+        shop, [i](ShopManager& s) { s.MainButton(i); }, ui::kPanelLight);
   for (int i = 0; i < 2; ++i) {
     Object& tab = ui::panel(shopPanel, "panel" + std::to_string(i), {20, 160, 960, 420}, ui::kPanelLight);
     shop.panel.push_back(Ref<Object>(tab));
@@ -155,15 +136,15 @@ void buildMainMenu(Scene& scene, const ContentSet& content) {
     Object& offer = ui::panel(rewardsTab, grenade ? "GrenadeOffer" : "CoinOffer",
                               {20.0f + 470.0f * static_cast<float>(kind), 20, 450, 380}, ui::kPanel);
     auto& video = offer.add<WatchVideo>();
-    Ref<WatchVideo> wv(video);
     ui::text(offer, "Title", {20, 20, 410, 60}, T(grenade ? "shop.grenade_video" : "shop.coin_video"), 30);
     ui::image(offer, "Icon", {165, 100, 120, 120}, kWhite, grenade ? "grenade" : "coin");
-    ui::button(offer, "watchvideo", {100, 260, 250, 70}, T("video.watch"), [wv, grenade] {
-      if (WatchVideo* v = wv.get()) {
-        if (v->WatchVideoPopup) v->WatchVideoPopup->object().setActive(true);
-        v->watchvideo(grenade);
-      }
-    }, ui::kGood);
+    ui::button(
+        offer, "watchvideo", {100, 260, 250, 70}, T("video.watch"), video,
+        [grenade](WatchVideo& v) {
+          if (v.WatchVideoPopup) v.WatchVideoPopup->object().setActive(true);
+          v.watchvideo(grenade);
+        },
+        ui::kGood);
     Object& watching = popup(offer, "WatchVideoPopup", T("video.offer_title"), "", T("video.close"));
     Object& notAvailable = popup(offer, "NotAvailPopup", T("video.offer_title"), T("video.not_available"),
                                  T("video.close"));
@@ -176,17 +157,15 @@ void buildMainMenu(Scene& scene, const ContentSet& content) {
     video.watchedVideoText = Ref<Text>(watched.find("watchedVideoText")->get<Text>());
     if (!grenade) video.CoinsText = shop.coinsText;
   }
-  Ref<Object> shopRef(shopPanel);
-  ui::button(shopPanel, "CloseShop", {840, 90, 140, 56}, T("shop.back"), [shopRef] {
-    if (Object* s = shopRef.get()) s->setActive(false);
-  }, ui::kBad);
+  ui::button(
+      shopPanel, "CloseShop", {840, 90, 140, 56}, T("shop.back"), shopPanel, [](Object& s) { s.setActive(false); },
+      ui::kBad);
   shopPanel.setActive(false);
 
   // The daily reward: five day buttons, one pressable when a reward is due.
   Object& rewardCanvas = ui::canvas(scene, "DailyRewardCanvas", 8);
   Object& rewardObject = rewardCanvas.createChild("DailyReward");
   auto& daily = rewardObject.add<DailyReward>();
-  Ref<DailyReward> dr(daily);
   Object& rewards = ui::panel(rewardCanvas, "RewardsPanel", {190, 110, 900, 500}, ui::kPanelLight);
   ui::text(rewards, "Title", {20, 20, 860, 60}, T("daily.title"), 40, ui::kAccent);
   const char* prizes[] = {"1000", "2000", "3000", "4000", ""};
@@ -203,9 +182,7 @@ void buildMainMenu(Scene& scene, const ContentSet& content) {
   }
   Object& collected = ui::panel(rewards, "RewardCollectedPanel", {200, 120, 500, 280}, ui::kPanel);
   ui::text(collected, "Message", {20, 40, 460, 100}, "", 34, ui::kAccent);
-  ui::button(collected, "okayButton", {150, 180, 200, 64}, T("daily.okay"), [dr] {
-    if (DailyReward* d = dr.get()) d->okayButton();
-  }, ui::kGood);
+  ui::button(collected, "okayButton", {150, 180, 200, 64}, T("daily.okay"), daily, &DailyReward::okayButton, ui::kGood);
   collected.setActive(false);
   rewards.setActive(false);
   daily.RewardsPanel = Ref<Image>(rewards.get<Image>());

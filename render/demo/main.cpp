@@ -117,6 +117,7 @@ int main(int argc, char** argv) {
   engine.scenes().setBuildList(sp::demoBuildList({args.busy}));
   engine.scenes().load(0);
   bool quitPressed = false;
+  sp::Connection quitConnection;
 
   std::vector<double> frameMs;
   double firstFrameMs = 0;
@@ -127,7 +128,7 @@ int main(int argc, char** argv) {
     engine.frame(kStep);  // the engine's clock advances by a fixed step: runs are repeatable
     if (frame == 0)
       if (auto* quit = engine.findByPath("Canvas/Panel/QuitButton"))
-        quit->get<sp::Button>()->onClick.addListener([&quitPressed] { quitPressed = true; });
+        quitConnection = quit->get<sp::Button>()->onClick.addListener([&quitPressed] { quitPressed = true; });
     const sp::Window::Size size = window.size();
     renderer->drawFrame(engine, size.width, size.height);
     const bool last = args.frames > 0 && frame + 1 == args.frames;

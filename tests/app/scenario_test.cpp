@@ -34,11 +34,7 @@ class TinyGame : public Host {
                                        label.add<Text>().text = "Hello";
                                        Object& b = canvas.createChild("Counter");
                                        auto& button = b.add<Button>();
-                                       Text* text = &label.get<Text>()[0];
-                                       Ref<Text> ref(text);
-                                       button.onClick.addListener([ref] {
-                                         if (Text* t = ref.get()) t->text += "!";
-                                       });
+                                       button.onClick.addListener(*label.get<Text>(), [](Text& t) { t.text += "!"; });
                                        canvas.createChild("Twin");
                                        canvas.createChild("Twin");
                                        b.engine().prefs().setInt("Visits", b.engine().prefs().getInt("Visits") + 1);

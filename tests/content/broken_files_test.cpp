@@ -11,12 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "core/numbering.h"
 #include "core/data_dir.h"
+#include "core/numbering.h"
 #include "game/content/mode_content.h"
 #include "game/content/objectives.h"
 #include "game/content/texts.h"
 #include "game/content/weapons.h"
+#include "tests/support/param_name.h"
 
 namespace sp::content {
 namespace {
@@ -213,7 +214,8 @@ TEST_P(BrokenFile, IsReportedOnceWithItsPlaceAndWhatIsWrong) {
   EXPECT_NE(errors[0].message.find(b.message), std::string::npos) << errors[0].text();
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, BrokenFile, ::testing::ValuesIn(kBroken));
+INSTANTIATE_TEST_SUITE_P(Table, BrokenFile, ::testing::ValuesIn(kBroken),
+                         [](const auto& row) { return testing_support::namePart(row.param.fault); });
 
 TEST(BrokenFiles, FixturesAreValidAsWritten) {
   for (File f : {File::Shooting, File::Bomb, File::Weapons, File::Objectives, File::Texts}) {

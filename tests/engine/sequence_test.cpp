@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "tests/support/param_name.h"
 
 namespace sp {
 namespace {
@@ -70,15 +71,76 @@ TEST_P(WaitResume, ResumesOnFirstFrameAtOrAfterTheEnd) {
   EXPECT_EQ(f.host.resumedAt[0], c.expectedFrame);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, WaitResume,
-    ::testing::Values(ResumeCase{0.1, 1.0, 1.0f, 11},      // exact multiple: 10 frames later
-                      ResumeCase{0.3, 1.0, 1.0f, 5},       // 0.9 < 1.0 <= 1.2
-                      ResumeCase{1.0 / 60, 1.0, 1.0f, 61}, // steps that do not divide exactly
-                      ResumeCase{0.1, 0.0, 1.0f, 2},       // never in the frame it began
-                      ResumeCase{0.5, 0.1, 1.0f, 2},       // a long frame covers a short wait
-                      ResumeCase{0.1, 1.0, 2.0f, 6},       // double speed
-                      ResumeCase{0.1, 1.0, 0.5f, 21}));
+INSTANTIATE_TEST_SUITE_P(Table, WaitResume,
+                         ::testing::Values(ResumeCase{0.1, 1.0, 1.0f, 11},       // exact multiple: 10 frames later
+                                           ResumeCase{0.3, 1.0, 1.0f, 5},        // 0.9 < 1.0 <= 1.2
+                                           ResumeCase{1.0 / 60, 1.0, 1.0f, 61},  // steps that do not divide exactly
+                                           ResumeCase{0.1, 0.0, 1.0f, 2},        // never in the frame it began
+                                           ResumeCase{0.5, 0.1, 1.0f, 2},        // a long frame covers a short wait
+                                           ResumeCase{0.1, 1.0, 2.0f, 6},        // double speed
+                                           ResumeCase{0.1, 1.0, 0.5f, 21}),
+                         [](const auto& row) {
+                           return testing_support::rowName("Step", row.param.step, "Wait", row.param.waitSeconds,
+                                                           "Scale", row.param.scale);
+                         });
+
+// A sequence started in a phase before the sequences resume (start, physics, update)
+// still waits: a wait of 0 s or of one frame ends in the next frame, not this one.
+enum class Phase { Start, FixedUpdate, Update };
+
+class EarlyStarter : public Component {
+ public:
+  Phase phase = Phase::Update;
+  bool frameWait = false;
+  std::int64_t startedAt = -1;
+  std::vector<std::int64_t> resumedAt;
+
+  Sequence waitZero() {
+    co_await wait(0);
+    resumedAt.push_back(time().frameCount());
+  }
+  Sequence oneFrame() {
+    co_await nextFrame();
+    resumedAt.push_back(time().frameCount());
+  }
+
+ protected:
+  void start() override { begin(Phase::Start); }
+  void fixedUpdate() override { begin(Phase::FixedUpdate); }
+  void update() override { begin(Phase::Update); }
+
+ private:
+  void begin(Phase p) {
+    if (p != phase || startedAt >= 0) return;
+    startedAt = time().frameCount();
+    startSequence(frameWait ? oneFrame() : waitZero());
+  }
+};
+
+struct EarlyStartCase {
+  std::string name;
+  Phase phase;
+  bool frameWait;
+};
+
+class StartedInAPhase : public ::testing::TestWithParam<EarlyStartCase> {};
+
+TEST_P(StartedInAPhase, ResumesInTheNextFrame) {
+  Engine engine;
+  auto& starter = engine.activeScene().createObject("Starter").add<EarlyStarter>();
+  starter.phase = GetParam().phase;
+  starter.frameWait = GetParam().frameWait;
+  engine.runFrames(3, 0.1);
+  ASSERT_EQ(starter.startedAt, 1);
+  EXPECT_EQ(starter.resumedAt, (std::vector<std::int64_t>{2}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Phases, StartedInAPhase,
+                         ::testing::Values(EarlyStartCase{"UpdateWaitingZero", Phase::Update, false},
+                                           EarlyStartCase{"UpdateWaitingAFrame", Phase::Update, true},
+                                           EarlyStartCase{"StartWaitingZero", Phase::Start, false},
+                                           EarlyStartCase{"PhysicsStepWaitingZero", Phase::FixedUpdate, false}),
+                         testing_support::caseName<EarlyStartCase>);
 
 TEST(Sequences, TimeScaleChangeMidWaitAndZeroHaltsWaitsButNotFrameWaits) {
   Fixture f;

@@ -119,7 +119,7 @@ TEST(Widgets, ButtonsToggleAndSlidersRespectInteractableGroupsAndCanvas) {
   Object& b = canvas.createChild("Button");
   auto& button = b.add<Button>();
   int clicks = 0;
-  button.onClick.addListener([&] { ++clicks; });
+  const Connection clicked = button.onClick.addListener([&] { ++clicks; });
   EXPECT_TRUE(button.press());
   button.interactable = false;
   EXPECT_FALSE(button.press());
@@ -136,7 +136,7 @@ TEST(Widgets, ButtonsToggleAndSlidersRespectInteractableGroupsAndCanvas) {
 
   auto& toggle = canvas.createChild("Toggle").add<Toggle>();
   std::vector<bool> seen;
-  toggle.onValueChanged.addListener([&](bool v) { seen.push_back(v); });
+  const Connection toggled = toggle.onValueChanged.addListener([&](bool v) { seen.push_back(v); });
   toggle.setIsOn(true);
   toggle.setIsOn(true);  // no change, no notice
   toggle.press();
@@ -144,7 +144,7 @@ TEST(Widgets, ButtonsToggleAndSlidersRespectInteractableGroupsAndCanvas) {
 
   auto& slider = canvas.createChild("Slider").add<Slider>();
   std::vector<float> values;
-  slider.onValueChanged.addListener([&](float v) { values.push_back(v); });
+  const Connection slid = slider.onValueChanged.addListener([&](float v) { values.push_back(v); });
   slider.setValue(0.25f);
   slider.setValue(7.0f);  // clamped to the range
   EXPECT_EQ(values, (std::vector<float>{0.25f, 1.0f}));

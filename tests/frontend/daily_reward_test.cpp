@@ -10,6 +10,7 @@
 
 #include "core/saved_state.h"
 #include "scene_kit.h"
+#include "tests/support/param_name.h"
 
 namespace sp {
 namespace {
@@ -41,10 +42,7 @@ struct RewardScene {
     message = widget<Text>(c, "Message");
     message->text = "placeholder";
     okay = widget<Button>(c, "okayButton");
-    const Ref<DailyReward> self = reward;
-    okay->onClick.addListener([self] {
-      if (self) self->okayButton();
-    });
+    okay->onClick.addListener(*reward.get(), &DailyReward::okayButton);
     reward->RewardsPanel = panel;
     reward->dayRewardButton = buttons;
     reward->RewardCollectedPanel = collectedPanel;
@@ -263,7 +261,8 @@ TEST_P(CollectedDayTest, OutOfRangeStartsTheCycleAgain) {
 INSTANTIATE_TEST_SUITE_P(Stored, CollectedDayTest,
                          ::testing::Values(CollectedDayCase{0, 0}, CollectedDayCase{4, 4}, CollectedDayCase{5, 0},
                                            CollectedDayCase{99, 0}, CollectedDayCase{-1, 0},
-                                           CollectedDayCase{-2147483647 - 1, 0}));
+                                           CollectedDayCase{-2147483647 - 1, 0}),
+                         [](const auto& row) { return testing_support::rowName("Stored", row.param.stored); });
 
 struct PayCase {
   int day;
@@ -294,7 +293,8 @@ INSTANTIATE_TEST_SUITE_P(Days, CollectRewardTest,
                                            PayCase{2, 3000, 0, "You Got 3000 Coins"},
                                            PayCase{3, 4000, 0, "You Got 4000 Coins"},
                                            PayCase{4, 0, 1, "You Unlocked New Weapon"}, PayCase{5, 0, 0, "placeholder"},
-                                           PayCase{-1, 0, 0, "placeholder"}));
+                                           PayCase{-1, 0, 0, "placeholder"}),
+                         [](const auto& row) { return testing_support::rowName("Day", row.param.day); });
 
 TEST_F(DailyRewardTest, CoinsSaturateInsteadOfOverflowing) {
   engine.prefs().setInt(keys::PlayerCoins, 2147483000);

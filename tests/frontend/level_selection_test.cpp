@@ -43,7 +43,6 @@ struct LevelScene {
     Object& o = s.createObject("LevelSelection");
     LevelSelection& ls = o.add<LevelSelection>();
     screen = ls;
-    const Ref<LevelSelection> self = ls;
 
     shootingPanel = test::panel(s, "levelselectionPanel", true);
     zombiesPanel = test::panel(s, "ZombiesLevelSelection", false);
@@ -57,15 +56,11 @@ struct LevelScene {
     Object& canvas = s.createObject("Canvas");
     canvas.add<Canvas>();
     next = widget<Button>(canvas, "NextButton");
-    next->onClick.addListener([self] {
-      if (self) self->NextButton();
-    });
+    next->onClick.addListener(ls, &LevelSelection::NextButton);
     ls.nextButton = next;
     for (int mode = 1; mode <= 3; ++mode) {
       Button& tab = widget<Button>(canvas, "SelectMode" + std::to_string(mode));
-      tab.onClick.addListener([self, mode] {
-        if (self) self->SelectMode(mode);
-      });
+      tab.onClick.addListener(ls, [mode](LevelSelection& l) { l.SelectMode(mode); });
       tabs.emplace_back(tab);
     }
     objective = widget<Text>(canvas, "objectiveText");
@@ -84,24 +79,22 @@ struct LevelScene {
     // The Shooting buttons sit in a scrolling list, as in the game.
     list = widget<ScrollList>(*shootingPanel.get(), "LevelList");
     list->contentLength = 50 * 120.0f;
-    list->onValueChanged.addListener([self](Vec2 v) {
-      if (self) self->valueCh(v);
-    });
-    ls.levelSelectionButtons =
-        levelButtons(list->object(), shootingCount, [self](int i) { self->ShootingLevelSelection(i); });
+    list->onValueChanged.addListener(ls, &LevelSelection::valueCh);
+    ls.levelSelectionButtons = levelButtons(list->object(), shootingCount, ls, &LevelSelection::ShootingLevelSelection);
     ls.zombiesModeButtons =
-        levelButtons(*zombiesPanel.get(), zombiesCount, [self](int i) { self->ZombiesLevelSelectionButton(i); });
-    ls.BombDiffButtons = levelButtons(*bombPanel.get(), bombCount, [self](int i) { self->BombLevelSelection(i); });
+        levelButtons(*zombiesPanel.get(), zombiesCount, ls, &LevelSelection::ZombiesLevelSelectionButton);
+    ls.BombDiffButtons = levelButtons(*bombPanel.get(), bombCount, ls, &LevelSelection::BombLevelSelection);
   }
 
-  static std::vector<Ref<Object>> levelButtons(Object& parent, int count, std::function<void(int)> handler) {
+  static std::vector<Ref<Object>> levelButtons(Object& parent, int count, LevelSelection& screen,
+                                               void (LevelSelection::*select)(std::int32_t)) {
     std::vector<Ref<Object>> out;
     for (int i = 0; i < count; ++i) {
       Button& b = widget<Button>(parent, "Level" + std::to_string(i));
       b.object().get<RectTransform>()->rect = {i * 120.0f, 0, 100, 100};
       b.object().add<Image>().picture = "locked";
       b.object().add<HighlightAnimation>().setEnabled(false);
-      b.onClick.addListener([handler, i] { handler(i); });
+      b.onClick.addListener(screen, [select, i](LevelSelection& l) { (l.*select)(i); });
       out.emplace_back(b.object());
     }
     return out;

@@ -10,6 +10,7 @@
 
 #include "core/saved_state.h"
 #include "scene_kit.h"
+#include "tests/support/param_name.h"
 
 namespace sp {
 namespace {
@@ -158,7 +159,8 @@ TEST_P(LoaderTimeScaleTest, PauseIsGameTimeAndTheScaleIsLeftAlone) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, LoaderTimeScaleTest,
-                         ::testing::Values(ScaleCase{1.0f, 2.5}, ScaleCase{0.5f, 5.0}, ScaleCase{2.0f, 1.25}));
+                         ::testing::Values(ScaleCase{1.0f, 2.5}, ScaleCase{0.5f, 5.0}, ScaleCase{2.0f, 1.25}),
+                         [](const auto& row) { return testing_support::rowName("Scale", row.param.scale); });
 
 TEST_F(LoadingSceneTest, PausedGameNeverLeavesTheLoader) {
   engine.prefs().setInt(keys::SelectedMode, 2);

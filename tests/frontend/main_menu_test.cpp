@@ -11,6 +11,7 @@
 #include "frontend/loading_before_menu.h"
 #include "frontend/main_menu_manager.h"
 #include "scene_kit.h"
+#include "tests/support/param_name.h"
 
 namespace sp {
 namespace {
@@ -37,7 +38,8 @@ struct MenuScene {
     bar->fillAmount = 0.0f;
 
     Object& m = s.createObject("MainMenuManager");
-    menu = m.add<MainMenuManager>();
+    MainMenuManager& manager = m.add<MainMenuManager>();
+    menu = manager;
     m.setActive(false);
     menuObject = m;
 
@@ -45,12 +47,9 @@ struct MenuScene {
     c.add<Canvas>();
     group = c.add<CanvasGroup>();
     canvas = c;
-    const Ref<MainMenuManager> mm = menu;
     auto bind = [&](Object& parent, const char* name, void (MainMenuManager::*op)()) {
       Button& b = widget<Button>(parent, name);
-      b.onClick.addListener([mm, op] {
-        if (mm) (mm.get()->*op)();
-      });
+      b.onClick.addListener(manager, op);
       return Ref<Button>(b);
     };
     play = bind(c, "playButton", &MainMenuManager::playButton);
@@ -72,19 +71,13 @@ struct MenuScene {
     // that writes while it shows them is caught.
     sound = widget<Toggle>(st, "soundToggle");
     sound->setIsOnWithoutNotify(true);
-    sound->onValueChanged.addListener([mm](bool v) {
-      if (mm) mm->SoundToggle(v);
-    });
+    sound->onValueChanged.addListener(manager, &MainMenuManager::SoundToggle);
     autoShoot = widget<Toggle>(st, "autoShootToggle");
     autoShoot->setIsOnWithoutNotify(true);
-    autoShoot->onValueChanged.addListener([mm](bool v) {
-      if (mm) mm->AutoShoot(v);
-    });
+    autoShoot->onValueChanged.addListener(manager, &MainMenuManager::AutoShoot);
     volume = widget<Slider>(st, "volumeSlider");
     volume->setValueWithoutNotify(0.77f);
-    volume->onValueChanged.addListener([mm](float v) {
-      if (mm) mm->SetVolume(v);
-    });
+    volume->onValueChanged.addListener(manager, &MainMenuManager::SetVolume);
 
     shopPanel = test::panel(s, "shopPanel", false);
 
@@ -169,7 +162,10 @@ TEST_P(OverlayTest, BarRampsLinearlyAndMenuAppearsAfterSixSeconds) {
 
 INSTANTIATE_TEST_SUITE_P(Steps, OverlayTest,
                          ::testing::Values(OverlayCase{0.1, 1.0f}, OverlayCase{0.1, 0.0f}, OverlayCase{1.0 / 60, 1.0f},
-                                           OverlayCase{0.25, 0.0f}, OverlayCase{0.07, 2.0f}));
+                                           OverlayCase{0.25, 0.0f}, OverlayCase{0.07, 2.0f}),
+                         [](const auto& row) {
+                           return testing_support::rowName("Step", row.param.step, "Scale", row.param.entryScale);
+                         });
 
 TEST_F(MainMenuTest, OverlayRunsAgainOnEveryEntry) {
   enterMenu();
@@ -276,7 +272,11 @@ TEST_P(SettingsTest, DialogShowsStoredValuesAndClosingWritesNothing) {
 INSTANTIATE_TEST_SUITE_P(Stored, SettingsTest,
                          ::testing::Values(SettingsCase{1, 1, 1.0f, true, true}, SettingsCase{0, 1, 0.35f, false, true},
                                            SettingsCase{1, 0, 0.0f, true, false},
-                                           SettingsCase{2, 5, 0.5f, false, false}));  // "on" is exactly 1
+                                           SettingsCase{2, 5, 0.5f, false, false}),
+                         [](const auto& row) {
+                           return testing_support::rowName("Sound", row.param.soundState, "AutoShoot",
+                                                           row.param.autoShootState, "Volume", row.param.volume);
+                         });  // "on" is exactly 1
 
 TEST_F(MainMenuTest, ControlsStoreEachChangeAtOnce) {
   enterMenu();

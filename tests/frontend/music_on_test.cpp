@@ -5,6 +5,7 @@
 
 #include "core/saved_state.h"
 #include "scene_kit.h"
+#include "tests/support/param_name.h"
 
 namespace sp {
 namespace {
@@ -67,8 +68,11 @@ TEST_P(SoundStateTest, AppliedWithinOneFrame) {
 
 INSTANTIATE_TEST_SUITE_P(States, SoundStateTest,
                          ::testing::Values(SoundCase{1, 0.4f, 0.4f, false}, SoundCase{1, 1.0f, 1.0f, false},
-                                           SoundCase{0, 0.4f, 0.0f, true},
-                                           SoundCase{7, 0.4f, 0.6f, true}));  // neither 0 nor 1: untouched
+                                           SoundCase{0, 0.4f, 0.0f, true}, SoundCase{7, 0.4f, 0.6f, true}),
+                         [](const auto& row) {
+                           return testing_support::rowName("State", row.param.soundState, "Volume",
+                                                           row.param.storedVolume);
+                         });  // neither 0 nor 1: untouched
 
 TEST_F(MusicOnTest, SoundOffThenOnRestoresTheStoredVolume) {
   settings(0, 0.8f);

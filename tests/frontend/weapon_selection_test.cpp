@@ -8,6 +8,7 @@
 #include "frontend/shop_manager.h"
 #include "frontend/weapon_selection_manager.h"
 #include "scene_kit.h"
+#include "tests/support/param_name.h"
 
 namespace sp {
 namespace {
@@ -31,12 +32,9 @@ struct WeaponScene {
     Object& o = s.createObject("WeaponSelectionManager");
     WeaponSelectionManager& m = o.add<WeaponSelectionManager>();
     manager = m;
-    const Ref<WeaponSelectionManager> self = m;
     auto bind = [&](Object& parent, const std::string& name, auto op) {
       Button& b = widget<Button>(parent, name);
-      b.onClick.addListener([self, op] {
-        if (self) op(*self.get());
-      });
+      b.onClick.addListener(m, op);
       return Ref<Button>(b);
     };
     levelPanel = test::panel(s, "levelselectionPanel", false);
@@ -293,15 +291,12 @@ struct ShopScene {
   void build(Scene& s, const std::vector<bool>& visible) {
     Object& o = s.createObject("ShopManager");
     shop = o.add<ShopManager>();
-    const Ref<ShopManager> self = shop;
     coins = widget<Text>(o, "coinsText");
     shop->coinsText = coins;
     for (std::size_t i = 0; i < visible.size(); ++i) {
       shop->panel.emplace_back(test::panel(s, "panel" + std::to_string(i), visible[i]));
       Button& tab = widget<Button>(o, "MainButton" + std::to_string(i));
-      tab.onClick.addListener([self, i] {
-        if (self) self->MainButton(static_cast<std::int32_t>(i));
-      });
+      tab.onClick.addListener(*shop.get(), [i](ShopManager& m) { m.MainButton(static_cast<std::int32_t>(i)); });
       tabs.emplace_back(tab);
     }
   }
@@ -329,7 +324,12 @@ TEST_P(ShopTabTest, OnlyThePressedTabsPanelIsVisible) {
 INSTANTIATE_TEST_SUITE_P(Tabs, ShopTabTest,
                          ::testing::Values(TabCase{{true, false, false}, 0}, TabCase{{true, false, false}, 2},
                                            TabCase{{true, true, true}, 1}, TabCase{{false, false, false}, 1},
-                                           TabCase{{false, false, true, false}, 3}));
+                                           TabCase{{false, false, true, false}, 3}),
+                         [](const auto& row) {
+                           std::string shown;
+                           for (const bool v : row.param.visibleBefore) shown += v ? '1' : '0';
+                           return testing_support::rowName("Tab", row.param.tab, "Shown", shown);
+                         });
 
 TEST(ShopManager, TabOutsideThePanelsIsRefused) {
   Engine engine;

@@ -3,7 +3,9 @@
 // the level scenes carry the per-level arrays of their mode.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <set>
+#include <string>
 
 #include "core/numbering.h"
 #include "core/saved_state.h"
@@ -27,6 +29,13 @@ struct Loaded {
   }
 };
 
+// The build list's names, for the test names.
+std::string sceneName(int index) {
+  const char* const names[] = {scenes::MainMenu,       scenes::LevelSelection, scenes::Loading,
+                               scenes::ShootingLevels, scenes::ZombiesLevels,  scenes::BombLevels};
+  return index >= 0 && index < static_cast<int>(std::size(names)) ? names[index] : "Index" + std::to_string(index);
+}
+
 class EveryScene : public ::testing::TestWithParam<int> {};
 
 TEST_P(EveryScene, LoadsCleanWithDistinctPathsAndDrawableWidgets) {
@@ -43,7 +52,8 @@ TEST_P(EveryScene, LoadsCleanWithDistinctPathsAndDrawableWidgets) {
   EXPECT_EQ(s.engine.scenes().active().name(), s.engine.scenes().buildList()[static_cast<std::size_t>(GetParam())].name);
 }
 
-INSTANTIATE_TEST_SUITE_P(Build, EveryScene, ::testing::Range(0, 6));
+INSTANTIATE_TEST_SUITE_P(Build, EveryScene, ::testing::Range(0, 6),
+                         [](const auto& row) { return sceneName(row.param); });
 
 TEST(BuildList, StartsWithTheMainMenu) {
   Game game{GameOptions{}};
@@ -88,7 +98,8 @@ TEST_P(LevelScene, HoldsEveryLevelOfItsModeAndPutsNextThird) {
 
 INSTANTIATE_TEST_SUITE_P(Modes, LevelScene,
                          ::testing::Values(ModeCase{3, kModeShooting}, ModeCase{4, kModeZombies},
-                                           ModeCase{5, kModeBomb}));
+                                           ModeCase{5, kModeBomb}),
+                         [](const auto& row) { return sceneName(row.param.sceneIndex); });
 
 TEST(LevelScene, ADamagedSelectedLevelBuildsTheNearestLevel) {
   Loaded s(3, 5000);

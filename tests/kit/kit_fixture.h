@@ -13,6 +13,7 @@
 #include "kit/level_nav.h"
 #include "kit/player.h"
 #include "kit/player_rig.h"
+#include "tests/support/param_name.h"
 
 namespace sp::kit::test {
 
@@ -46,11 +47,8 @@ class FakeLevel : public Component, public LevelEvents {
 
 inline constexpr double kFrame = 1.0 / 60.0;
 
-// Test names of a table's rows: each row carries a `name`.
-template <class Case>
-std::string caseName(const ::testing::TestParamInfo<Case>& row) {
-  return row.param.name;
-}
+// Test names of a table's rows: each row carries a `name`...
+using testing_support::caseName;
 // ...and how a failure shows them.
 template <class Case>
 requires requires(const Case& c) {

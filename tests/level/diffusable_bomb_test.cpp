@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <string>
 #include <vector>
 
@@ -14,6 +13,7 @@
 #include "level/minimap_marker.h"
 #include "level/time_limit.h"
 #include "level_scene.h"
+#include "tests/support/param_name.h"
 
 namespace sp {
 namespace {
@@ -181,12 +181,7 @@ INSTANTIATE_TEST_SUITE_P(Aims, NoDefusal,
                          testing::Values(AimCase{"inside, looking away", {0, 0, 1}, 180},
                                          AimCase{"inside, looking sideways at nothing", {0, 0, 1}, 90},
                                          AimCase{"outside, looking at it", {0, 0, 6}, 0}),
-                         [](const testing::TestParamInfo<AimCase>& param) {
-                           std::string n = param.param.what;
-                           for (char& ch : n)
-                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                           return n;
-                         });
+                         [](const auto& row) { return testing_support::namePart(row.param.what); });
 
 TEST(DiffusableBomb, TheFirstObjectOnTheRayIsTheOneThatLosesItsTag) {
   BombScene scene;
@@ -276,10 +271,7 @@ INSTANTIATE_TEST_SUITE_P(Weapons, HandBackSlot,
                                          HandBackCase{-1, 1, "SelectedWeapon -1"},
                                          HandBackCase{-2147483647 - 1, 1, "SelectedWeapon -2147483648"},
                                          HandBackCase{2147483647, 1, "SelectedWeapon 2147483647"}),
-                         [](const testing::TestParamInfo<HandBackCase>& p) {
-                           const int v = p.param.selectedWeapon;
-                           return (v < 0 ? "StoredMinus" : "Stored") + std::to_string(v).substr(v < 0 ? 1 : 0);
-                         });
+                         [](const auto& row) { return testing_support::rowName("Weapon", row.param.selectedWeapon); });
 
 TEST(DiffusableBomb, ATimeOutDuringTheDefusalIsNotReplacedByTheWin) {
   BombScene scene(BombLevel{.countdownSeconds = 2});

@@ -9,6 +9,7 @@
 
 #include "engine/app.h"
 #include "engine/engine.h"
+#include "tests/support/param_name.h"
 
 namespace sp {
 namespace {
@@ -83,7 +84,10 @@ TEST_P(PoolFlow, BringsInMinOfCountAndLimitThenOnePerDeathUntilUsedUp) {
 INSTANTIATE_TEST_SUITE_P(Levels, PoolFlow,
                          testing::Values(PoolCase{5, 3, 3, {4, 5, 5, 5}},  // deaths 1 and 2 bring in 4 and 5
                                          PoolCase{2, 3, 2, {2, 2}},        // the third draw finds no enemy
-                                         PoolCase{0, 3, 0, {0}}, PoolCase{-4, 3, 0, {0}}, PoolCase{4, 0, 0, {1, 2}}));
+                                         PoolCase{0, 3, 0, {0}}, PoolCase{-4, 3, 0, {0}}, PoolCase{4, 0, 0, {1, 2}}),
+                         [](const auto& row) {
+                           return testing_support::rowName("Enemies", row.param.enemies, "Limit", row.param.limit);
+                         });
 
 TEST(EnemiesPooling, DrawsASpawnPointEvenWhenNoEnemyIsLeft) {
   PoolScene scene(4);

@@ -13,6 +13,7 @@
 #include "kit/weapon.h"
 #include "level/game_time_controller.h"
 #include "level_scene.h"
+#include "tests/support/param_name.h"
 
 namespace sp {
 namespace {
@@ -103,7 +104,11 @@ INSTANTIATE_TEST_SUITE_P(Progress, ThreeEnemyWin,
                                          ProgressCase{2, 0, 0, 1},     //
                                          ProgressCase{3, 7, 7, 8},     //
                                          ProgressCase{1, 49, 49, 49},  // the cap
-                                         ProgressCase{3, 19, 19, 19}));
+                                         ProgressCase{3, 19, 19, 19}),
+                         [](const auto& row) {
+                           return testing_support::rowName("Mode", row.param.mode, "Level", row.param.level, "Saved",
+                                                           row.param.saved);
+                         });
 
 struct UnlockCase {
   int mode, level;
@@ -127,7 +132,10 @@ TEST_P(ZombiesUnlock, OnlyTheLevelWithIndexTenOpensZombiesMode) {
 INSTANTIATE_TEST_SUITE_P(EveryMode, ZombiesUnlock,
                          testing::Values(UnlockCase{1, 9, false}, UnlockCase{1, 10, true}, UnlockCase{1, 11, false},
                                          UnlockCase{2, 10, true}, UnlockCase{3, 9, false}, UnlockCase{3, 10, true},
-                                         UnlockCase{3, 11, false}, UnlockCase{0, 10, true}));
+                                         UnlockCase{3, 11, false}, UnlockCase{0, 10, true}),
+                         [](const auto& row) {
+                           return testing_support::rowName("Mode", row.param.mode, "Level", row.param.level);
+                         });
 
 struct LastLevelCase {
   int mode, level;
@@ -163,7 +171,10 @@ INSTANTIATE_TEST_SUITE_P(Modes, WinButtons,
                          testing::Values(LastLevelCase{1, 49, true}, LastLevelCase{2, 49, true},
                                          LastLevelCase{3, 19, true}, LastLevelCase{0, 49, true},
                                          LastLevelCase{3, 49, false}, LastLevelCase{1, 19, false},
-                                         LastLevelCase{2, 48, false}));
+                                         LastLevelCase{2, 48, false}),
+                         [](const auto& row) {
+                           return testing_support::rowName("Mode", row.param.mode, "Level", row.param.level);
+                         });
 
 TEST(GameManagerWin, FourKillsPayFourHundredAndTheWinScreenCountsThemUp) {
   LevelOptions o;
@@ -337,7 +348,8 @@ TEST_P(LossScreen, ShowsTheCauseThenItsButtonsOneAfterAnother) {
   EXPECT_EQ(level.framesUntil([&] { return level.open("Canvas/DeathCanvas/DeadButtons1"); }), 70);
 }
 
-INSTANTIATE_TEST_SUITE_P(StartSound, LossScreen, testing::Values(LossSoundCase{0.2, false}, LossSoundCase{1.0, true}));
+INSTANTIATE_TEST_SUITE_P(StartSound, LossScreen, testing::Values(LossSoundCase{0.2, false}, LossSoundCase{1.0, true}),
+                         [](const auto& row) { return testing_support::rowName("After", row.param.after, "s"); });
 
 TEST(GameManagerPause, PressingPauseTwiceRestartsTimeWhileTheMenuStaysOpen) {
   LevelOptions o = oneEnemyEach();
@@ -431,7 +443,8 @@ TEST_P(Navigation, ButtonsLoadTheirScene) {
 INSTANTIATE_TEST_SUITE_P(Buttons, Navigation,
                          testing::Values(NavigationCase{&GameManager::MainMenuButton, "MainMenu", 4},
                                          NavigationCase{&GameManager::NextLevelButton, "Loading", 5},
-                                         NavigationCase{&GameManager::RestartButton, "Level", 4}));
+                                         NavigationCase{&GameManager::RestartButton, "Level", 4}),
+                         [](const auto& row) { return testing_support::rowName(row.param.scene); });
 
 TEST(GameManagerRestart, TheSameLevelStartsAgainFromTheScenesValues) {
   LevelScene level;
@@ -491,7 +504,10 @@ TEST_P(DamagedSelectedLevel, PlaysTheNearestLevelAndSavesNoProgress) {
 
 INSTANTIATE_TEST_SUITE_P(Clamped, DamagedSelectedLevel,
                          testing::Values(DamagedLevelCase{-1, 50, 0}, DamagedLevelCase{30, 30, 29},
-                                         DamagedLevelCase{100000, 30, 29}, DamagedLevelCase{-2147483647 - 1, 50, 0}));
+                                         DamagedLevelCase{100000, 30, 29}, DamagedLevelCase{-2147483647 - 1, 50, 0}),
+                         [](const auto& row) {
+                           return testing_support::rowName("Stored", row.param.stored, "Of", row.param.levels);
+                         });
 
 TEST(GameManagerStore, AModeOutsideOneToThreeIsLoggedAndSavesNothing) {
   LevelScene level(oneEnemyEach());

@@ -142,7 +142,8 @@ TEST_P(BothCounters, ShowTheStockFromTheFirstFrameAfterBothStartedWhicheverIsFir
   EXPECT_EQ(engine.prefs().getInt(keys::PlayerGrenades), 3);
 }
 
-INSTANTIATE_TEST_SUITE_P(Orders, BothCounters, testing::Bool());
+INSTANTIATE_TEST_SUITE_P(Orders, BothCounters, testing::Bool(),
+                         [](const auto& row) { return row.param ? "DisplayFirst" : "LeftFirst"; });
 
 TEST(GrenadesText, ShowsTheKitsCountAndNeverWritesTheStock) {
   Engine engine;

@@ -14,6 +14,7 @@
 #include "level/drone.h"
 #include "level/pickup_gun.h"
 #include "level/pickup_on_trigger_enter.h"
+#include "tests/support/param_name.h"
 
 namespace sp {
 namespace {
@@ -164,7 +165,8 @@ TEST_P(WeaponPickup, OnlyThePlayerMakesTheKitPickupCollect) {
   EXPECT_EQ(weapons.grenadeCount(), GetParam().collected ? 3 : 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Tags, WeaponPickup, testing::Values(GunCase{"Player", true}, GunCase{"Enemy", false}));
+INSTANTIATE_TEST_SUITE_P(Tags, WeaponPickup, testing::Values(GunCase{"Player", true}, GunCase{"Enemy", false}),
+                         [](const auto& row) { return testing_support::rowName("TouchedBy", row.param.tag); });
 
 TEST(WeaponPickup, WithoutAReceiverThePlatformLogsAnError) {
   PropScene s;
@@ -231,7 +233,8 @@ TEST_P(DroneGate, MovesOnlyWithinFifteenUnits) {
 
 INSTANTIATE_TEST_SUITE_P(Distances, DroneGate,
                          testing::Values(GateCase{15.0f, false}, GateCase{15.01f, true}, GateCase{0.0f, false},
-                                         GateCase{40.0f, true}));
+                                         GateCase{40.0f, true}),
+                         [](const auto& row) { return testing_support::rowName("At", row.param.distance); });
 
 TEST(Drone, TravelsToItsDestinationOnlyWhileThePlayerIsNear) {
   DroneScene s(true);

@@ -13,6 +13,7 @@
 #include "level/game_time_controller.h"
 #include "level/key_detection.h"
 #include "level/last_level_script.h"
+#include "tests/support/param_name.h"
 
 namespace sp {
 namespace {
@@ -108,7 +109,12 @@ TEST_P(LastLevelTyping, AppendsOneCharacterEveryTenthOfASecond) {
 INSTANTIATE_TEST_SUITE_P(Messages, LastLevelTyping,
                          testing::Values(TypingCase{"", "GG", {"G", "GG", "GG"}},
                                          TypingCase{"Well ", "done", {"Well d", "Well do", "Well don", "Well done"}},
-                                         TypingCase{"kept", "", {"kept", "kept"}}));
+                                         TypingCase{"kept", "", {"kept", "kept"}}),
+                         [](const auto& row) {
+                           return row.param.statement.empty()
+                                      ? std::string("NothingToType")
+                                      : testing_support::namePart(row.param.before + row.param.statement);
+                         });
 
 TEST(KeyDetection, LogsEveryHeldKeyEveryFrameInKeyCodeOrder) {
   Engine engine;

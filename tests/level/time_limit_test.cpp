@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "level_scene.h"
+#include "tests/support/param_name.h"
 
 namespace sp {
 namespace {
@@ -66,7 +67,8 @@ INSTANTIATE_TEST_SUITE_P(Starts, Countdown,
                          testing::Values(CountdownCase{3, {"3", "2", "1", "0"}, 3}, CountdownCase{0, {"0"}, 0},
                                          CountdownCase{2.5f, {"2.5", "1.5", "0.5", "-0.5"}, 3},
                                          CountdownCase{-4, {"-4"}, 0},
-                                         CountdownCase{1.25f, {"1.25", "0.25", "-0.75"}, 2}));
+                                         CountdownCase{1.25f, {"1.25", "0.25", "-0.75"}, 2}),
+                         [](const auto& row) { return testing_support::rowName("From", row.param.start); });
 
 TEST(Countdown, TheLastTickComesExactlyOneSecondAfterThePreviousOne) {
   LevelScene level(withCountdown(1));

@@ -59,12 +59,20 @@ TEST(Options, DefaultsArePlay) {
   EXPECT_FALSE(o.benchSeconds || o.autoplay || !o.scenario.empty() || o.hidden);
 }
 
-TEST(Options, HelpStopsReading) {
-  Options o;
-  std::string error;
-  bool help = false;
-  EXPECT_TRUE(parseOptions(words("--help --size nonsense"), o, error, help));
-  EXPECT_TRUE(help);
+TEST(Options, HelpAndVersionStopReading) {
+  const struct {
+    const char* line;
+    bool help, version;
+  } cases[] = {{"--help --size nonsense", true, false}, {"--version --size nonsense", false, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    Options o;
+    std::string error;
+    bool help = false;
+    EXPECT_TRUE(parseOptions(words(c.line), o, error, help)) << error;
+    EXPECT_EQ(help, c.help);
+    EXPECT_EQ(o.version, c.version);
+  }
 }
 
 TEST(Options, MistakesAreRefusedWithTheReason) {
