@@ -69,6 +69,10 @@ std::vector<Vec3> NavAgent::remainingCorners() const {
 
 void NavAgent::update() {
   velocity_ = Vec3{0};
+  if (beforeStep) {
+    const std::function<void()> hook = beforeStep;  // it may replace itself
+    hook();
+  }
   if (isStopped || !hasPath()) return;
   const auto dt = static_cast<float>(time().deltaTime());
   if (!(dt > 0)) return;

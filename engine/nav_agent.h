@@ -3,6 +3,7 @@
 // destination; each frame it walks its object along the path by speed x the frame's
 // game time, its feet on the mesh. Stopping keeps the path, so resuming carries on.
 // Without a mesh it does nothing and says so once in the log.
+#include <functional>
 #include <vector>
 
 #include "engine/component.h"
@@ -19,6 +20,9 @@ class NavAgent : public Component {
   float stoppingDistance = 0.0f;  // arrives when this close to the destination
   bool updateRotation = true;     // face the direction of travel (yaw only)
   bool isStopped = false;
+  // Runs just before each frame's step, so a component that stops and resumes the
+  // agent (a gate) decides in the same frame whichever of the two updates first.
+  std::function<void()> beforeStep;
 
   // Plans a path from where the object stands; false (and no path) when there is no
   // mesh or either end is off it.

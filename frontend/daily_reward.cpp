@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <limits>
 #include <string>
-#include <utility>
 
 #include "core/economy.h"
 #include "core/saved_state.h"
@@ -18,6 +17,24 @@ namespace {
 
 void show(const Ref<Image>& panel, bool visible) {
   if (panel) panel->object().setActive(visible);
+}
+
+// `NextDay` is a day of the year plus one: 367 after a collection on 31 December of a
+// leap year.
+constexpr std::int32_t kLastNextDay = 367;
+// An offer further ahead of today than a year (leap or not) was never written by a
+// collection: only a damaged store, or a clock set far ahead and back, puts it there.
+constexpr std::int64_t kMostDaysAhead = 366;
+
+std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
+  return a / b - (a % b < 0 ? 1 : 0);
+}
+
+// Days from 1 January of the year 1 (Gregorian) to the day `dayOfYear` of `year`; a
+// number past the year's end runs on into the next. Any stored pair fits in 64 bits.
+std::int64_t dayNumber(std::int64_t year, std::int64_t dayOfYear) {
+  const std::int64_t y = year - 1;
+  return 365 * y + floorDiv(y, 4) - floorDiv(y, 100) + floorDiv(y, 400) + dayOfYear - 1;
 }
 
 }  // namespace
@@ -43,10 +60,24 @@ Sequence DailyReward::offerCheck() {
   _NextDay = store.getInt(keys::NextDay);
   _Today = today.dayOfYear();
   todayYear_ = today.year;
-  // Day numbers restart every year, so compare (year, day): any day of a later year is
-  // past a `NextDay` of 366 or 367.
-  const std::int32_t nextYear = store.hasKey(keys::NextDayYear) ? store.getInt(keys::NextDayYear) : todayYear_;
-  if (std::pair(todayYear_, _Today) < std::pair(nextYear, _NextDay)) co_return;
+  // Day numbers restart every year, so compare dates.
+  const std::int64_t now = dayNumber(todayYear_, _Today);
+  const bool hasYear = store.hasKey(keys::NextDayYear);
+  const std::int32_t nextYear = hasYear ? store.getInt(keys::NextDayYear) : todayYear_;
+  std::int64_t due = dayNumber(nextYear, _NextDay);
+  // `NextDay` alone is the day after a collection, which cannot lie ahead: a number
+  // past tomorrow's comes from last year.
+  if (!hasYear && due > now + 1) due = dayNumber(std::int64_t{nextYear} - 1, _NextDay);
+  if (_NextDay < 1 || _NextDay > kLastNextDay || due - now > kMostDaysAhead) {
+    log().error("DailyReward: the next reward was due from day " + std::to_string(_NextDay) +
+                (hasYear ? " of " + std::to_string(nextYear) : "") +
+                ", which no collection could have set; it is due today instead");
+    _NextDay = _Today;
+    store.setInt(keys::NextDay, _NextDay);
+    store.setInt(keys::NextDayYear, todayYear_);
+    due = now;
+  }
+  if (now < due) co_return;
 
   show(RewardsPanel, true);
   for (const auto& b : dayRewardButton)

@@ -13,8 +13,8 @@ namespace sp {
 
 namespace keys {
 // int: the year that `NextDay` refers to. `NextDay` alone is a day-of-year number and
-// cannot tell 1 January from a day of the year before; a store without this key is
-// read as the current year.
+// cannot tell 1 January from a day of the year before; a store without this key reads
+// it as the day after a collection made this year or the year before.
 inline constexpr std::string_view NextDayYear = "NextDayYear";
 }  // namespace keys
 

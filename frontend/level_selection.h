@@ -4,6 +4,7 @@
 // `SelectedMode` and `SelectedLevel` for the loader and the level.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/audio.h"
@@ -59,6 +60,8 @@ class LevelSelection : public Component {
  private:
   // Stops the running typing sequence, then types `statement` from an empty field.
   void startTyping(std::string statement, bool isWarning);
+  // A mode's progress value as stored; a negative one reads as 0.
+  std::int32_t readProgress(std::string_view key);
   Sequence AnimateText(std::string Statement, bool isWarning);
   void levelChosen(std::int32_t n, std::int32_t reached, std::vector<Ref<Object>>& buttons, const char* arrayName);
   void showReached(std::vector<Ref<Object>>& buttons, std::int32_t reached, const char* arrayName);

@@ -7,6 +7,7 @@
 #include "engine/input.h"
 #include "engine/log.h"
 #include "engine/prefs/prefs.h"
+#include "frontend/music_on.h"
 
 namespace sp {
 
@@ -60,7 +61,7 @@ void MainMenuManager::SettingsButton() {
   // Showing the stored values must not write them back through the change handlers.
   if (soundToggle) soundToggle->setIsOnWithoutNotify(prefs().getInt(keys::SoundState) == 1);
   if (autoShootToggle) autoShootToggle->setIsOnWithoutNotify(prefs().getInt(keys::AutoShootState) == 1);
-  if (volumeSlider) volumeSlider->setValueWithoutNotify(prefs().getFloat(keys::Volume));
+  if (volumeSlider) volumeSlider->setValueWithoutNotify(volumeSetting(prefs().getFloat(keys::Volume)));
 }
 
 void MainMenuManager::ExitSettingsButton() {

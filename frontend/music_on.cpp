@@ -1,10 +1,19 @@
 #include "frontend/music_on.h"
 
+#include <algorithm>
+#include <cmath>
+#include <string>
+
 #include "core/saved_state.h"
 #include "engine/engine.h"
+#include "engine/log.h"
 #include "engine/prefs/prefs.h"
 
 namespace sp {
+
+float volumeSetting(float stored) {
+  return std::isnan(stored) ? 1.0f : std::clamp(stored, 0.0f, 1.0f);
+}
 
 void MusicOn::start() {
   audioSources.clear();
@@ -13,7 +22,13 @@ void MusicOn::start() {
 
 void MusicOn::update() {
   if (prefs().getInt(keys::SoundState) == 1) {
-    volume = prefs().getFloat(keys::Volume);
+    const float stored = prefs().getFloat(keys::Volume);
+    volume = volumeSetting(stored);
+    if (volume != stored && !reportedVolume_) {
+      reportedVolume_ = true;
+      log().error("MusicOn: Volume " + std::to_string(stored) + " is outside 0 to 1; playing at " +
+                  std::to_string(volume));
+    }
     for (const auto& source : audioSources)
       if (source) {
         source->volume = volume;

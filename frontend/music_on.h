@@ -8,6 +8,11 @@
 
 namespace sp {
 
+// The stored volume as the sound players take it: 0 to 1, the settings slider's range.
+// A damaged store may hold anything; a value that is no number plays at full volume,
+// the first-run default.
+float volumeSetting(float stored);
+
 class MusicOn : public Component {
  public:
   std::vector<Ref<AudioSource>> audioSources;  // collected once, at start
@@ -16,6 +21,9 @@ class MusicOn : public Component {
  protected:
   void start() override;
   void update() override;
+
+ private:
+  bool reportedVolume_ = false;  // a damaged volume is logged once, not every frame
 };
 
 }  // namespace sp

@@ -20,11 +20,25 @@ Sequence Drone::StartDrone() {
   if (!found) co_return;
   player = found;
   co_await wait(kStartDelaySeconds);
+  takeAgent();
+}
+
+void Drone::takeAgent() {
   agent = object().get<NavAgent>();
-  if (agent && destination) agent->setDestination(destination->transform().position());
+  NavAgent* a = agent.get();
+  if (!a) return;
+  if (destination) a->setDestination(destination->transform().position());
+  // The agent may update before the drone: the gate must hold before it steps.
+  a->beforeStep = [self = Ref<Drone>(this)] {
+    if (Drone* d = self.get(); d && d->isActiveAndEnabled()) d->gate();
+  };
 }
 
 void Drone::update() {
+  gate();
+}
+
+void Drone::gate() {
   if (!player) return;
   distance = glm::distance(transform().position(), player->transform().position());
   NavAgent* a = agent.get();

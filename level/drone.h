@@ -22,6 +22,9 @@ class Drone : public Component {
 
  private:
   Sequence StartDrone();
+  void takeAgent();
+  // Stops the agent while the player is beyond reach, lets it move while near.
+  void gate();
 };
 
 }  // namespace sp

@@ -3,6 +3,7 @@
 // the enemy deaths that the shooter kit reports, decides win and loss, and serves the
 // win, loss and pause screens. One per level scene, reached through `gameManager`.
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/audio.h"
@@ -85,6 +86,8 @@ class GameManager : public Component, public kit::LevelEvents {
   Sequence StartText();
   Sequence ActivateDeathButtons();
   void readLevel();
+  // A mode's progress value as stored; a negative one reads as 0.
+  int readProgress(std::string_view key);
   // The current level's entry of enemeisToSpawn; nullptr when the scene has none.
   int* enemiesLeft();
   static bool isOpen(const Ref<Object>& screen);

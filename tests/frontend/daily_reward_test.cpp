@@ -225,7 +225,7 @@ struct LegacyCase {
 
 class LegacyStoreTest : public DailyRewardTest, public ::testing::WithParamInterface<LegacyCase> {};
 
-TEST_P(LegacyStoreTest, StoreWithoutTheYearReadsAsThisYear) {
+TEST_P(LegacyStoreTest, StoreWithoutTheYearReadsTheDayAfterACollectionNotAhead) {
   const LegacyCase& c = GetParam();
   engine.prefs().setInt(keys::NextDay, c.storedNextDay);
   engine.prefs().setInt(keys::CollectedDay, 2);
@@ -241,8 +241,55 @@ TEST_P(LegacyStoreTest, StoreWithoutTheYearReadsAsThisYear) {
 INSTANTIATE_TEST_SUITE_P(Stores, LegacyStoreTest,
                          ::testing::Values(LegacyCase{"Due", 100, {2026, 4, 10}, true},  // day 100
                                            LegacyCase{"NotYetDue", 101, {2026, 4, 10}, false},
-                                           LegacyCase{"LongPast", 3, {2026, 12, 1}, true}),
+                                           LegacyCase{"LongPast", 3, {2026, 12, 1}, true},
+                                           LegacyCase{"CollectedLastYear", 300, {2026, 4, 10}, true},
+                                           LegacyCase{"CollectedOnNewYearsEve", 366, {2026, 1, 10}, true},
+                                           LegacyCase{"CollectedOnLeapNewYearsEve", 367, {2025, 3, 1}, true},
+                                           LegacyCase{"CollectedToday", 366, {2026, 12, 31}, false},
+                                           LegacyCase{"CollectedTodayInALeapYear", 367, {2028, 12, 31}, false}),
                          [](const auto& param) { return std::string(param.param.name); });
+
+struct DamagedDateCase {
+  const char* name;
+  int storedNextDay;
+  std::optional<int> storedYear;
+  Date visit;
+  bool reset;  // read as damaged: logged, and due today
+  bool offered;
+};
+
+class DamagedDateTest : public DailyRewardTest, public ::testing::WithParamInterface<DamagedDateCase> {};
+
+TEST_P(DamagedDateTest, AnOfferNoCollectionCouldSetIsDueToday) {
+  const DamagedDateCase& c = GetParam();
+  engine.prefs().setInt(keys::NextDay, c.storedNextDay);
+  if (c.storedYear) engine.prefs().setInt(keys::NextDayYear, *c.storedYear);
+  visit(c.visit);
+  EXPECT_EQ(offered(), c.offered);
+  EXPECT_EQ(engine.log().contains("DailyReward: the next reward was due from day", LogLevel::Error), c.reset);
+  if (!c.reset) {
+    EXPECT_EQ(stored(keys::NextDay), c.storedNextDay);
+    return;
+  }
+  EXPECT_EQ(stored(keys::NextDay), c.visit.dayOfYear());
+  EXPECT_EQ(stored(keys::NextDayYear), c.visit.year);
+  collect(0);
+  visit(c.visit);
+  EXPECT_FALSE(offered()) << "collected today";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stores, DamagedDateTest,
+    ::testing::Values(DamagedDateCase{"FarFutureYear", 1, 9999, {2026, 5, 20}, true, true},
+                      DamagedDateCase{"TopYear", 367, 2147483647, {2026, 5, 20}, true, true},
+                      DamagedDateCase{"BottomYear", 1, -2147483647 - 1, {2026, 5, 20}, false, true},  // long past
+                      DamagedDateCase{"MoreThanAYearAhead", 12, 2027, {2026, 1, 10}, true, true},
+                      DamagedDateCase{"AYearAhead", 10, 2027, {2026, 1, 10}, false, false},  // a clock set back
+                      DamagedDateCase{"PastTheLastDay", 368, 2026, {2026, 6, 1}, true, true},
+                      DamagedDateCase{"PastTheLastDayWithoutAYear", 400, std::nullopt, {2026, 12, 31}, true, true},
+                      DamagedDateCase{"DayZero", 0, 2026, {2026, 6, 1}, true, true},
+                      DamagedDateCase{"TopDayWithoutAYear", 2147483647, std::nullopt, {2026, 6, 1}, true, true}),
+    [](const auto& param) { return std::string(param.param.name); });
 
 struct CollectedDayCase {
   int stored;

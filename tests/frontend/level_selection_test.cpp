@@ -396,23 +396,64 @@ TEST_F(LevelSelectionTest, MainMenuButtonLoadsTheMenu) {
 TEST_F(LevelSelectionTest, DamagedStoreIsClampedToTheArraysAndLoggedOnce) {
   engine.prefs().setInt(keys::SavedLevel, 70);
   engine.prefs().setInt(keys::BombSavedLevel, 25);
-  engine.prefs().setInt(keys::ZombiesSavedLevel, -4);
+  engine.prefs().setInt(keys::ZombiesSavedLevel, 60);
   engine.prefs().setInt(keys::ZombieModeState, 1);
   enter();
   for (int i = 0; i < 50; ++i)
     EXPECT_EQ(pictureOf(ls().levelSelectionButtons[static_cast<std::size_t>(i)]), unlocked(i));
   for (int i = 0; i < 20; ++i) EXPECT_EQ(pictureOf(ls().BombDiffButtons[static_cast<std::size_t>(i)]), unlocked(i));
-  for (const auto& b : ls().zombiesModeButtons) EXPECT_EQ(pictureOf(b), "locked");
   EXPECT_EQ(engine.log().count("LevelSelection: no highlight for level 70: levelSelectionButtons holds 50 buttons"),
             1u);
   std::size_t loopLines = 0;
   for (const auto& e : engine.log().entries()) loopLines += e.text.find("saved level") != std::string::npos ? 1 : 0;
-  EXPECT_EQ(loopLines, 2u);  // one for Shooting, one for Bomb
+  EXPECT_EQ(loopLines, 3u);  // one for each mode
   EXPECT_FALSE(ls().animator);
 
-  ls().SelectMode(2);  // highlight of Zombies button -4: refused
-  EXPECT_TRUE(engine.log().contains("no highlight for level -4", LogLevel::Error));
+  ls().SelectMode(2);  // highlight of Zombies button 60: refused
+  EXPECT_TRUE(engine.log().contains("no highlight for level 60", LogLevel::Error));
 }
+
+struct NegativeCase {
+  const char* name;
+  int mode;
+  std::string_view key;
+  int stored;
+};
+
+class NegativeProgressTest : public LevelSelectionTest, public ::testing::WithParamInterface<NegativeCase> {};
+
+TEST_P(NegativeProgressTest, ReadsAsAFreshModeWithLevelZeroReached) {
+  const NegativeCase& c = GetParam();
+  engine.prefs().setInt(c.key, c.stored);
+  engine.prefs().setInt(keys::ZombieModeState, 1);
+  enter();
+  EXPECT_TRUE(engine.log().contains(
+      "LevelSelection: " + std::string(c.key) + " " + std::to_string(c.stored) + " is below 0", LogLevel::Error));
+  EXPECT_EQ(storedInt(keys::SelectedLevel), 0);
+  EXPECT_EQ(storedInt(c.key), c.stored) << "the store keeps what it holds until a win";
+  const auto& buttons = c.mode == 1   ? ls().levelSelectionButtons
+                        : c.mode == 2 ? ls().zombiesModeButtons
+                                      : ls().BombDiffButtons;
+  EXPECT_EQ(pictureOf(buttons[0]), unlocked(0));
+  EXPECT_EQ(pictureOf(buttons[1]), "locked");
+
+  ls().SelectMode(c.mode);
+  EXPECT_EQ(storedInt(keys::SelectedLevel), 0);
+  scene.next->interactable = false;
+  ASSERT_TRUE(buttonOf(buttons[0]).press());
+  EXPECT_TRUE(scene.next->interactable) << "level 0 can be played";
+  EXPECT_TRUE(highlighted(buttons[0]));
+  EXPECT_EQ(storedInt(keys::SelectedMode), c.mode);
+  EXPECT_EQ(storedInt(keys::SelectedLevel), 0);
+  ASSERT_TRUE(buttonOf(buttons[1]).press());
+  EXPECT_FALSE(scene.next->interactable) << "level 1 is not reached yet";
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, NegativeProgressTest,
+                         ::testing::Values(NegativeCase{"Shooting", 1, keys::SavedLevel, -1},
+                                           NegativeCase{"Zombies", 2, keys::ZombiesSavedLevel, -4},
+                                           NegativeCase{"Bomb", 3, keys::BombSavedLevel, -2147483647 - 1}),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 struct RefusedCase {
   const char* name;

@@ -278,6 +278,24 @@ INSTANTIATE_TEST_SUITE_P(Stored, SettingsTest,
                                                            row.param.autoShootState, "Volume", row.param.volume);
                          });  // "on" is exactly 1
 
+struct DialogVolumeCase {
+  float stored;
+  float shown;
+};
+
+class DamagedVolumeDialogTest : public MainMenuTest, public ::testing::WithParamInterface<DialogVolumeCase> {};
+
+TEST_P(DamagedVolumeDialogTest, SliderShowsTheVolumeThatIsPlayed) {
+  enterMenu();
+  engine.prefs().setFloat(keys::Volume, GetParam().stored);
+  ASSERT_TRUE(scene.settings->press());
+  EXPECT_FLOAT_EQ(scene.volume->value(), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stored, DamagedVolumeDialogTest,
+                         ::testing::Values(DialogVolumeCase{4.0f, 1.0f}, DialogVolumeCase{-1.0f, 0.0f},
+                                           DialogVolumeCase{INFINITY, 1.0f}, DialogVolumeCase{NAN, 1.0f}));
+
 TEST_F(MainMenuTest, ControlsStoreEachChangeAtOnce) {
   enterMenu();
   ASSERT_TRUE(scene.settings->press());

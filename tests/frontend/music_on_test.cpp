@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+
 #include "core/saved_state.h"
 #include "scene_kit.h"
 #include "tests/support/param_name.h"
@@ -73,6 +76,31 @@ INSTANTIATE_TEST_SUITE_P(States, SoundStateTest,
                            return testing_support::rowName("State", row.param.soundState, "Volume",
                                                            row.param.storedVolume);
                          });  // neither 0 nor 1: untouched
+
+struct DamagedVolumeCase {
+  const char* name;
+  float stored;
+  float played;
+};
+
+class DamagedVolumeTest : public MusicOnTest, public ::testing::WithParamInterface<DamagedVolumeCase> {};
+
+TEST_P(DamagedVolumeTest, IsClampedToTheSlidersRangeAndLoggedOnce) {
+  settings(1, GetParam().stored);
+  engine.runFrames(3, kStep);
+  for (const auto& source : {first, second}) EXPECT_FLOAT_EQ(source->volume, GetParam().played);
+  EXPECT_FLOAT_EQ(music->volume, GetParam().played);
+  ASSERT_EQ(engine.log().entries().size(), 1u) << "once, not every frame";
+  EXPECT_TRUE(engine.log().contains("MusicOn: Volume", LogLevel::Error));
+}
+
+INSTANTIATE_TEST_SUITE_P(Stored, DamagedVolumeTest,
+                         ::testing::Values(DamagedVolumeCase{"AboveOne", 4.0f, 1.0f},
+                                           DamagedVolumeCase{"BelowZero", -0.5f, 0.0f},
+                                           DamagedVolumeCase{"Infinite", INFINITY, 1.0f},
+                                           DamagedVolumeCase{"MinusInfinite", -INFINITY, 0.0f},
+                                           DamagedVolumeCase{"NotANumber", NAN, 1.0f}),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(MusicOnTest, SoundOffThenOnRestoresTheStoredVolume) {
   settings(0, 0.8f);

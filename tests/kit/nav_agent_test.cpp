@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "kit_fixture.h"
 
 namespace sp::kit::test {
@@ -95,6 +98,25 @@ TEST_F(Navigation, StoppingHoldsTheAgentAndResumingCarriesOn) {
   seconds(3);
   EXPECT_FALSE(agent.hasPath());
   EXPECT_NEAR(agent.transform().position().x, 8, 0.3f);
+}
+
+TEST_F(Navigation, TheHookBeforeEachStepDecidesThatStepAndMayReplaceItself) {
+  floor(20);
+  bakeNavMesh();
+  NavAgent& agent = agentAt({0, 0, -5});
+  frames(1);
+  ASSERT_TRUE(agent.setDestination({0, 0, 5}));
+  const std::string first(64, 'a');  // on the heap: a hook freed while it runs shows
+  std::vector<std::string> calls;
+  agent.beforeStep = [&agent, &calls, first] {
+    agent.beforeStep = [&calls] { calls.push_back("second"); };
+    calls.push_back(first);
+    agent.stop();
+  };
+  const Vec3 start = agent.transform().position();
+  frames(2);
+  EXPECT_EQ(calls, (std::vector<std::string>{first, "second"}));
+  EXPECT_EQ(agent.transform().position(), start) << "stopped before its first step";
 }
 
 TEST_F(Navigation, TheAgentStopsShortByItsStoppingDistanceAndFollowsTheTimeScale) {

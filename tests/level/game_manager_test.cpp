@@ -104,7 +104,10 @@ INSTANTIATE_TEST_SUITE_P(Progress, ThreeEnemyWin,
                                          ProgressCase{2, 0, 0, 1},     //
                                          ProgressCase{3, 7, 7, 8},     //
                                          ProgressCase{1, 49, 49, 49},  // the cap
-                                         ProgressCase{3, 19, 19, 19}),
+                                         ProgressCase{3, 19, 19, 19},
+                                         ProgressCase{1, 0, -1, 1},  // a damaged store: below 0 reads as 0
+                                         ProgressCase{2, 0, -7, 1},  //
+                                         ProgressCase{3, 0, -2147483647 - 1, 1}, ProgressCase{1, 1, -1, -1}),
                          [](const auto& row) {
                            return testing_support::rowName("Mode", row.param.mode, "Level", row.param.level, "Saved",
                                                            row.param.saved);
@@ -508,6 +511,20 @@ INSTANTIATE_TEST_SUITE_P(Clamped, DamagedSelectedLevel,
                          [](const auto& row) {
                            return testing_support::rowName("Stored", row.param.stored, "Of", row.param.levels);
                          });
+
+TEST(GameManagerStore, ANegativeProgressValueIsLoggedAndReadAsZero) {
+  LevelScene level(oneEnemyEach());
+  level.setKey(keys::SavedLevel, -1);
+  level.setKey(keys::ZombiesSavedLevel, -30);
+  level.setKey(keys::BombSavedLevel, 2);
+  level.load();
+  EXPECT_EQ(level.gm().shootingSavedLevel, 0);
+  EXPECT_EQ(level.gm().ZombiesSavedLevel, 0);
+  EXPECT_EQ(level.gm().BombSavedLevel, 2);
+  EXPECT_TRUE(level.engine.log().contains("GameManager: SavedLevel -1 is below 0", LogLevel::Error));
+  EXPECT_TRUE(level.engine.log().contains("GameManager: ZombiesSavedLevel -30 is below 0", LogLevel::Error));
+  EXPECT_FALSE(level.engine.log().contains("BombSavedLevel", LogLevel::Error));
+}
 
 TEST(GameManagerStore, AModeOutsideOneToThreeIsLoggedAndSavesNothing) {
   LevelScene level(oneEnemyEach());

@@ -184,7 +184,8 @@ struct DroneScene {
   Object* drone = nullptr;
   Object* player = nullptr;
 
-  explicit DroneScene(bool withMesh, bool withPlayer = true) {
+  // `agentFirst`: the agent updates before the drone, as the level scene adds them.
+  explicit DroneScene(bool withMesh, bool withPlayer = true, bool agentFirst = false) {
     Scene& s = engine.activeScene();
     if (withMesh) {
       const NavBox floor{{0, -0.5f, 0}, {30, 0.5f, 30}, 0};
@@ -200,8 +201,9 @@ struct DroneScene {
     Object& goal = s.createObject("destination");
     goal.transform().setPosition({-20, 0, 0});
     drone = &s.createObject("Drone");
+    if (agentFirst) drone->add<NavAgent>().speed = 2;
     auto& d = drone->add<Drone>();
-    drone->add<NavAgent>().speed = 2;
+    if (!agentFirst) drone->add<NavAgent>().speed = 2;
     d.destination = &goal;
   }
   Drone& component() { return *drone->get<Drone>(); }
@@ -255,6 +257,29 @@ TEST(Drone, TravelsToItsDestinationOnlyWhileThePlayerIsNear) {
   }
   EXPECT_NEAR(s.drone->transform().position().x, -20.0f, 0.3f) << "it stays at the destination";
 }
+
+class DroneOrder : public testing::TestWithParam<bool> {};
+
+TEST_P(DroneOrder, TheGateHoldsInTheFrameThePlayerCrossesIt) {
+  DroneScene s(true, true, GetParam());
+  s.holdPlayerAt(5);
+  s.engine.run(3.5, kStep);
+  ASSERT_TRUE(s.agent().hasPath());
+
+  s.holdPlayerAt(15.01f);
+  const Vec3 before = s.drone->transform().position();
+  s.engine.frame(kStep);
+  EXPECT_EQ(s.drone->transform().position(), before) << "no step once the player is out of reach";
+  EXPECT_TRUE(s.agent().isStopped);
+
+  s.holdPlayerAt(14.0f);
+  s.engine.frame(kStep);
+  EXPECT_LT(s.drone->transform().position().x, before.x) << "a step in the frame the player is back";
+  EXPECT_FALSE(s.agent().isStopped);
+}
+
+INSTANTIATE_TEST_SUITE_P(UpdateOrder, DroneOrder, testing::Bool(),
+                         [](const auto& param) { return param.param ? "AgentFirst" : "DroneFirst"; });
 
 TEST(Drone, WithoutAPlayerItDoesNothing) {
   DroneScene s(true, false);

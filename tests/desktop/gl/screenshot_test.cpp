@@ -116,8 +116,8 @@ using testing_support::Picture;
 // of the window's own events; the back key pauses, closes the pause's ad, resumes.
 std::string levelScript(const fs::path& dir) {
   const std::string shot = "screenshot " + dir.string() + "/";
-  return "set NextDay 1\n"
-         "set NextDayYear 9999   # no daily reward over the menu in the next run\n"
+  return "set NextDay 153\n"
+         "set NextDayYear 2026   # due tomorrow: no daily reward over the menu in the next run\n"
          "run 6.5\n"
          "click playButton\n"
          "run 0.1\n"
@@ -263,8 +263,9 @@ TEST_F(DesktopScreenshots, TheMenuAndALevelLookAsTheirScenesSay) {
   const auto script = dir_ / "level.scn";
   std::ofstream(script) << levelScript(dir_);
   const std::string store = (dir_ / "store.db").string();
-  const std::vector<std::string> common{"--hidden", "--step", "0.0166667", "--size", "1280x720",
-                                        "--seed",   "7",      "--store",   store};
+  // Both runs on 1 June 2026, day 152.
+  const std::vector<std::string> common{"--hidden", "--step",  "0.0166667", "--size", "1280x720",  "--seed",
+                                        "7",        "--store", store,       "--date", "2026-06-01"};
   auto with = [&](std::vector<std::string> more) {
     std::vector<std::string> a = common;
     a.insert(a.end(), more.begin(), more.end());
