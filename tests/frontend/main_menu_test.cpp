@@ -294,7 +294,8 @@ TEST_P(DamagedVolumeDialogTest, SliderShowsTheVolumeThatIsPlayed) {
 
 INSTANTIATE_TEST_SUITE_P(Stored, DamagedVolumeDialogTest,
                          ::testing::Values(DialogVolumeCase{4.0f, 1.0f}, DialogVolumeCase{-1.0f, 0.0f},
-                                           DialogVolumeCase{INFINITY, 1.0f}, DialogVolumeCase{NAN, 1.0f}));
+                                           DialogVolumeCase{INFINITY, 1.0f}, DialogVolumeCase{NAN, 1.0f}),
+                         [](const auto& row) { return testing_support::rowName("Volume", row.param.stored); });
 
 TEST_F(MainMenuTest, ControlsStoreEachChangeAtOnce) {
   enterMenu();
