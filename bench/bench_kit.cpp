@@ -23,6 +23,22 @@ void box(Scene& scene, const std::string& name, Vec3 center, Vec3 size) {
   o.add<BoxCollider>().size = size;
 }
 
+// Riflemen and biters that cannot be killed.
+kit::EnemySettings enemy(bool biter) {
+  kit::EnemySettings s;
+  s.kind = biter ? kit::EnemyKind::Zombie : kit::EnemyKind::Soldier;
+  s.hitPoints = 1e9f;
+  s.shootingRange = biter ? 0 : 30;
+  s.attackRange = biter ? 1.9f : 0;
+  s.damage = 6;
+  s.attackInterval = 1;
+  s.aimErrorDegrees = 3;
+  s.reactionTime = 0.5f;
+  s.sightRange = 80;
+  s.walkSpeed = 3;
+  return s;
+}
+
 // 60 x 60 m walled yard with crates; nobody dies, so the fight keeps going.
 void buildFight(Engine& engine) {
   engine.prefs().setInt(keys::AutoShootState, 1);
@@ -40,11 +56,9 @@ void buildFight(Engine& engine) {
   Object& player = scene.instantiate(kit::playerTemplate(), {0, 0, 0}, kIdentityRotation);
   player.get<kit::Player>()->hitPoints = 1e9f;
   for (int i = 0; i < 20; ++i) {
-    kit::EnemySettings s = i % 2 ? kit::zombieSettings() : kit::soldierSettings();
-    s.hitPoints = 1e9f;
     const float angle = static_cast<float>(i) * 0.314159f;
     const float radius = 18.0f + static_cast<float>(i % 3) * 3.0f;
-    scene.instantiate(kit::enemyTemplate(s), {radius * std::cos(angle), 0, radius * std::sin(angle)},
+    scene.instantiate(kit::enemyTemplate(enemy(i % 2 == 1)), {radius * std::cos(angle), 0, radius * std::sin(angle)},
                       kIdentityRotation);
   }
   kit::buildNavMesh(scene);

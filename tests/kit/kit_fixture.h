@@ -1,6 +1,8 @@
 #pragma once
 // A small world for the kit's tests: static boxes for the level, the player rig,
 // enemies, and a fake level controller that records what the kit tells it.
+// The tests keep enemies of their own, so that they hold still when the game's data
+// is retuned.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -46,6 +48,39 @@ class FakeLevel : public Component, public LevelEvents {
 
 inline constexpr double kFrame = 1.0 / 60.0;
 
+inline EnemySettings soldier() {
+  return {.kind = EnemyKind::Soldier,
+          .hitPoints = 100,
+          .shootingRange = 30,
+          .attackRange = 0,
+          .damage = 6,
+          .attackInterval = 0.9f,
+          .aimErrorDegrees = 3,
+          .movingTargetErrorDegrees = 4,
+          .longRangeErrorDegrees = 2,
+          .flinchErrorDegrees = 3,
+          .flinchSeconds = 0.5f,
+          .reactionTime = 0.75f,
+          .sightRange = 80,
+          .walkSpeed = 3,
+          .headMultiplier = 2.5f,
+          .bodyStays = false,
+          .bodyRemoveAfter = 5};
+}
+
+inline EnemySettings zombie() {
+  EnemySettings s = soldier();
+  s.kind = EnemyKind::Zombie;
+  s.hitPoints = 120;
+  s.shootingRange = 0;
+  s.attackRange = 1.9f;
+  s.damage = 12;
+  s.attackInterval = 1.1f;
+  s.reactionTime = 0.3f;
+  s.walkSpeed = 2.8f;
+  return s;
+}
+
 // Test names of a table's rows: each row carries a `name`.
 template <class Case>
 std::string caseName(const ::testing::TestParamInfo<Case>& row) {
@@ -83,7 +118,7 @@ class World {
   }
   Player& player() { return *playerRef->get<Player>(); }
 
-  Enemy& spawnEnemy(Vec3 feet, EnemySettings settings = soldierSettings()) {
+  Enemy& spawnEnemy(Vec3 feet, EnemySettings settings = soldier()) {
     Object& e = scene().instantiate(enemyTemplate(settings), feet, kIdentityRotation);
     return *e.get<Enemy>();
   }

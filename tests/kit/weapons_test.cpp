@@ -134,7 +134,7 @@ TEST_F(Weapons, AShotDamagesWhatTheCameraLooksAtAndTheMagazineEmptiesAndRefills)
   spawnPlayer({0, 0, 0});
   Enemy& enemy = spawnEnemy({0, 0, -10});
   enemy.hitPoints = 1e6f;
-  enemy.shootingRange = 0;
+  enemy.settings.shootingRange = 0;
   frames(2);
   player().externalControls = true;
   WeaponBehaviour& pistol = inHand();
