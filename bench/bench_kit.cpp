@@ -23,7 +23,7 @@ void box(Scene& scene, const std::string& name, Vec3 center, Vec3 size) {
   o.add<BoxCollider>().size = size;
 }
 
-// Riflemen and biters that cannot be killed.
+// Riflemen and biters that cannot be killed, against a player with a rifle.
 kit::EnemySettings enemy(bool biter) {
   kit::EnemySettings s;
   s.kind = biter ? kit::EnemyKind::Zombie : kit::EnemyKind::Soldier;
@@ -36,6 +36,12 @@ kit::EnemySettings enemy(bool biter) {
   s.reactionTime = 0.5f;
   s.sightRange = 80;
   s.walkSpeed = 3;
+  return s;
+}
+
+kit::PlayerSettings rifleman() {
+  kit::PlayerSettings s;
+  s.weapons = {{"Rifle", "", 30, 0.12f, 90, 30, 2.0f, 1.2f, 1, true}};
   return s;
 }
 
@@ -53,7 +59,7 @@ void buildFight(Engine& engine) {
       const float x = 14.0f * static_cast<float>(column) - 21, z = 14.0f * static_cast<float>(row) - 21;
       box(scene, "Crate" + std::to_string(row * 4 + column), {x + 3, 0.75f, z + 2}, {2.5f, 1.5f, 2.5f});
     }
-  Object& player = scene.instantiate(kit::playerTemplate(), {0, 0, 0}, kIdentityRotation);
+  Object& player = scene.instantiate(kit::playerTemplate(rifleman()), {0, 0, 0}, kIdentityRotation);
   player.get<kit::Player>()->hitPoints = 1e9f;
   for (int i = 0; i < 20; ++i) {
     const float angle = static_cast<float>(i) * 0.314159f;

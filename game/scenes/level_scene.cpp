@@ -56,7 +56,6 @@ std::vector<kit::WeaponStats> kitWeapons(const ContentSet& content) {
     s.automatic = w.automatic;
     list.push_back(std::move(s));
   }
-  if (list.empty()) list = kit::defaultWeapons();
   return list;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // A small world for the kit's tests: static boxes for the level, the player rig,
 // enemies, and a fake level controller that records what the kit tells it.
-// The tests keep enemies of their own, so that they hold still when the game's data
-// is retuned.
+// The tests keep enemies and weapons of their own, so that they hold still when the
+// game's data is retuned.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -81,6 +81,19 @@ inline EnemySettings zombie() {
   return s;
 }
 
+// Six weapons, the sniper fifth, as a weapon panel would list them.
+inline PlayerSettings armed() {
+  PlayerSettings s;
+  //           name             key       dmg  interval range mag reload spread pellets auto
+  s.weapons = {{"Pistol", "pistol", 25, 0.25f, 60, 12, 1.2f, 1.0f, 1, false},
+               {"Submachine gun", "smg", 16, 0.08f, 45, 30, 1.6f, 2.5f, 1, true},
+               {"Shotgun", "shotgun", 14, 0.8f, 25, 6, 2.2f, 5.0f, 8, false},
+               {"Assault rifle", "rifle", 30, 0.12f, 90, 30, 2.0f, 1.2f, 1, true},
+               {"Sniper rifle", "sniper", 95, 1.2f, 250, 5, 2.6f, 0.05f, 1, false},
+               {"Machine gun", "lmg", 22, 0.1f, 80, 80, 3.5f, 3.0f, 1, true}};
+  return s;
+}
+
 // Test names of a table's rows: each row carries a `name`.
 template <class Case>
 std::string caseName(const ::testing::TestParamInfo<Case>& row) {
@@ -111,7 +124,7 @@ class World {
   // A floor whose top is y = 0.
   Object& floor(float side = 40) { return box("Floor", {0, -0.5f, 0}, {side, 1, side}); }
 
-  Object& spawnPlayer(Vec3 feet = {0, 0, 0}, float yawDegrees = 0, PlayerSettings settings = {}) {
+  Object& spawnPlayer(Vec3 feet = {0, 0, 0}, float yawDegrees = 0, PlayerSettings settings = armed()) {
     Object& p = scene().instantiate(playerTemplate(settings), feet, yawPitch(yawDegrees));
     playerRef = Ref<Object>(&p);
     return p;
