@@ -31,7 +31,7 @@ const char* positionName(sdk::AdPosition p) {
 // Kills through the kit's own damage path, so deaths, bodies and coins follow its rules.
 void killEnemy(kit::Enemy& enemy, Object* player) {
   kit::Hit hit;
-  hit.damage = enemy.hitPoints + enemy.maximumHitPoints + 1000;
+  hit.damage = enemy.hitPoints + enemy.settings.hitPoints + 1000;
   hit.point = enemy.eyePosition();
   if (player) {
     hit.attacker = Ref<Object>(player);

@@ -23,6 +23,28 @@ void box(Scene& scene, const std::string& name, Vec3 center, Vec3 size) {
   o.add<BoxCollider>().size = size;
 }
 
+// Riflemen and biters that cannot be killed, against a player with a rifle.
+kit::EnemySettings enemy(bool biter) {
+  kit::EnemySettings s;
+  s.kind = biter ? kit::EnemyKind::Zombie : kit::EnemyKind::Soldier;
+  s.hitPoints = 1e9f;
+  s.shootingRange = biter ? 0 : 30;
+  s.attackRange = biter ? 1.9f : 0;
+  s.damage = 6;
+  s.attackInterval = 1;
+  s.aimErrorDegrees = 3;
+  s.reactionTime = 0.5f;
+  s.sightRange = 80;
+  s.walkSpeed = 3;
+  return s;
+}
+
+kit::PlayerSettings rifleman() {
+  kit::PlayerSettings s;
+  s.weapons = {{"Rifle", "", 30, 0.12f, 90, 30, 2.0f, 1.2f, 1, true}};
+  return s;
+}
+
 // 60 x 60 m walled yard with crates; nobody dies, so the fight keeps going.
 void buildFight(Engine& engine) {
   engine.prefs().setInt(keys::AutoShootState, 1);
@@ -37,14 +59,12 @@ void buildFight(Engine& engine) {
       const float x = 14.0f * static_cast<float>(column) - 21, z = 14.0f * static_cast<float>(row) - 21;
       box(scene, "Crate" + std::to_string(row * 4 + column), {x + 3, 0.75f, z + 2}, {2.5f, 1.5f, 2.5f});
     }
-  Object& player = scene.instantiate(kit::playerTemplate(), {0, 0, 0}, kIdentityRotation);
+  Object& player = scene.instantiate(kit::playerTemplate(rifleman()), {0, 0, 0}, kIdentityRotation);
   player.get<kit::Player>()->hitPoints = 1e9f;
   for (int i = 0; i < 20; ++i) {
-    kit::EnemySettings s = i % 2 ? kit::zombieSettings() : kit::soldierSettings();
-    s.hitPoints = 1e9f;
     const float angle = static_cast<float>(i) * 0.314159f;
     const float radius = 18.0f + static_cast<float>(i % 3) * 3.0f;
-    scene.instantiate(kit::enemyTemplate(s), {radius * std::cos(angle), 0, radius * std::sin(angle)},
+    scene.instantiate(kit::enemyTemplate(enemy(i % 2 == 1)), {radius * std::cos(angle), 0, radius * std::sin(angle)},
                       kIdentityRotation);
   }
   kit::buildNavMesh(scene);

@@ -18,6 +18,9 @@ std::shared_ptr<const ContentSet> ContentSet::load(const std::filesystem::path& 
   auto weapons = content::loadWeapons(dataDir / "weapons.toml");
   keep(weapons.errors);
   if (weapons.data) set->weapons = *weapons.data;
+  auto enemies = content::loadEnemies(dataDir / "enemies.toml");
+  keep(enemies.errors);
+  set->enemies = std::move(enemies.data);
   auto objectives = content::loadObjectives(dataDir / "objectives.toml");
   keep(objectives.errors);
   if (objectives.data) set->objectives = *objectives.data;

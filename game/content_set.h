@@ -1,6 +1,6 @@
 #pragma once
-// Everything read from data/ for one run, validated: weapons, objectives, texts and
-// the three modes' maps and level tables. A file with errors is reported in the log
+// Everything read from data/ for one run, validated: weapons, enemies, objectives, texts
+// and the three modes' maps and level tables. A file with errors is reported in the log
 // with its place; the scenes then build from what could be read, so the game starts.
 #include <array>
 #include <memory>
@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "game/content/enemies.h"
 #include "game/content/mode_content.h"
 #include "game/content/texts.h"
 #include "game/content/weapons.h"
@@ -18,6 +19,7 @@ class Log;
 
 struct ContentSet {
   std::vector<content::WeaponData> weapons;
+  std::optional<content::Enemies> enemies;
   std::vector<std::string> objectives;
   content::Texts texts;
   std::array<std::optional<content::ModeContent>, 3> modes;  // by mode number - 1

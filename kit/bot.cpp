@@ -72,7 +72,7 @@ Vec3 targetPoint(const Object& o) {
   return o.transform().position();
 }
 bool bites(const Enemy& e) {
-  return e.attackRange > 0 && !(e.shootingRange > 0);
+  return e.settings.attackRange > 0 && !(e.settings.shootingRange > 0);
 }
 float yawTo(Vec3 d) {
   return glm::degrees(std::atan2(-d.x, -d.z));
@@ -245,7 +245,7 @@ void Bot::think() {
   // Cover: out of sight of every gunman when hurt; otherwise, with many on it, a spot
   // that fewer see. Two it fights in the open: strafing keeps their aim off it, and
   // cover would only hold it still while they walk round.
-  const bool hurt = health() < lowHealth && e->hitPoints > 0.35f * e->maximumHitPoints;
+  const bool hurt = health() < lowHealth && e->hitPoints > 0.35f * e->settings.hitPoints;
   // Cover that, once reached, does no better is left: the gunmen have moved.
   const bool arrived = inCover_ && flatDistance(feet(), coverSpot_) < 0.6f;
   if (inCover_ && (now_ >= coverUntil_ || (arrived && exposure_ >= cover_.worse))) inCover_ = false;
@@ -265,7 +265,7 @@ void Bot::survey() {
     const Vec3 point = aimPoint(*e);
     s.distance = glm::distance(from, point);
     s.inSight = s.distance <= kSightRange && sees(*e, from, point);
-    s.shooter = s.inSight && e->shootingRange > 0 && s.distance <= e->shootingRange;
+    s.shooter = s.inSight && e->settings.shootingRange > 0 && s.distance <= e->settings.shootingRange;
     if (s.shooter) ++exposure_;
     sightings_.push_back(s);
   }
@@ -285,7 +285,7 @@ void Bot::choose() {
     if (s.inSight) score -= 30.0f;
     if (bites(*e) && s.distance < 6.0f) score -= 20.0f;
     if (e == current && visible_) score -= 15.0f;
-    score -= 15.0f * (1.0f - std::clamp(e->hitPoints / std::max(e->maximumHitPoints, 1.0f), 0.0f, 1.0f));
+    score -= 15.0f * (1.0f - std::clamp(e->hitPoints / std::max(e->settings.hitPoints, 1.0f), 0.0f, 1.0f));
     if (score < bestScore) {
       bestScore = score;
       best = e;
@@ -534,11 +534,11 @@ void Bot::continueCoverSearch() {
     bool targetSees = false;
     for (const Sighting& s : sightings_) {
       const Enemy* e = s.enemy.get();
-      if (!e || e->dead() || !(e->shootingRange > 0)) continue;
+      if (!e || e->dead() || !(e->settings.shootingRange > 0)) continue;
       const Vec3 from = e->eyePosition();
       const Vec3 to = head - from;
       const float len = glm::length(to);
-      if (len > e->shootingRange + 2.0f) continue;
+      if (len > e->settings.shootingRange + 2.0f) continue;
       if (len > 0.3f && engine().physics().raycast(from, to, len - 0.3f, kEnemySight)) continue;
       ++seen;
       targetSees = targetSees || e == target;
@@ -729,7 +729,7 @@ void Bot::considerGrenade(Enemy& enemy) {
     if (const Enemy* e = s.enemy.get(); e && !e->dead() && flatDistance(s.feet, at) < 0.7f * g->stats.radius) ++group;
   // The stock lasts the whole campaign: kept for fights that go badly, or a whole group.
   const float hp = health();
-  const bool losing = hp < lowHealth && enemy.hitPoints > 0.5f * enemy.maximumHitPoints;
+  const bool losing = hp < lowHealth && enemy.hitPoints > 0.5f * enemy.settings.hitPoints;
   const bool pressed = hp < 0.8f && (group >= 2 || exposure_ >= 2);
   if (!losing && !pressed && group < 3) return;
   const auto pitch = grenadePitch(g->stats, distance, from.y - at.y);

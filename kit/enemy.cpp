@@ -85,7 +85,7 @@ void Enemy::becomeBody() {
   }
   transform().setRotation(transform().rotation() * glm::angleAxis(glm::radians(-90.0f), Vec3{1, 0, 0}));
   if (auto* source = object().get<AudioSource>(); source && deathSound) source->playOneShot(deathSound);
-  object().add<DeadBody>(bodyStays, bodyRemoveAfter).beginRemoval();
+  object().add<DeadBody>(settings.bodyStays, settings.bodyRemoveAfter).beginRemoval();
 }
 
 // --- AI.
@@ -98,7 +98,7 @@ Vec3 Enemy::eyePosition() const {
 }
 
 void Enemy::awake() {
-  if (NavAgent* a = agent()) a->speed = walkSpeed;
+  if (NavAgent* a = agent()) a->speed = settings.walkSpeed;
 }
 
 void Enemy::onEnable() {
@@ -121,7 +121,7 @@ void Enemy::sense(Object& player) {
   const Vec3 target = player.transform().position() + Vec3{0, kEyeHeight, 0};
   const Vec3 to = target - eye;
   const float dist = glm::length(to);
-  bool sees = dist <= sightRange;
+  bool sees = dist <= settings.sightRange;
   if (sees && dist > 0.3f) sees = !engine().physics().raycast(eye, to, dist - 0.3f, kEnemySight);
   if (sees && !seesPlayer_) seenSince_ = time().time();
   seesPlayer_ = sees;
@@ -133,7 +133,7 @@ void Enemy::attack(Object& player, bool shoot) {
   ++attacks_;
   lastAttackTime_ = time().time();
   Hit hit;
-  hit.damage = damage;
+  hit.damage = settings.damage;
   hit.attacker = Ref<Object>(&object());
   hit.attackerPosition = transform().position();
   auto* source = object().get<AudioSource>();
@@ -149,7 +149,7 @@ void Enemy::attack(Object& player, bool shoot) {
   App& random = engine().app();
   const float u = random.randomValue(), v = random.randomValue();
   const Vec3 dir = spreadDirection(aim, spreadAgainst(player, aim), u, v);
-  const float reach = shootingRange * 1.5f;
+  const float reach = settings.shootingRange * 1.5f;
   const auto* body = player.get<CapsuleCollider>();
   const auto onPlayer = body ? body->raycast(muzzle, dir, reach) : std::nullopt;
   const auto onLevel = engine().physics().raycast(muzzle, dir, reach, kEnemySight);
@@ -161,17 +161,17 @@ void Enemy::attack(Object& player, bool shoot) {
 }
 
 float Enemy::spreadAgainst(const Object& player, Vec3 aim) const {
-  float spread = aimErrorDegrees;
-  if (shootingRange > kSteadyRange)
-    spread += longRangeErrorDegrees *
-              std::clamp((glm::length(aim) - kSteadyRange) / (shootingRange - kSteadyRange), 0.0f, 1.0f);
-  if (time().time() - hurtAt_ < flinchSeconds) spread += flinchErrorDegrees;
+  float spread = settings.aimErrorDegrees;
+  if (settings.shootingRange > kSteadyRange)
+    spread += settings.longRangeErrorDegrees *
+              std::clamp((glm::length(aim) - kSteadyRange) / (settings.shootingRange - kSteadyRange), 0.0f, 1.0f);
+  if (time().time() - hurtAt_ < settings.flinchSeconds) spread += settings.flinchErrorDegrees;
   if (const auto* movement = player.get<PlayerMovement>()) {
     Vec3 v = movement->velocity();
     v.y = 0;
     const Vec3 line = glm::normalize(aim);
     const float crossing = glm::length(v - line * glm::dot(v, line));
-    spread += movingTargetErrorDegrees * std::min(crossing / kCrossingSpeed, 1.0f);
+    spread += settings.movingTargetErrorDegrees * std::min(crossing / kCrossingSpeed, 1.0f);
   }
   return spread;
 }
@@ -199,19 +199,19 @@ void Enemy::update() {
   }
   const Vec3 target = player->transform().position();
   const float dist = glm::distance(eyePosition(), target + Vec3{0, kEyeHeight, 0});
-  const bool canShoot = shootingRange > 0 && dist <= shootingRange && seesPlayer_;
-  const bool canStrike = attackRange > 0 && dist <= attackRange && seesPlayer_;
+  const bool canShoot = settings.shootingRange > 0 && dist <= settings.shootingRange && seesPlayer_;
+  const bool canStrike = settings.attackRange > 0 && dist <= settings.attackRange && seesPlayer_;
   if (canShoot || canStrike) {
     if (a) a->stop();
     face(target);
-    if (now - seenSince_ >= reactionTime && now >= nextAttack_) {
-      nextAttack_ = now + attackInterval;
+    if (now - seenSince_ >= settings.reactionTime && now >= nextAttack_) {
+      nextAttack_ = now + settings.attackInterval;
       attack(*player, canShoot && !canStrike);
     }
     return;
   }
   if (!a) return;
-  a->speed = walkSpeed;
+  a->speed = settings.walkSpeed;
   a->resume();
   if (now >= nextRepath_ || glm::distance(pathGoal_, target) > 2.0f) {
     nextRepath_ = now + kRepathPeriod;
@@ -221,27 +221,6 @@ void Enemy::update() {
 }
 
 // --- Template.
-EnemySettings soldierSettings() {
-  return {};
-}
-
-EnemySettings zombieSettings() {
-  EnemySettings s;
-  s.name = "Zombie";
-  s.kind = EnemyKind::Zombie;
-  s.hitPoints = 120;
-  s.shootingRange = 0;
-  s.attackRange = 1.9f;
-  s.damage = 12;
-  s.attackInterval = 1.1f;
-  s.reactionTime = 0.3f;
-  s.walkSpeed = 2.8f;
-  s.color = Color::rgba8(110, 130, 90);
-  s.strikeSound = makeClip("zombie_strike", 0.4);
-  s.deathSound = makeClip("zombie_death", 0.9);
-  return s;
-}
-
 namespace {
 BodyPart& addPart(Object& root, const char* name, Vec3 at, float multiplier, Color color) {
   Object& part = root.createChild(name);
@@ -263,40 +242,42 @@ void addBox(Object& part, Vec3 size) {
   visual->shape = Shape::Box;
   visual->size = size;
 }
+
+// What tells a zombie from a soldier at sight and by ear.
+struct Looks {
+  Color uniform;
+  Clip strike;
+  Clip death;
+  Clip shot = makeClip("enemy_shot", 0.3);
+  Clip headshot = makeClip("headshot", 0.6);
+};
+
+Looks looksOf(EnemyKind kind) {
+  if (kind == EnemyKind::Zombie)
+    return {Color::rgba8(110, 130, 90), makeClip("zombie_strike", 0.4), makeClip("zombie_death", 0.9)};
+  return {Color::rgba8(70, 90, 60), makeClip("enemy_strike", 0.3), makeClip("enemy_death", 0.8)};
+}
 }  // namespace
 
 Template enemyTemplate(const EnemySettings& s) {
-  return {s.name, [s](Object& root) {
+  return {s.kind == EnemyKind::Zombie ? "Zombie" : "Soldier", [s, looks = looksOf(s.kind)](Object& root) {
             root.setTag(std::string(kEnemyTag));
             auto& e = root.add<Enemy>();
-            e.kind = s.kind;
-            e.hitPoints = e.maximumHitPoints = s.hitPoints;
-            e.shootingRange = s.shootingRange;
-            e.attackRange = s.attackRange;
-            e.damage = s.damage;
-            e.attackInterval = s.attackInterval;
-            e.aimErrorDegrees = s.aimErrorDegrees;
-            e.movingTargetErrorDegrees = s.movingTargetErrorDegrees;
-            e.longRangeErrorDegrees = s.longRangeErrorDegrees;
-            e.flinchErrorDegrees = s.flinchErrorDegrees;
-            e.flinchSeconds = s.flinchSeconds;
-            e.reactionTime = s.reactionTime;
-            e.walkSpeed = s.walkSpeed;
-            e.bodyStays = s.bodyStays;
-            e.bodyRemoveAfter = s.bodyRemoveAfter;
-            e.shotSound = s.shotSound;
-            e.strikeSound = s.strikeSound;
-            e.deathSound = s.deathSound;
+            e.settings = s;
+            e.hitPoints = s.hitPoints;
+            e.shotSound = looks.shot;
+            e.strikeSound = looks.strike;
+            e.deathSound = looks.death;
             auto& agent = root.add<NavAgent>();
             agent.speed = s.walkSpeed;
             agent.stoppingDistance = s.attackRange > 0 ? s.attackRange * 0.6f : 1.0f;
             root.add<AudioSource>();
 
             const Color skin = Color::rgba8(200, 170, 140);
-            addBox(addPart(root, "Legs", {0, 0.45f, 0}, 0.7f, s.color).object(), {0.45f, 0.9f, 0.3f});
-            addBox(addPart(root, "Torso", {0, 1.22f, 0}, 1.0f, s.color).object(), {0.55f, 0.64f, 0.32f});
+            addBox(addPart(root, "Legs", {0, 0.45f, 0}, 0.7f, looks.uniform).object(), {0.45f, 0.9f, 0.3f});
+            addBox(addPart(root, "Torso", {0, 1.22f, 0}, 1.0f, looks.uniform).object(), {0.55f, 0.64f, 0.32f});
             BodyPart& head = addPart(root, "Head", {0, 1.71f, 0}, s.headMultiplier, skin);
-            head.headshotSound = s.headshotSound;
+            head.headshotSound = looks.headshot;
             auto& skull = head.object().add<SphereCollider>();
             skull.radius = 0.16f;
             skull.movable = true;

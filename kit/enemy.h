@@ -4,8 +4,6 @@
 // strikes (zombies) when in range and in sight. A living enemy's root is tagged
 // "Enemy"; its parts are tagged "Flesh". On death the enemy reports it, then turns
 // into its dead body in place: no tags, no colliders, and a removal countdown.
-#include <string>
-
 #include "engine/audio.h"
 #include "engine/component.h"
 #include "engine/handle.h"
@@ -43,6 +41,34 @@ class BodyPart : public Component {
 
 enum class EnemyKind { Soldier, Zombie };
 
+// An enemy's tuning, which the game reads from its data. The defaults are neutral, not
+// a tuning of their own: an enemy that sees nothing, stands, never attacks and falls to
+// the first hit.
+struct EnemySettings {
+  EnemyKind kind = EnemyKind::Soldier;  // its looks and sounds
+  float hitPoints = 1;
+  // While both are 0 the enemy neither shoots nor attacks.
+  float shootingRange = 0;
+  float attackRange = 0;
+  float damage = 0;           // per shot or strike
+  float attackInterval = 0;   // seconds between shots or strikes
+  float aimErrorDegrees = 0;  // soldiers' shots leave within this cone
+  // Added to the cone against a target that crosses the line of fire at walking pace
+  // (Enemy::kCrossingSpeed) or faster, in proportion below it: a moving player is harder to hit.
+  float movingTargetErrorDegrees = 0;
+  // Added to the cone in proportion from Enemy::kSteadyRange out to the shooting range.
+  float longRangeErrorDegrees = 0;
+  // Added to the cone for a while after the player's hit: being shot spoils the aim.
+  float flinchErrorDegrees = 0;
+  float flinchSeconds = 0;
+  float reactionTime = 0;  // from first sight of the player to the first attack
+  float sightRange = 0;
+  float walkSpeed = 0;
+  float headMultiplier = 1;   // damage of a hit on the head
+  bool bodyStays = false;     // the dead body stays for good and pays no coins
+  float bodyRemoveAfter = 0;  // seconds the dead body lies before it goes
+};
+
 class Enemy : public Damageable {
  public:
   static constexpr float kHeadshotDistance = 15.0f;
@@ -50,28 +76,9 @@ class Enemy : public Damageable {
   static constexpr float kCrossingSpeed = 5.0f;
   static constexpr float kSteadyRange = 10.0f;
 
-  EnemyKind kind = EnemyKind::Soldier;
-  float hitPoints = 100;
-  float maximumHitPoints = 100;
-  // While both are 0 the enemy neither shoots nor attacks.
-  float shootingRange = 30;
-  float attackRange = 0;
-  float damage = 8;             // per shot or strike
-  float attackInterval = 1.0f;  // seconds between shots or strikes
-  float aimErrorDegrees = 3;    // soldiers' shots leave within this cone
-  // Added to the cone against a target that crosses the line of fire at walking pace
-  // (kCrossingSpeed) or faster, in proportion below it: a moving player is harder to hit.
-  float movingTargetErrorDegrees = 4;
-  // Added to the cone in proportion from kSteadyRange out to the shooting range.
-  float longRangeErrorDegrees = 2;
-  // Added to the cone for a while after the player's hit: being shot spoils the aim.
-  float flinchErrorDegrees = 3;
-  float flinchSeconds = 0.5f;
-  float reactionTime = 0.6f;    // from first sight of the player to the first attack
-  float sightRange = 80;
-  float walkSpeed = 3;
-  bool bodyStays = false;     // the dead body stays for good and pays no coins
-  float bodyRemoveAfter = 5;  // seconds the dead body lies before it goes
+  // Its tuning, from the template. The ranges may change in play: both at 0 stand it down.
+  EnemySettings settings;
+  float hitPoints = 0;  // from settings.hitPoints down
   Clip shotSound;
   Clip strikeSound;
   Clip deathSound;
@@ -114,33 +121,6 @@ class Enemy : public Damageable {
   bool dead_ = false;
 };
 
-struct EnemySettings {
-  std::string name = "Soldier";
-  EnemyKind kind = EnemyKind::Soldier;
-  float hitPoints = 100;
-  float shootingRange = 30;
-  float attackRange = 0;
-  float damage = 6;
-  float attackInterval = 0.9f;
-  float aimErrorDegrees = 3;
-  float movingTargetErrorDegrees = 4;
-  float longRangeErrorDegrees = 2;
-  float flinchErrorDegrees = 3;
-  float flinchSeconds = 0.5f;
-  float reactionTime = 0.75f;
-  float walkSpeed = 3;
-  float headMultiplier = 2.5f;
-  bool bodyStays = false;
-  float bodyRemoveAfter = 5;
-  Color color = Color::rgba8(70, 90, 60);
-  Clip headshotSound = makeClip("headshot", 0.6);
-  Clip shotSound = makeClip("enemy_shot", 0.3);
-  Clip strikeSound = makeClip("enemy_strike", 0.3);
-  Clip deathSound = makeClip("enemy_death", 0.8);
-};
-
-EnemySettings soldierSettings();
-EnemySettings zombieSettings();
 // Root at the feet: Enemy, NavAgent and AudioSource; parts Legs, Torso and Head.
 Template enemyTemplate(const EnemySettings& settings);
 

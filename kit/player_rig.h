@@ -30,7 +30,8 @@ struct PlayerSettings {
   float putAwayTime = 0.2f;
   float drawTime = 0.35f;
   bool onlyOwnedWeapons = false;  // see PlayerWeapons
-  std::vector<WeaponStats> weapons = defaultWeapons();
+  // Slots 1 on, slot 0 being unarmed: the game passes its weapons.
+  std::vector<WeaponStats> weapons;
   std::vector<GrenadeStats> grenades = {defaultGrenade()};
   int grenadeAmmo = 0;
 };

@@ -1,20 +1,19 @@
 #pragma once
-// Weapon and grenade definitions: data the game passes in. The defaults are the six
-// weapons of the weapon panel, in weapon-index order, and one frag grenade.
+// Weapon and grenade definitions: data the game passes in. A weapon's defaults are
+// neutral, not a weapon of their own: the game fills every field from its data.
 #include <string>
-#include <vector>
 
 namespace sp::kit {
 
 struct WeaponStats {
-  std::string name;            // shown to the player
-  std::string key;             // the weapon's ownership key ("sniper")
-  float damage = 25;           // per pellet
-  float fireInterval = 0.25f;  // seconds between shots
-  float range = 60;
-  int magazine = 12;
-  float reloadTime = 1.5f;
-  float spreadDegrees = 1;  // half-angle of the cone a pellet may leave in
+  std::string name;        // shown to the player
+  std::string key;         // the weapon's ownership key ("sniper")
+  float damage = 0;        // per pellet
+  float fireInterval = 0;  // seconds between shots
+  float range = 0;
+  int magazine = 0;
+  float reloadTime = 0;
+  float spreadDegrees = 0;  // half-angle of the cone a pellet may leave in
   int pellets = 1;
   bool automatic = false;  // fires while held; otherwise once per press
   int reserveAmmo = -1;    // rounds outside the magazine; -1 for no limit
@@ -30,7 +29,6 @@ struct GrenadeStats {
   float throwInterval = 1.0f;
 };
 
-std::vector<WeaponStats> defaultWeapons();
 GrenadeStats defaultGrenade();
 
 }  // namespace sp::kit

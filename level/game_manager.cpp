@@ -226,8 +226,8 @@ Sequence GameManager::StartText() {
 
 void GameManager::onPlayerDead(const std::string& message) {
   for (kit::Enemy* enemy : engine().findObjectsOfType<kit::Enemy>()) {
-    enemy->shootingRange = 0;
-    enemy->attackRange = 0;
+    enemy->settings.shootingRange = 0;
+    enemy->settings.attackRange = 0;
   }
   ActivateLooseCanvas(message);
 }

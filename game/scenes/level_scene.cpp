@@ -4,6 +4,7 @@
 // SelectedLevel while the scene is built; the controller reads it again at start).
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "core/numbering.h"
 #include "core/saved_state.h"
@@ -55,24 +56,14 @@ std::vector<kit::WeaponStats> kitWeapons(const ContentSet& content) {
     s.automatic = w.automatic;
     list.push_back(std::move(s));
   }
-  if (list.empty()) list = kit::defaultWeapons();
   return list;
 }
 
-// The enemy of a mode, tougher, quicker and sharper as the levels go up. Their number
-// grows tenfold over a mode, so a single hit does only a little more harm; zombies,
-// who must reach the player first, gain most in speed.
-kit::EnemySettings enemySettings(int mode, int level) {
-  const bool zombies = mode == kModeZombies;
-  kit::EnemySettings s = zombies ? kit::zombieSettings() : kit::soldierSettings();
-  const float t = static_cast<float>(level) / static_cast<float>(std::max(1, levelCount(mode) - 1));
-  s.hitPoints *= 1.0f + (zombies ? 0.8f : 0.4f) * t;
-  s.damage *= 1.0f + 0.1f * t;
-  s.attackInterval *= 1.1f - 0.2f * t;
-  s.aimErrorDegrees *= 1.2f - 0.3f * t;
-  s.reactionTime *= 1.0f - 0.33f * t;
-  s.walkSpeed *= 1.0f + (zombies ? 0.6f : 0.25f) * t;
-  return s;
+// Zombies in Zombies mode, soldiers elsewhere, as hard as the level calls for.
+std::optional<kit::EnemySettings> enemySettings(const ContentSet& content, int mode, int level) {
+  if (!content.enemies) return std::nullopt;
+  const content::EnemyData& enemy = mode == kModeZombies ? content.enemies->zombie : content.enemies->soldier;
+  return enemy.atLevel(level, levelCount(mode));
 }
 
 void buildMap(Scene& scene, const content::MapData& map) {
@@ -212,7 +203,11 @@ void buildLevelScene(Scene& scene, const ContentSet& content, NavMeshCache& mesh
   }
 
   auto& pool = scene.createObject("EnemiesPooling").add<EnemiesPooling>();
-  pool.enemy = kit::enemyTemplate(enemySettings(mode, level));
+  if (const auto enemy = enemySettings(content, mode, level))
+    pool.enemy = kit::enemyTemplate(*enemy);
+  else
+    engine.log().error("The level scene of mode " + std::to_string(mode) +
+                       " has no enemies: their data file could not be read");
   pool.maxEnemiesAllowedInScene = data->maxEnemiesAllowedInScene;
   for (std::size_t i = 0; i < data->spawnLocation.size(); ++i) {
     const auto& p = data->spawnLocation[i];

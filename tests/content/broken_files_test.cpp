@@ -13,6 +13,7 @@
 
 #include "core/data_dir.h"
 #include "core/numbering.h"
+#include "game/content/enemies.h"
 #include "game/content/mode_content.h"
 #include "game/content/objectives.h"
 #include "game/content/texts.h"
@@ -54,6 +55,19 @@ std::string weaponsFile(int count = 6) {
   return s;
 }
 
+std::string enemiesFile() {
+  std::string s;
+  for (const std::string kind : {"soldier", "zombie"}) {
+    s += "[" + kind + "]\n";
+    s += kind == "zombie" ? "shooting_range = 0\nattack_range = 1.9\n" : "shooting_range = 30\nattack_range = 0\n";
+    s += "hit_points = 100\ndamage = 6\nattack_interval = 0.9\naim_error = 3\nmoving_target_error = 4\n"
+         "long_range_error = 2\nflinch_error = 3\nflinch_time = 0.5\nreaction_time = 0.75\nsight_range = 80\n"
+         "walk_speed = 3\nhead_multiplier = 2.5\nbody_stays = false\nbody_remove_after = 5\n";
+    s += "[" + kind + ".growth]\nattack_interval = { first = 1.1, last = 0.9 }\n";
+  }
+  return s;
+}
+
 std::string objectivesFile(int count = 50) {
   std::string s = "objectives = [\n";
   for (int i = 0; i < count; ++i) s += "  \"Clear the area.\",\n";
@@ -88,7 +102,7 @@ std::string placeOf(const std::string& text, std::string_view marker) {
   return std::to_string(line) + ":" + std::to_string(at - lineStart + 1);
 }
 
-enum class File { Shooting, Bomb, Weapons, Objectives, Texts };
+enum class File { Shooting, Bomb, Weapons, Enemies, Objectives, Texts };
 
 struct Outcome {
   bool ok = false;
@@ -106,6 +120,7 @@ Outcome parse(File file, const std::string& text, const std::string& name) {
     case File::Shooting: return outcome(parseMode(text, name, kModeShooting, keys));
     case File::Bomb: return outcome(parseMode(text, name, kModeBomb, keys));
     case File::Weapons: return outcome(parseWeapons(text, name));
+    case File::Enemies: return outcome(parseEnemies(text, name));
     case File::Objectives: return outcome(parseObjectives(text, name));
     case File::Texts: return outcome(parseTexts(text, name));
   }
@@ -187,6 +202,25 @@ const Broken kBroken[] = {
     {"upper-case weapon key", File::Weapons, replaced(weaponsFile(), "\"rifle\"", "\"Rifle\""), "\"Rifle\"",
      "'weapon[3].key' must be 1 to 24 of a-z, 0-9 and _"},
 
+    {"enemy stat missing", File::Enemies, replaced(enemiesFile(), "damage = 6\n", ""), "[soldier]",
+     "'soldier.damage' is missing"},
+    {"enemy stat out of range", File::Enemies, replaced(enemiesFile(), "sight_range = 80", "sight_range = 0"),
+     "0\nwalk", "'soldier.sight_range' must be from 1 to 1000 (got 0)"},
+    {"unknown enemy stat", File::Enemies,
+     replaced(enemiesFile(), "walk_speed = 3\n", "walk_speed = 3\nrun_speed = 6\n"), "run_speed",
+     "unknown key 'soldier.run_speed'"},
+    {"enemy without an attack", File::Enemies, replaced(enemiesFile(), "attack_range = 1.9", "attack_range = 0"),
+     "[zombie]", "'zombie' neither shoots nor strikes"},
+    {"growth past the stat's range", File::Enemies,
+     replaced(enemiesFile(), "[soldier.growth]\n", "[soldier.growth]\nhead_multiplier = { first = 1, last = 10 }\n"),
+     "10 }",
+     "'soldier.growth.head_multiplier' takes head_multiplier to 25 at the last level; it must stay from 0.1 to 20"},
+    {"growth of no stat", File::Enemies,
+     replaced(enemiesFile(), "[soldier.growth]\n", "[soldier.growth]\nbody_stays = {}\n"), "body_stays = {}",
+     "'soldier.growth.body_stays' is no stat that can grow"},
+    {"growth without its last level", File::Enemies, replaced(enemiesFile(), ", last = 0.9 }", " }"), "{ first",
+     "'soldier.growth.attack_interval.last' is missing"},
+
     {"49 objectives", File::Objectives, objectivesFile(49), "[",
      "'objectives' must have exactly 50 entries (found 49)"},
     {"objective too long", File::Objectives,
@@ -218,10 +252,11 @@ INSTANTIATE_TEST_SUITE_P(Table, BrokenFile, ::testing::ValuesIn(kBroken),
                          [](const auto& row) { return testing_support::namePart(row.param.fault); });
 
 TEST(BrokenFiles, FixturesAreValidAsWritten) {
-  for (File f : {File::Shooting, File::Bomb, File::Weapons, File::Objectives, File::Texts}) {
+  for (File f : {File::Shooting, File::Bomb, File::Weapons, File::Enemies, File::Objectives, File::Texts}) {
     const std::string text = f == File::Shooting     ? kShooting
                              : f == File::Bomb       ? kBomb
                              : f == File::Weapons    ? weaponsFile()
+                             : f == File::Enemies    ? enemiesFile()
                              : f == File::Objectives ? objectivesFile()
                                                      : textsFile();
     EXPECT_EQ(describe(errorsOf(f, text, "good.toml")), "");
@@ -283,7 +318,7 @@ TEST(BrokenFiles, HostileInputGivesErrorsNotCrashes) {
       "[[map.boxes]]\n[map]\n",
   };
   for (const std::string& text : inputs) {
-    for (File f : {File::Shooting, File::Bomb, File::Weapons, File::Objectives, File::Texts}) {
+    for (File f : {File::Shooting, File::Bomb, File::Weapons, File::Enemies, File::Objectives, File::Texts}) {
       const auto errors = errorsOf(f, text, "hostile.toml");
       ASSERT_FALSE(errors.empty()) << text.substr(0, 60);
       for (const Error& e : errors) EXPECT_EQ(e.file, "hostile.toml");
@@ -298,6 +333,7 @@ TEST(BrokenFiles, TruncatedShippedFilesLoadOrReportButNeverCrash) {
       {dir / "modes" / "shooting.toml", File::Shooting},
       {dir / "modes" / "bomb.toml", File::Bomb},
       {dir / "weapons.toml", File::Weapons},
+      {dir / "enemies.toml", File::Enemies},
       {dir / "texts.toml", File::Texts},
   };
   for (const auto& [path, file] : files) {

@@ -6,6 +6,7 @@
 
 #include "core/numbering.h"
 #include "core/data_dir.h"
+#include "game/content/enemies.h"
 #include "game/content/mode_content.h"
 #include "game/content/objectives.h"
 #include "game/content/texts.h"
@@ -15,6 +16,7 @@ namespace sp::content::test {
 
 struct Shipped {
   std::vector<WeaponData> weapons;
+  Enemies enemies;
   std::array<ModeContent, 3> modes;  // Shooting, Zombies, Bomb
   std::vector<std::string> objectives;
   Texts texts;
@@ -30,6 +32,9 @@ inline const Shipped& shipped() {
     auto weapons = loadWeapons(dir / "weapons.toml");
     s.errors += describe(weapons.errors);
     if (weapons.data) s.weapons = *weapons.data;
+    auto enemies = loadEnemies(dir / "enemies.toml");
+    s.errors += describe(enemies.errors);
+    if (enemies.data) s.enemies = std::move(*enemies.data);
     const auto keys = weaponKeys(s.weapons);
     for (int m = kModeShooting; m <= kModeBomb; ++m) {
       auto mode = loadMode(dir / "modes" / modeFileName(m), m, keys);

@@ -89,6 +89,24 @@ TEST(ShippedData, MapsAreOfPlayableSizeWithTheGroundAtZero) {
   }
 }
 
+// The last level of a mode never sends an easier enemy than the first; soldiers
+// shoot, zombies only strike (they must reach the player).
+TEST(ShippedData, EnemiesGrowNoEasierAndKeepTheirWayOfAttacking) {
+  ASSERT_EQ(shipped().errors, "");
+  for (const EnemyData* enemy : {&shipped().enemies.soldier, &shipped().enemies.zombie}) {
+    const kit::EnemySettings first = enemy->atLevel(0, 50), last = enemy->atLevel(49, 50);
+    EXPECT_GE(last.hitPoints, first.hitPoints);
+    EXPECT_GE(last.damage, first.damage);
+    EXPECT_LE(last.attackInterval, first.attackInterval);
+    EXPECT_LE(last.aimErrorDegrees, first.aimErrorDegrees);
+    EXPECT_LE(last.reactionTime, first.reactionTime);
+    EXPECT_GE(last.walkSpeed, first.walkSpeed);
+  }
+  EXPECT_GT(shipped().enemies.soldier.base.shootingRange, 0);
+  EXPECT_EQ(shipped().enemies.zombie.base.shootingRange, 0);
+  EXPECT_GT(shipped().enemies.zombie.base.attackRange, 0);
+}
+
 // Coins: 50 a kill and 200 a win. The first weapon to buy should come within a
 // few Shooting levels, and one run through Shooting mode should buy them all.
 TEST(ShippedData, WeaponPricesRiseAndCanBeEarned) {

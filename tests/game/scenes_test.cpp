@@ -12,7 +12,9 @@
 #include "engine/ui/widgets.h"
 #include "engine/visual.h"
 #include "game/game.h"
+#include "kit/enemy.h"
 #include "level/diffusable_bomb.h"
+#include "level/enemies_pooling.h"
 #include "level/game_manager.h"
 
 namespace sp {
@@ -100,6 +102,62 @@ INSTANTIATE_TEST_SUITE_P(Modes, LevelScene,
                          ::testing::Values(ModeCase{3, kModeShooting}, ModeCase{4, kModeZombies},
                                            ModeCase{5, kModeBomb}),
                          [](const auto& row) { return sceneName(row.param.sceneIndex); });
+
+// The enemy of a level as built from data/enemies.toml, pinned to the last digit: a
+// change here is a change of the game's balance.
+struct EnemyCase {
+  int sceneIndex;
+  int level;
+  kit::EnemyKind kind;
+  float hitPoints, damage, attackInterval, aimErrorDegrees, reactionTime, walkSpeed;
+};
+
+class LevelEnemy : public ::testing::TestWithParam<EnemyCase> {};
+
+TEST_P(LevelEnemy, IsTheKindOfItsModeAsHardAsItsLevel) {
+  const EnemyCase& c = GetParam();
+  Loaded s(c.sceneIndex, c.level);
+  ASSERT_TRUE(EnemiesPooling::instance);
+  ASSERT_FALSE(EnemiesPooling::instance->pooledObjects.empty());
+  const kit::Enemy* enemy = EnemiesPooling::instance->pooledObjects.back()->get<kit::Enemy>();
+  ASSERT_NE(enemy, nullptr);
+  const kit::EnemySettings& e = enemy->settings;
+  const bool zombie = c.kind == kit::EnemyKind::Zombie;
+  EXPECT_EQ(e.kind, c.kind);
+  EXPECT_EQ(e.hitPoints, c.hitPoints);
+  EXPECT_EQ(e.damage, c.damage);
+  EXPECT_EQ(e.attackInterval, c.attackInterval);
+  EXPECT_EQ(e.aimErrorDegrees, c.aimErrorDegrees);
+  EXPECT_EQ(e.reactionTime, c.reactionTime);
+  EXPECT_EQ(e.walkSpeed, c.walkSpeed);
+  // Neither kind grows in these.
+  EXPECT_EQ(e.shootingRange, zombie ? 0 : 30);
+  EXPECT_EQ(e.attackRange, zombie ? 1.9f : 0);
+  EXPECT_EQ(e.movingTargetErrorDegrees, 4);
+  EXPECT_EQ(e.longRangeErrorDegrees, 2);
+  EXPECT_EQ(e.flinchErrorDegrees, 3);
+  EXPECT_EQ(e.flinchSeconds, 0.5f);
+  EXPECT_EQ(e.sightRange, 80);
+  EXPECT_EQ(e.headMultiplier, 2.5f);
+  EXPECT_FALSE(e.bodyStays);
+  EXPECT_EQ(e.bodyRemoveAfter, 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, LevelEnemy,
+                         ::testing::Values(EnemyCase{3, 0, kit::EnemyKind::Soldier, 100, 6, 0.99000001f, 3.60000014f,
+                                                     0.75f, 3},
+                                           EnemyCase{3, 17, kit::EnemyKind::Soldier, 113.877548f, 6.20816326f,
+                                                     0.927550972f, 3.28775525f, 0.664132655f, 3.26020384f},
+                                           EnemyCase{4, 30, kit::EnemyKind::Zombie, 178.775513f, 12.7346935f,
+                                                     1.07530618f, 3.04897976f, 0.239387766f, 3.82857156f},
+                                           EnemyCase{4, 49, kit::EnemyKind::Zombie, 216, 13.2000008f, 0.990000069f,
+                                                     2.70000005f, 0.20099999f, 4.48000002f},
+                                           EnemyCase{5, 11, kit::EnemyKind::Soldier, 123.157898f, 6.34736824f,
+                                                     0.885789454f, 3.07894754f, 0.606710494f, 3.43421078f}),
+                         [](const ::testing::TestParamInfo<EnemyCase>& row) {
+                           return "Scene" + std::to_string(row.param.sceneIndex) + "Level" +
+                                  std::to_string(row.param.level);
+                         });
 
 TEST(LevelScene, ADamagedSelectedLevelBuildsTheNearestLevel) {
   Loaded s(3, 5000);

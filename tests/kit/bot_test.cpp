@@ -35,8 +35,8 @@ class ArenaWorld : public World {
     spawnPlayer({0, 0, 15}, 0);
     spawnEnemy({-12, 0, -14});
     spawnEnemy({12, 0, -12});
-    spawnEnemy({-14, 0, 0}, zombieSettings());
-    spawnEnemy({2, 0, -16}, zombieSettings());
+    spawnEnemy({-14, 0, 0}, zombie());
+    spawnEnemy({2, 0, -16}, zombie());
     bakeNavMesh();
     bot = &playerRef->add<Bot>();
     bot->seed = seed;
@@ -189,7 +189,7 @@ TEST(GrenadePitch, NoneBeyondReachOrInsideTheFirstBounce) {
 }
 
 // Enemies that stand and take it: the bot's own choices are what is tested.
-EnemySettings dummy(EnemySettings s = soldierSettings()) {
+EnemySettings dummy(EnemySettings s = soldier()) {
   s.hitPoints = 1e6f;
   s.damage = 0;
   s.walkSpeed = 0;
@@ -282,7 +282,7 @@ TEST_F(Arena, WithThreeGunmenOnItTheBotStepsWhereFewerSeeIt) {
 TEST_F(Arena, TheBotGivesGroundToABiter) {
   floor(40);
   spawnPlayer({0, 0, 0});
-  EnemySettings biter = zombieSettings();
+  EnemySettings biter = zombie();
   biter.hitPoints = 1e6f;
   Enemy& zombie = spawnEnemy({0, 0, -8}, biter);
   bakeNavMesh();

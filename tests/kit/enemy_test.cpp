@@ -201,11 +201,11 @@ TEST_P(AttackRanges, GateShootingAndStriking) {
   const RangeCase& c = GetParam();
   floor();
   spawnPlayer({0, 0, 0});
-  EnemySettings settings = c.zombie ? zombieSettings() : soldierSettings();
+  EnemySettings settings = c.zombie ? zombie() : soldier();
   settings.aimErrorDegrees = 0;
   Enemy& enemy = spawnEnemy({c.distance, 0, 0}, settings);
-  enemy.shootingRange = c.shootingRange;
-  enemy.attackRange = c.attackRange;
+  enemy.settings.shootingRange = c.shootingRange;
+  enemy.settings.attackRange = c.attackRange;
   bakeNavMesh();
   seconds(5);
   EXPECT_EQ(enemy.attacks() > 0, c.attacks);
@@ -225,7 +225,7 @@ TEST_F(AttackRanges, SightIsBlockedByAWall) {
   spawnPlayer({0, 0, 0});
   box("Wall", {6, 1.5f, 0}, {0.5f, 3, 12});
   Enemy& enemy = spawnEnemy({12, 0, 0});
-  enemy.walkSpeed = 0;  // stays behind the wall
+  enemy.settings.walkSpeed = 0;  // stays behind the wall
   seconds(4);
   EXPECT_FALSE(enemy.seesPlayer());
   EXPECT_EQ(enemy.attacks(), 0);
@@ -249,7 +249,7 @@ TEST_P(SoldierAim, MissesMoreFarAwayAndAgainstAPlayerWhoCrossesOrHitsIt) {
   floor(80);
   spawnPlayer({0, 0, 0});
   player().hitPoints = player().maximumHitPoints = 1e6f;
-  EnemySettings settings = soldierSettings();
+  EnemySettings settings = soldier();
   settings.hitPoints = 1e6f;
   Enemy& enemy = spawnEnemy({c.distance, 0, 0}, settings);
   bakeNavMesh();

@@ -28,7 +28,7 @@ TEST_F(Explosives, AThrownGrenadeArcsLandsAndGoesOffAfterItsFuse) {
   spawnPlayer({0, 0, 0});
   Enemy& nearBlast = spawnEnemy({0, 0, -9});
   Enemy& farAway = spawnEnemy({14, 0, -30});
-  nearBlast.shootingRange = farAway.shootingRange = 0;
+  nearBlast.settings.shootingRange = farAway.settings.shootingRange = 0;
   frames(1);
   weapons().setGrenadeCount(2);
   ASSERT_TRUE(weapons().throwGrenade());
@@ -86,7 +86,7 @@ TEST_F(Explosives, AShotBarrelSetsOffItsNeighbourAndTheChainKills) {
   ExplosiveBarrel& neighbour = barrelAt({4, 0, -12});
   ExplosiveBarrel& distant = barrelAt({14, 0, -12});
   Enemy& enemy = spawnEnemy({5.6f, 0, -12});  // beyond the first blast, close to the second
-  enemy.shootingRange = 0;
+  enemy.settings.shootingRange = 0;
   Ref<Object> shotRef(&shot.object()), neighbourRef(&neighbour.object()), distantRef(&distant.object());
   frames(1);
   player().externalControls = true;

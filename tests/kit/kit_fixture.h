@@ -1,6 +1,8 @@
 #pragma once
 // A small world for the kit's tests: static boxes for the level, the player rig,
 // enemies, and a fake level controller that records what the kit tells it.
+// The tests keep enemies and weapons of their own, so that they hold still when the
+// game's data is retuned.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -47,6 +49,52 @@ class FakeLevel : public Component, public LevelEvents {
 
 inline constexpr double kFrame = 1.0 / 60.0;
 
+inline EnemySettings soldier() {
+  return {.kind = EnemyKind::Soldier,
+          .hitPoints = 100,
+          .shootingRange = 30,
+          .attackRange = 0,
+          .damage = 6,
+          .attackInterval = 0.9f,
+          .aimErrorDegrees = 3,
+          .movingTargetErrorDegrees = 4,
+          .longRangeErrorDegrees = 2,
+          .flinchErrorDegrees = 3,
+          .flinchSeconds = 0.5f,
+          .reactionTime = 0.75f,
+          .sightRange = 80,
+          .walkSpeed = 3,
+          .headMultiplier = 2.5f,
+          .bodyStays = false,
+          .bodyRemoveAfter = 5};
+}
+
+inline EnemySettings zombie() {
+  EnemySettings s = soldier();
+  s.kind = EnemyKind::Zombie;
+  s.hitPoints = 120;
+  s.shootingRange = 0;
+  s.attackRange = 1.9f;
+  s.damage = 12;
+  s.attackInterval = 1.1f;
+  s.reactionTime = 0.3f;
+  s.walkSpeed = 2.8f;
+  return s;
+}
+
+// Six weapons, the sniper fifth, as a weapon panel would list them.
+inline PlayerSettings armed() {
+  PlayerSettings s;
+  //           name             key       dmg  interval range mag reload spread pellets auto
+  s.weapons = {{"Pistol", "pistol", 25, 0.25f, 60, 12, 1.2f, 1.0f, 1, false},
+               {"Submachine gun", "smg", 16, 0.08f, 45, 30, 1.6f, 2.5f, 1, true},
+               {"Shotgun", "shotgun", 14, 0.8f, 25, 6, 2.2f, 5.0f, 8, false},
+               {"Assault rifle", "rifle", 30, 0.12f, 90, 30, 2.0f, 1.2f, 1, true},
+               {"Sniper rifle", "sniper", 95, 1.2f, 250, 5, 2.6f, 0.05f, 1, false},
+               {"Machine gun", "lmg", 22, 0.1f, 80, 80, 3.5f, 3.0f, 1, true}};
+  return s;
+}
+
 // Test names of a table's rows: each row carries a `name`...
 using testing_support::caseName;
 // ...and how a failure shows them.
@@ -74,14 +122,14 @@ class World {
   // A floor whose top is y = 0.
   Object& floor(float side = 40) { return box("Floor", {0, -0.5f, 0}, {side, 1, side}); }
 
-  Object& spawnPlayer(Vec3 feet = {0, 0, 0}, float yawDegrees = 0, PlayerSettings settings = {}) {
+  Object& spawnPlayer(Vec3 feet = {0, 0, 0}, float yawDegrees = 0, PlayerSettings settings = armed()) {
     Object& p = scene().instantiate(playerTemplate(settings), feet, yawPitch(yawDegrees));
     playerRef = Ref<Object>(&p);
     return p;
   }
   Player& player() { return *playerRef->get<Player>(); }
 
-  Enemy& spawnEnemy(Vec3 feet, EnemySettings settings = soldierSettings()) {
+  Enemy& spawnEnemy(Vec3 feet, EnemySettings settings = soldier()) {
     Object& e = scene().instantiate(enemyTemplate(settings), feet, kIdentityRotation);
     return *e.get<Enemy>();
   }

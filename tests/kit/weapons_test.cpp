@@ -53,22 +53,6 @@ INSTANTIATE_TEST_SUITE_P(
                       StartCase{"Top", 2147483647, 1, "SelectedWeapon 2147483647 is not a weapon index"}),
     caseName<StartCase>);
 
-TEST_F(Weapons, TheDefaultsAreSixDistinctWeaponsOneOfThemTheSniper) {
-  const auto weapons = defaultWeapons();
-  ASSERT_EQ(weapons.size(), 6u);
-  int snipers = 0, automatic = 0, multiPellet = 0;
-  for (const WeaponStats& s : weapons) {
-    snipers += s.key == "sniper";
-    automatic += s.automatic;
-    multiPellet += s.pellets > 1;
-    EXPECT_GT(s.damage, 0) << s.name;
-    EXPECT_GT(s.magazine, 0) << s.name;
-  }
-  EXPECT_EQ(snipers, 1);
-  EXPECT_GE(automatic, 2);
-  EXPECT_EQ(multiPellet, 1);
-}
-
 TEST_F(Weapons, SelectingPutsAwayWaitsAndDrawsAndAWrongSlotFallsBackToSlot1) {
   floor();
   spawnPlayer();
@@ -104,7 +88,7 @@ TEST_F(Weapons, SelectingPutsAwayWaitsAndDrawsAndAWrongSlotFallsBackToSlot1) {
 
 TEST_F(Weapons, ThePlayersOwnSwitchReachesOnlyOwnedWeaponsWhenTheGameAsks) {
   floor();
-  PlayerSettings settings;
+  PlayerSettings settings = armed();
   settings.onlyOwnedWeapons = true;
   engine.prefs().setInt(settings.weapons[0].key, 1);  // the starting weapon
   engine.prefs().setInt(settings.weapons[2].key, 1);  // one bought
@@ -141,7 +125,7 @@ TEST_F(Weapons, AShotDamagesWhatTheCameraLooksAtAndTheMagazineEmptiesAndRefills)
   spawnPlayer({0, 0, 0});
   Enemy& enemy = spawnEnemy({0, 0, -10});
   enemy.hitPoints = 1e6f;
-  enemy.shootingRange = 0;
+  enemy.settings.shootingRange = 0;
   frames(2);
   player().externalControls = true;
   WeaponBehaviour& pistol = inHand();

@@ -305,7 +305,9 @@ TEST(GameManagerLoss, ALossDuringTheWinPendingSecondsKeepsTheWinScreenClosed) {
 TEST(GameManagerLoss, EnemiesInPlayStopShootingAndAttacking) {
   LevelOptions o;
   o.enemies.assign(50, 5);
-  o.enemy = kit::enemyTemplate(kit::zombieSettings());
+  kit::EnemySettings biter;
+  biter.attackRange = 1.9f;
+  o.enemy = kit::enemyTemplate(biter);
   LevelScene level(o);
   level.load();
   const auto& pooled = EnemiesPooling::instance->pooledObjects;
@@ -314,7 +316,7 @@ TEST(GameManagerLoss, EnemiesInPlayStopShootingAndAttacking) {
   for (std::size_t i = 0; i < pooled.size(); ++i) {
     const kit::Enemy* enemy = pooled[i]->get<kit::Enemy>();
     const bool inPlay = i < 3;
-    EXPECT_EQ(enemy->shootingRange == 0 && enemy->attackRange == 0, inPlay) << "enemy " << i;
+    EXPECT_EQ(enemy->settings.shootingRange == 0 && enemy->settings.attackRange == 0, inPlay) << "enemy " << i;
   }
   EXPECT_EQ(level.text("Canvas/DeathCanvas/messageBox").text, "Player Died!");
 }
