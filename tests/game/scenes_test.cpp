@@ -2,7 +2,10 @@
 // error, its objects have distinct paths, its widgets can be drawn and pressed, and
 // the level scenes carry the per-level arrays of their mode.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <set>
 
 #include "core/numbering.h"
@@ -96,6 +99,39 @@ TEST(LevelScene, ADamagedSelectedLevelBuildsTheNearestLevel) {
   ASSERT_NE(gm, nullptr);
   EXPECT_EQ(gm->currentLevel, 49);
   EXPECT_TRUE(s.engine.log().contains("SelectedLevel", LogLevel::Error));
+}
+
+class StoreDir {
+ public:
+  StoreDir() : path_(std::filesystem::temp_directory_path() / ("sp_menu_store_" + std::to_string(::getpid()))) {
+    std::filesystem::remove_all(path_);
+    std::filesystem::create_directories(path_);
+  }
+  ~StoreDir() { std::filesystem::remove_all(path_); }
+  StoreDir(const StoreDir&) = delete;
+  StoreDir& operator=(const StoreDir&) = delete;
+  std::filesystem::path file() const { return path_ / "prefs.db"; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// The hosts echo warnings and errors: what opening the store found reaches stderr too,
+// though the game's log did not exist yet when it was found.
+TEST(GameLog, WhatOpeningTheStoreFoundIsEchoed) {
+  StoreDir dir;
+  std::ofstream(dir.file()) << "not a saved game";
+  GameOptions options;
+  options.storeFile = dir.file();
+  options.logEcho = LogLevel::Warning;
+  testing::internal::CaptureStderr();
+  {
+    Game game(std::move(options));
+    game.engine().log().info("an info line stays in the log");
+  }
+  const std::string echoed = testing::internal::GetCapturedStderr();
+  EXPECT_NE(echoed.find("[error] prefs: " + dir.file().string() + " is damaged"), std::string::npos) << echoed;
+  EXPECT_EQ(echoed.find("an info line"), std::string::npos) << echoed;
 }
 
 }  // namespace
