@@ -31,6 +31,7 @@ struct Options {
 
 bool parse(int argc, char** argv, Options& o, std::string& error) {
   o.game.date = sp::Date{2026, 1, 1};
+  o.game.logEcho = sp::LogLevel::Warning;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     auto value = [&](const char* name) -> const char* {

@@ -14,7 +14,7 @@ std::string_view toString(LogLevel level) {
 }
 
 void Log::write(LogLevel level, std::string_view text) {
-  if (echo_) {
+  if (echoFrom_ && level >= *echoFrom_) {
     std::fprintf(stderr, "[%.*s] %.*s\n", static_cast<int>(toString(level).size()), toString(level).data(),
                  static_cast<int>(text.size()), text.data());
   }

@@ -3,6 +3,7 @@
 // writes to it; tests and the headless runner read the kept lines back.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,8 +33,9 @@ class Log {
   std::size_t count(std::string_view exactText) const;
   void clear() { entries_.clear(); }
 
-  // Also echo every line to stderr (the desktop game and the runner's --verbose).
-  void setEcho(bool echo) { echo_ = echo; }
+  // Also echo the lines at `from` and above to stderr (the hosts: warnings and errors,
+  // or everything with --verbose); tests keep the log in memory only.
+  void setEcho(std::optional<LogLevel> from) { echoFrom_ = from; }
   // Lines beyond this many are dropped from the kept list (not from the echo), so a
   // long autoplay does not grow without bound.
   void setKeepLimit(std::size_t limit) { keepLimit_ = limit; }
@@ -41,7 +43,7 @@ class Log {
  private:
   std::vector<LogEntry> entries_;
   std::size_t keepLimit_ = 100000;
-  bool echo_ = false;
+  std::optional<LogLevel> echoFrom_;
 };
 
 }  // namespace sp

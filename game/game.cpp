@@ -48,6 +48,7 @@ void Game::start(std::unique_ptr<Prefs> prefs) {
   eo.seed = options_.seed + static_cast<std::uint64_t>(runs_ - 1);
   if (options_.makeApp) eo.app = options_.makeApp(eo.seed);
   engine_ = std::make_unique<Engine>(std::move(eo));
+  engine_->log().setEcho(options_.logEcho);
   if (options_.date) engine_->app().setLocalDate(*options_.date);
   if (options_.offline) engine_->app().setReachability(Reachability::NotReachable);
   ads_ = std::make_unique<sdk::AdsPlatform>(*engine_);

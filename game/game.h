@@ -34,6 +34,9 @@ struct GameOptions {
   std::uint64_t seed = 1;
   std::optional<Date> date;  // the headless date; the desktop game uses the real one
   bool offline = false;
+  // The log's lines from this level up also go to stderr (the hosts: warnings and errors);
+  // none when empty, as in tests.
+  std::optional<LogLevel> logEcho;
   // Makes the platform services: the desktop's, or the headless ones when empty.
   std::function<std::unique_ptr<App>(std::uint64_t seed)> makeApp;
 };

@@ -15,4 +15,12 @@ if(TARGET strikepoint-sim)
                           '$<TARGET_FILE:strikepoint-sim>' --store '${store}' '${CMAKE_CURRENT_SOURCE_DIR}/scenarios/store/after.scn'")
   set_tests_properties(scenario.store_file_across_processes PROPERTIES
                        ENVIRONMENT "SP_DATA_DIR=${PROJECT_SOURCE_DIR}/data" LABELS scenario TIMEOUT 300)
+  # A damaged store file: the player is told in the menu, and the runner says so on stderr.
+  set(damaged ${CMAKE_CURRENT_BINARY_DIR}/damaged.db)
+  add_test(NAME scenario.store_damaged
+           COMMAND sh -c "rm -f '${damaged}'* && printf 'not a saved game' > '${damaged}' && \
+                          '$<TARGET_FILE:strikepoint-sim>' --store '${damaged}' '${CMAKE_CURRENT_SOURCE_DIR}/scenarios/store/damaged.scn' 2> '${damaged}.err' && \
+                          grep -q 'error.*prefs: .*damaged.db is damaged' '${damaged}.err'")
+  set_tests_properties(scenario.store_damaged PROPERTIES
+                       ENVIRONMENT "SP_DATA_DIR=${PROJECT_SOURCE_DIR}/data" LABELS scenario TIMEOUT 300)
 endif()

@@ -25,6 +25,7 @@ GameOptions gameOptions(const Options& o, const std::shared_ptr<AppSettings>& se
   g.seed =
       o.seed ? o.seed : static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()) | 1u;
   g.offline = o.offline;
+  g.logEcho = o.verbose ? LogLevel::Info : LogLevel::Warning;
   g.makeApp = [settings](std::uint64_t seed) -> std::unique_ptr<App> {
     DesktopApp::Hooks hooks;
     hooks.screenSaver = [](bool allowed) {
@@ -83,14 +84,10 @@ void DesktopHost::attach() {
     game().ads().videos().options().videoSeconds = 3;
   }
   e.audio().setOutput(&mixer_);
-  e.log().setEcho(options_.verbose);
   if (DesktopApp* a = app()) {
+    // A warning: the log echoes it to stderr.
     Log* log = &e.log();
-    const bool echoed = options_.verbose;
-    a->setReport([log, echoed](const std::string& line) {
-      log->warning(line);
-      if (!echoed) std::fprintf(stderr, "strikepoint: %s\n", line.c_str());
-    });
+    a->setReport([log](const std::string& line) { log->warning(line); });
   }
 }
 

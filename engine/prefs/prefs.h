@@ -10,7 +10,11 @@
 //    it returns, so nothing the game wrote is lost if the process is killed;
 //  - reads come from memory.
 // A file that is damaged (not a database, truncated, failing its check) is moved aside
-// under a name that keeps it, reported in the log, and replaced by a fresh store.
+// under a name that keeps it, reported in the log, and replaced by a fresh store. A row
+// this game does not understand is skipped and logged; the rest of the file is kept.
+// A file that can be read but not written (a read-only folder, a full disk) is read, and
+// its changes are kept in memory and saved once it can be written again; a file of a
+// newer game is read as far as this one understands it and never written.
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -21,6 +25,13 @@
 namespace sp {
 
 class Log;
+
+// What the player should be told about the store (the main menu shows each once).
+enum class PrefsNotice : std::uint8_t {
+  Damaged,     // the file could not be read: it was set aside and the game starts afresh
+  Newer,       // the file is a newer game's: it is kept as it is, changes are not saved
+  CannotSave,  // changes cannot be saved now: they are kept in memory and retried
+};
 
 class Prefs {
  public:
@@ -46,6 +57,10 @@ class Prefs {
   // owns the store points it at its own log, as the store may outlive the log it was
   // opened with (a restart of the game keeps the store).
   virtual void setLog(Log& /*log*/) {}
+
+  // The notices raised since the last call, each kind at most once in the store's life.
+  // A failure to save that has been caught up with is no longer news.
+  virtual std::vector<PrefsNotice> takeNotices() { return {}; }
 
   // Every key with its typed value, sorted by key (state dumps).
   struct Entry {

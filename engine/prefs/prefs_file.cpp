@@ -9,12 +9,16 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cfloat>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <ctime>
 #include <exception>
+#include <fstream>
+#include <initializer_list>
 #include <limits>
 #include <map>
 #include <optional>
@@ -42,6 +46,9 @@ constexpr const char* kUpsertSql = "INSERT OR REPLACE INTO prefs(key, type, valu
 // a fresh store must not find a stale journal of the old one.
 constexpr const char* kCompanions[] = {"", "-wal", "-shm", "-journal"};
 
+// Skipped rows are logged one by one up to this many; a hostile file may hold millions.
+constexpr int kSkippedRowsLogged = 5;
+
 struct CloseDb {
   void operator()(sqlite3* db) const noexcept { sqlite3_close(db); }
 };
@@ -63,10 +70,16 @@ struct Row {
   Value value;
 };
 
+// How a file is opened: for writing, or only read when writing is refused. An immutable
+// read needs no -shm file at all, but does not see what is in the WAL.
+enum class Access { ReadWrite, ReadOnly, Immutable };
+
 struct Opened {
-  Db db;
+  Db db;  // null unless opened for writing
   Stmt upsert;
   std::vector<Row> rows;
+  std::int64_t format = kFormat;
+  std::vector<std::string> notes;  // what was not read, for the caller to log
 };
 
 // Why a file could not be used; `damaged` when the file itself is at fault, rather
@@ -75,6 +88,31 @@ struct Problem {
   bool damaged;
   std::string what;
 };
+
+fs::path withSuffix(const fs::path& p, std::string_view suffix) {
+  fs::path out = p;
+  out += std::string(suffix);
+  return out;
+}
+
+// A key as a log line can show it: printable ASCII, the rest escaped, long ones cut.
+std::string shown(std::string_view text) {
+  constexpr std::size_t kMax = 40;
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out = "'";
+  for (const char c : text.substr(0, kMax)) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u >= 0x20 && u < 0x7f && c != '\\') {
+      out += c;
+    } else {
+      out += "\\x";
+      out += kHex[u >> 4];
+      out += kHex[u & 0xf];
+    }
+  }
+  if (text.size() > kMax) out += "...";
+  return out + "'";
+}
 
 bool isDamage(int rc) {
   switch (rc & 0xff) {
@@ -127,44 +165,119 @@ int queryInt(sqlite3* db, const char* sql, std::int64_t& out) {
   return SQLITE_OK;
 }
 
-// Reads one stored row; nullopt when it is not something this code ever writes.
-std::optional<Row> readRow(sqlite3_stmt* stmt) {
-  if (sqlite3_column_type(stmt, 0) != SQLITE_TEXT || sqlite3_column_type(stmt, 1) != SQLITE_TEXT) return std::nullopt;
-  Row row;
-  row.key.assign(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)),
-                 static_cast<std::size_t>(sqlite3_column_bytes(stmt, 0)));
-  const std::string_view type(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1)),
-                              static_cast<std::size_t>(sqlite3_column_bytes(stmt, 1)));
-  const int valueType = sqlite3_column_type(stmt, 2);
-  if (type == "int" && valueType == SQLITE_INTEGER) {
-    const std::int64_t v = sqlite3_column_int64(stmt, 2);
-    if (v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::int32_t>::max())
-      return std::nullopt;
-    row.value = {false, static_cast<std::int32_t>(v), 0.0f};
-    return row;
+std::string_view columnText(sqlite3_stmt* stmt, int column) {
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+  return text != nullptr ? std::string_view(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt, column)))
+                         : std::string_view();
+}
+
+const char* typeName(int sqliteType) {
+  switch (sqliteType) {
+    case SQLITE_INTEGER: return "an integer";
+    case SQLITE_FLOAT: return "a real";
+    case SQLITE_TEXT: return "a text";
+    case SQLITE_BLOB: return "a blob";
+    default: return "null";
   }
-  if (type == "float" && valueType == SQLITE_NULL) {
+}
+
+// Reads one stored row; why not, when it is not something this code ever writes.
+std::variant<Row, std::string> readRow(sqlite3_stmt* stmt) {
+  if (sqlite3_column_type(stmt, 0) != SQLITE_TEXT) return std::string("its key is not a text");
+  Row row;
+  row.key = columnText(stmt, 0);
+  const int typeType = sqlite3_column_type(stmt, 1);
+  const std::string_view type = typeType == SQLITE_TEXT ? columnText(stmt, 1) : std::string_view();
+  const int valueType = sqlite3_column_type(stmt, 2);
+  if (typeType == SQLITE_TEXT && type == "int" && valueType == SQLITE_INTEGER) {
+    const std::int64_t v = sqlite3_column_int64(stmt, 2);
+    if (v >= std::numeric_limits<std::int32_t>::min() && v <= std::numeric_limits<std::int32_t>::max()) {
+      row.value = {false, static_cast<std::int32_t>(v), 0.0f};
+      return row;
+    }
+    return "key " + shown(row.key) + ": the int " + std::to_string(v) + " is beyond 32 bits";
+  }
+  if (typeType == SQLITE_TEXT && type == "float" && valueType == SQLITE_NULL) {
     // SQLite stores a NaN as NULL.
     row.value = {true, 0, std::numeric_limits<float>::quiet_NaN()};
     return row;
   }
-  if (type == "float" && valueType == SQLITE_FLOAT) {
+  if (typeType == SQLITE_TEXT && type == "float" && valueType == SQLITE_FLOAT) {
     const double v = sqlite3_column_double(stmt, 2);
     // Narrowing a finite double beyond the float range is undefined; we never write one.
-    if (std::isfinite(v) && std::fabs(v) > static_cast<double>(FLT_MAX)) return std::nullopt;
-    row.value = {true, 0, static_cast<float>(v)};
-    return row;
+    if (!std::isfinite(v) || std::fabs(v) <= static_cast<double>(FLT_MAX)) {
+      row.value = {true, 0, static_cast<float>(v)};
+      return row;
+    }
+    return "key " + shown(row.key) + ": the float " + std::to_string(v) + " is beyond the float range";
   }
-  return std::nullopt;
+  const std::string typeShown = typeType == SQLITE_TEXT ? shown(type) : typeName(typeType);
+  return "key " + shown(row.key) + ": type " + typeShown + " with " + typeName(valueType) + " value";
+}
+
+// Reads every row this game understands; the others are skipped, with a note.
+int readRows(sqlite3* db, const std::string& name, Opened& out) {
+  Stmt load;
+  if (int rc = prepare(db, "SELECT key, type, value FROM prefs", load); rc != SQLITE_OK) return rc;
+  int rc = SQLITE_OK;
+  int skipped = 0;
+  while ((rc = sqlite3_step(load.get())) == SQLITE_ROW) {
+    auto row = readRow(load.get());
+    if (auto* r = std::get_if<Row>(&row)) {
+      out.rows.push_back(std::move(*r));
+    } else if (++skipped <= kSkippedRowsLogged) {
+      out.notes.push_back("prefs: " + name + ": skipped a row this game does not understand (" +
+                          std::get<std::string>(row) + "); the file keeps it");
+    }
+  }
+  if (skipped > kSkippedRowsLogged)
+    out.notes.push_back("prefs: " + name + ": skipped " + std::to_string(skipped - kSkippedRowsLogged) +
+                        " more such rows");
+  return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+// A file longer than the database in it: SQLite reads only the database's pages.
+void noteUnreadTail(sqlite3* db, const fs::path& file, Opened& out) {
+  std::int64_t pages = 0;
+  std::int64_t pageSize = 0;
+  if (queryInt(db, "PRAGMA page_count", pages) != SQLITE_OK || queryInt(db, "PRAGMA page_size", pageSize) != SQLITE_OK)
+    return;
+  std::error_code ec;
+  const auto size = fs::file_size(file, ec);
+  const auto used = static_cast<std::uintmax_t>(pages) * static_cast<std::uintmax_t>(pageSize);
+  if (ec || size <= used) return;
+  out.notes.push_back("prefs: " + file.string() + " holds " + std::to_string(size - used) +
+                      " bytes after its last page, which are not read");
+}
+
+// SQLite's URI for a file (the read-only ways of opening need one).
+std::string fileUri(const fs::path& file, Access access) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string uri = file.is_absolute() ? "file://" : "file:";
+  for (const char c : file.string()) {
+    const auto u = static_cast<unsigned char>(c);
+    if (std::isalnum(u) != 0 || std::strchr("/-._~", c) != nullptr) {
+      uri += c;
+    } else {
+      uri += '%';
+      uri += kHex[u >> 4];
+      uri += kHex[u & 0xf];
+    }
+  }
+  return uri + (access == Access::Immutable ? "?mode=ro&immutable=1" : "?mode=ro");
 }
 
 // Opens the file and checks that it is a store of ours before anything is written to it,
-// so that a damaged file can be set aside with the bytes it had.
-std::variant<Opened, Problem> openStore(const fs::path& file, Log& log) {
+// so that a damaged file can be set aside with the bytes it had. Only a ReadWrite open
+// of a file of our format keeps the database open; the others are read and closed.
+std::variant<Opened, Problem> openStore(const fs::path& file, Access access) {
   Opened out;
   sqlite3* raw = nullptr;
-  int rc =
-      sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+  int rc = access == Access::ReadWrite
+               ? sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                                 nullptr)
+               : sqlite3_open_v2(fileUri(file, access).c_str(), &raw,
+                                 SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
   out.db.reset(raw);  // SQLite hands back a handle to close even when opening fails
   if (rc != SQLITE_OK) return failure(raw, rc, "cannot open it");
   sqlite3* db = raw;
@@ -172,8 +285,7 @@ std::variant<Opened, Problem> openStore(const fs::path& file, Log& log) {
   // A leftover WAL must not be checkpointed into a file we may still set aside.
   sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, static_cast<int*>(nullptr));
 
-  std::int64_t format = 0;
-  if (rc = queryInt(db, "PRAGMA user_version", format); rc != SQLITE_OK) return failure(db, rc, "cannot read it");
+  if (rc = queryInt(db, "PRAGMA user_version", out.format); rc != SQLITE_OK) return failure(db, rc, "cannot read it");
 
   std::string check;
   if (rc = queryText(db, "PRAGMA quick_check", check); rc != SQLITE_OK) return failure(db, rc, "cannot check it");
@@ -183,23 +295,30 @@ std::variant<Opened, Problem> openStore(const fs::path& file, Log& log) {
   if (rc = queryInt(db, "SELECT count(*) FROM sqlite_master", objects); rc != SQLITE_OK)
     return failure(db, rc, "cannot read its tables");
 
-  const bool fresh = format == 0 && objects == 0;
-  if (format == 0 && !fresh) return Problem{true, "it holds tables of something else"};
-  if (!fresh && format != kFormat) return Problem{true, "it has an unknown format version " + std::to_string(format)};
+  const std::string name = file.string();
+  const bool fresh = out.format == 0 && objects == 0;
+  if (out.format == 0 && !fresh) return Problem{true, "it holds tables of something else"};
+  if (out.format > kFormat) {
+    // A newer game's layout: whatever of it reads as ours is kept, nothing is written.
+    if (rc = readRows(db, name, out); rc != SQLITE_OK)
+      out.notes.push_back("prefs: " + name + ": its table cannot be read by this version (" + describe(db, rc) + ")");
+    out.db.reset();
+    return out;
+  }
+  if (!fresh && out.format != kFormat)
+    return Problem{true, "it has an unknown format version " + std::to_string(out.format)};
 
   if (!fresh) {
-    Stmt load;
-    if (rc = prepare(db, "SELECT key, type, value FROM prefs", load); rc != SQLITE_OK) {
+    if (rc = readRows(db, name, out); rc != SQLITE_OK) {
       // SQLITE_ERROR here is a missing table or column: a layout we cannot read.
       if ((rc & 0xff) == SQLITE_ERROR) return Problem{true, "its table cannot be read: " + describe(db, rc)};
-      return failure(db, rc, "cannot read its table");
+      return failure(db, rc, "cannot read its rows");
     }
-    while ((rc = sqlite3_step(load.get())) == SQLITE_ROW) {
-      auto row = readRow(load.get());
-      if (!row) return Problem{true, "it holds a row of unknown type"};
-      out.rows.push_back(std::move(*row));
-    }
-    if (rc != SQLITE_DONE) return failure(db, rc, "cannot read its rows");
+    noteUnreadTail(db, file, out);
+  }
+  if (access != Access::ReadWrite) {
+    out.db.reset();
+    return out;
   }
 
   // WAL with synchronous=NORMAL: a commit is a single append, without waiting for the
@@ -207,15 +326,106 @@ std::variant<Opened, Problem> openStore(const fs::path& file, Log& log) {
   std::string mode;
   if (rc = queryText(db, "PRAGMA journal_mode=WAL", mode); rc != SQLITE_OK)
     return failure(db, rc, "cannot set its journal mode");
-  if (mode != "wal") log.warning("prefs: " + file.string() + " runs in journal mode '" + mode + "', not WAL");
+  if (mode != "wal") out.notes.push_back("prefs: " + name + " runs in journal mode '" + mode + "', not WAL");
   if (rc = exec(db, "PRAGMA synchronous=NORMAL"); rc != SQLITE_OK) return failure(db, rc, "cannot set it up");
   if (fresh) {
     if (rc = exec(db, kCreateSql); rc != SQLITE_OK) return failure(db, rc, "cannot create its table");
+    out.format = kFormat;
   }
   if (rc = prepare(db, kUpsertSql, out.upsert, SQLITE_PREPARE_PERSISTENT); rc != SQLITE_OK)
     return failure(db, rc, "cannot prepare writing to it");
+  // Reading works where writing will not (a read-only -shm beside it, for one).
+  if (rc = exec(db, "BEGIN IMMEDIATE"); rc != SQLITE_OK) return failure(db, rc, "cannot write to it");
+  exec(db, "ROLLBACK");
 
   sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, static_cast<int*>(nullptr));
+  return out;
+}
+
+// Opens for writing, making the folder first when it is missing.
+std::variant<Opened, Problem> openForWriting(const fs::path& file) {
+  if (const fs::path dir = file.parent_path(); !dir.empty()) {
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec) return Problem{false, "cannot create the folder " + dir.string() + ": " + ec.message()};
+  }
+  return openStore(file, Access::ReadWrite);
+}
+
+// What a WAL holds, read as SQLite's recovery reads it: frames up to the last valid
+// commit are the database; frames of the same generation after them never apply.
+struct WalFrames {
+  std::uint32_t committed = 0;
+  std::uint32_t cutOff = 0;
+  // Among those, a finished write: more than the one write in flight when the game
+  // stopped was lost, so the WAL was damaged.
+  bool finishedWriteLost = false;
+};
+
+std::uint32_t bigEndian32(const unsigned char* p) {
+  return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
+}
+
+// The WAL's running checksum over 32-bit words in the byte order the header names.
+void walChecksum(const unsigned char* p, std::size_t n, bool bigEndian, std::uint32_t& s0, std::uint32_t& s1) {
+  auto word = [&](std::size_t i) {
+    return bigEndian
+               ? bigEndian32(p + i)
+               : std::uint32_t{p[i + 3]} << 24 | std::uint32_t{p[i + 2]} << 16 | std::uint32_t{p[i + 1]} << 8 | p[i];
+  };
+  for (std::size_t i = 0; i + 8 <= n; i += 8) {
+    s0 += word(i) + s1;
+    s1 += word(i + 4) + s0;
+  }
+}
+
+WalFrames scanWal(const fs::path& wal) {
+  constexpr std::size_t kHeader = 32;
+  constexpr std::size_t kFrameHeader = 24;
+  WalFrames out;
+  std::ifstream in(wal, std::ios::binary);
+  unsigned char header[kHeader];
+  if (!in.read(reinterpret_cast<char*>(header), kHeader)) return out;
+  const std::uint32_t magic = bigEndian32(header);
+  const std::uint32_t pageSize = bigEndian32(header + 8);
+  // SQLite starts over any WAL whose header is not valid: nothing of it applies.
+  if ((magic & ~1u) != 0x377f0682u || pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0)
+    return out;
+  const bool bigEndian = (magic & 1u) != 0;
+  std::uint32_t s0 = 0;
+  std::uint32_t s1 = 0;
+  walChecksum(header, 24, bigEndian, s0, s1);
+  if (s0 != bigEndian32(header + 24) || s1 != bigEndian32(header + 28)) return out;
+
+  std::vector<unsigned char> frame(kFrameHeader + pageSize);
+  bool intact = true;
+  std::uint32_t sameGeneration = 0;
+  std::uint32_t lostCommits = 0;
+  std::uint32_t lastLostCommit = 0;
+  for (std::uint32_t n = 1;; ++n) {
+    in.read(reinterpret_cast<char*>(frame.data()), static_cast<std::streamsize>(frame.size()));
+    const auto got = static_cast<std::size_t>(in.gcount());
+    // Frames with other salts are left over from before the WAL last started over.
+    if (got < 16 || std::memcmp(frame.data() + 8, header + 16, 8) != 0) break;
+    sameGeneration = n;
+    const bool complete = got == frame.size();
+    const bool commit = complete && bigEndian32(frame.data() + 4) != 0;
+    if (intact && complete && bigEndian32(frame.data()) != 0) {
+      walChecksum(frame.data(), 8, bigEndian, s0, s1);
+      walChecksum(frame.data() + kFrameHeader, pageSize, bigEndian, s0, s1);
+      intact = s0 == bigEndian32(frame.data() + 16) && s1 == bigEndian32(frame.data() + 20);
+    } else {
+      intact = false;
+    }
+    if (intact && commit) out.committed = n;
+    if (!intact && commit) {
+      ++lostCommits;
+      lastLostCommit = n;
+    }
+    if (!complete) break;
+  }
+  out.cutOff = sameGeneration - out.committed;
+  out.finishedWriteLost = lostCommits > 1 || (lostCommits == 1 && lastLostCommit != sameGeneration);
   return out;
 }
 
@@ -226,12 +436,6 @@ std::string utcStamp() {
   char text[32];
   std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &tm);
   return text;
-}
-
-fs::path withSuffix(const fs::path& p, std::string_view suffix) {
-  fs::path out = p;
-  out += std::string(suffix);
-  return out;
 }
 
 bool anyExists(const fs::path& p) {
@@ -264,20 +468,27 @@ std::optional<fs::path> setAside(const fs::path& file, std::string& why) {
   return std::nullopt;
 }
 
+// What a store that is not open for writing does with a write.
+enum class Later {
+  Retry,  // open the file for writing again, and catch up then
+  Never,  // nothing: the file is left as it is (a newer game's, or not all read)
+};
+
 class FilePrefs final : public Prefs {
  public:
-  FilePrefs(const fs::path& file, Log& log, Opened opened)
-      : name_(file.string()),
-        log_(&log),
-        db_(std::move(opened.db)),
-        upsert_(std::move(opened.upsert)),
-        identity_(identify(name_)) {
-    for (const Row& row : opened.rows) {
-      if (row.value.isFloat)
-        cache_->setFloat(row.key, row.value.f);
-      else
-        cache_->setInt(row.key, row.value.i);
-    }
+  // A store open for writing.
+  static std::unique_ptr<Prefs> writing(const fs::path& file, Log& log, Opened opened,
+                                        std::initializer_list<PrefsNotice> notices = {}) {
+    return std::unique_ptr<Prefs>(new FilePrefs(file, log, std::move(opened), notices));
+  }
+  // A store that cannot write now, holding what could be read; its open has been
+  // reported already.
+  static std::unique_ptr<Prefs> notWriting(const fs::path& file, Log& log, std::vector<Row> rows, Later later,
+                                           std::initializer_list<PrefsNotice> notices) {
+    auto prefs = std::unique_ptr<FilePrefs>(new FilePrefs(file, log, Opened{.rows = std::move(rows)}, notices));
+    prefs->later_ = later;
+    prefs->reported_.push_back(kNotOpen);
+    return prefs;
   }
 
   std::int32_t getInt(std::string_view key) const override { return cache_->getInt(key); }
@@ -295,7 +506,37 @@ class FilePrefs final : public Prefs {
     save(key, {true, 0, value});
   }
 
+  std::vector<PrefsNotice> takeNotices() override {
+    std::vector<PrefsNotice> out;
+    for (PrefsNotice n : {PrefsNotice::Damaged, PrefsNotice::Newer, PrefsNotice::CannotSave})
+      if ((pending_ & bit(n)) != 0) out.push_back(n);
+    shown_ |= pending_;
+    pending_ = 0;
+    return out;
+  }
+
  private:
+  // Not an SQLite code: the file is not open for writing.
+  static constexpr int kNotOpen = -1;
+
+  FilePrefs(const fs::path& file, Log& log, Opened opened, std::initializer_list<PrefsNotice> notices)
+      : path_(file),
+        name_(file.string()),
+        log_(&log),
+        db_(std::move(opened.db)),
+        upsert_(std::move(opened.upsert)),
+        identity_(identify(name_)) {
+    for (const Row& row : opened.rows) {
+      if (row.value.isFloat)
+        cache_->setFloat(row.key, row.value.f);
+      else
+        cache_->setInt(row.key, row.value.i);
+    }
+    for (PrefsNotice n : notices) pending_ |= bit(n);
+  }
+
+  static unsigned bit(PrefsNotice n) { return 1u << static_cast<unsigned>(n); }
+
   int write(std::string_view key, const Value& v) {
     sqlite3_stmt* s = upsert_.get();
     // The text is only read by the step below, so SQLite need not copy it (SQLITE_STATIC).
@@ -322,9 +563,31 @@ class FilePrefs final : public Prefs {
   // there is gone once the game exits.
   bool stillInPlace() const { return identity_ && identify(name_) == identity_; }
 
-  int attempt(std::string_view key, const Value& v) { return stillInPlace() ? write(key, v) : SQLITE_READONLY_DBMOVED; }
+  // Opens the file for writing once the folder or the disk allows it again. Only the
+  // file that was read, or a fresh one where there was none, is written to.
+  bool reopen() {
+    auto result = openForWriting(path_);
+    auto* opened = std::get_if<Opened>(&result);
+    if (opened == nullptr || opened->format != kFormat) return false;
+    if (identity_ ? identify(name_) != identity_ : !opened->rows.empty()) {
+      later_ = Later::Never;
+      log_->error("prefs: " + name_ + " was replaced while it could not be written; leaving it as it is");
+      return false;
+    }
+    db_ = std::move(opened->db);
+    upsert_ = std::move(opened->upsert);
+    identity_ = identify(name_);
+    log_->info("prefs: " + name_ + " can be written again; saving the changes kept in memory");
+    return true;
+  }
+
+  int attempt(std::string_view key, const Value& v) {
+    if (!db_ && !reopen()) return kNotOpen;
+    return stillInPlace() ? write(key, v) : SQLITE_READONLY_DBMOVED;
+  }
 
   void save(std::string_view key, const Value& v) {
+    if (!db_ && later_ == Later::Never) return;
     if (int rc = attempt(key, v); rc != SQLITE_OK) {
       failed(rc);
       unsaved_.insert_or_assign(std::string(key), v);
@@ -333,6 +596,7 @@ class FilePrefs final : public Prefs {
     if (auto it = unsaved_.find(key); it != unsaved_.end()) unsaved_.erase(it);
     // The disk works again: catch up on what it refused earlier.
     if (!unsaved_.empty()) saveUnsaved();
+    if (unsaved_.empty()) pending_ &= ~bit(PrefsNotice::CannotSave);
   }
 
   void saveUnsaved() {
@@ -349,17 +613,20 @@ class FilePrefs final : public Prefs {
   // Reports a failed write once per kind of failure: a full disk fails every write, and
   // a log line per write would bury everything else.
   void failed(int rc) {
+    if ((shown_ & bit(PrefsNotice::CannotSave)) == 0) pending_ |= bit(PrefsNotice::CannotSave);
     if (std::find(reported_.begin(), reported_.end(), rc) == reported_.end()) {
       reported_.push_back(rc);
-      const std::string why =
-          rc == SQLITE_READONLY_DBMOVED ? "the file was deleted or replaced" : describe(db_.get(), rc);
+      const std::string why = rc == SQLITE_READONLY_DBMOVED ? "the file was deleted or replaced"
+                              : rc == kNotOpen              ? "it cannot be opened for writing"
+                                                            : describe(db_.get(), rc);
       log_->error("prefs: cannot save to " + name_ + " (" + why +
-                 "); keeping changes in memory, later writes retry them");
+                  "); keeping changes in memory, later writes retry them");
     }
     // Some failures end the transaction, some leave it open; either way start clean.
-    if (sqlite3_get_autocommit(db_.get()) == 0) exec(db_.get(), "ROLLBACK");
+    if (db_ && sqlite3_get_autocommit(db_.get()) == 0) exec(db_.get(), "ROLLBACK");
   }
 
+  fs::path path_;
   std::string name_;
   Log* log_;
   std::unique_ptr<Prefs> cache_ = Prefs::inMemory();
@@ -368,48 +635,95 @@ class FilePrefs final : public Prefs {
   std::map<std::string, Value, std::less<>> unsaved_;
   std::vector<int> reported_;
   Identity identity_;
+  Later later_ = Later::Retry;
+  unsigned pending_ = 0;
+  unsigned shown_ = 0;
 };
+
+void logNotes(Log& log, const Opened& opened) {
+  for (const auto& note : opened.notes) log.warning(note);
+}
+
+// A store on a file that is open for writing (or of a newer game: read, never written).
+std::unique_ptr<Prefs> use(const fs::path& file, Log& log, Opened opened) {
+  logNotes(log, opened);
+  if (opened.format <= kFormat) return FilePrefs::writing(file, log, std::move(opened));
+  log.warning("prefs: " + file.string() + " has format version " + std::to_string(opened.format) +
+              ", newer than this game's " + std::to_string(kFormat) +
+              "; reading what this version understands, and keeping changes in memory so as not to write over it");
+  return FilePrefs::notWriting(file, log, std::move(opened.rows), Later::Never, {PrefsNotice::Newer});
+}
+
+// The file could not be opened for writing for a reason other than damage (the folder
+// or the disk refuses): read it without writing, and write later when it can be.
+std::unique_ptr<Prefs> readOnly(const fs::path& file, Log& log, const Problem& refused, const WalFrames& wal) {
+  const std::string name = file.string();
+  std::error_code ec;
+  if (!fs::exists(fs::symlink_status(file, ec))) {
+    log.error("prefs: cannot use " + name + " (" + refused.what +
+              "); keeping preferences in memory, later writes retry saving them");
+    return FilePrefs::notWriting(file, log, {}, Later::Retry, {PrefsNotice::CannotSave});
+  }
+  auto result = openStore(file, Access::ReadOnly);
+  Access used = Access::ReadOnly;
+  if (auto* p = std::get_if<Problem>(&result); p != nullptr && !p->damaged) {
+    result = openStore(file, Access::Immutable);
+    used = Access::Immutable;
+  }
+  auto* opened = std::get_if<Opened>(&result);
+  if (opened == nullptr) {
+    log.error("prefs: cannot use " + name + " (" + refused.what + ") nor read it (" + std::get<Problem>(result).what +
+              "); leaving it as it is and keeping preferences in memory only");
+    return FilePrefs::notWriting(file, log, {}, Later::Never, {PrefsNotice::CannotSave});
+  }
+  if (opened->format > kFormat) return use(file, log, std::move(*opened));
+  logNotes(log, *opened);
+  // An immutable read does not see the WAL: writing later would bury what is in it.
+  const bool walUnread = used == Access::Immutable && wal.committed > 0;
+  log.error("prefs: cannot write to " + name + " (" + refused.what + "); reading it as it is" +
+            (walUnread ? " without the changes in its -wal, which cannot be read so; keeping changes in memory only"
+                       : ", and keeping changes in memory; later writes retry saving them"));
+  return FilePrefs::notWriting(file, log, std::move(opened->rows), walUnread ? Later::Never : Later::Retry,
+                               {PrefsNotice::CannotSave});
+}
 
 std::unique_ptr<Prefs> openOrRecover(const fs::path& file, Log& log) {
   const std::string name = file.string();
-  const std::string inMemoryOnly = "; keeping preferences in memory only";
   if (file.empty()) {
-    log.error("prefs: no file given" + inMemoryOnly);
-    return Prefs::inMemory();
-  }
-  if (const fs::path dir = file.parent_path(); !dir.empty()) {
-    std::error_code ec;
-    fs::create_directories(dir, ec);
-    if (ec) {
-      log.error("prefs: cannot create the folder " + dir.string() + " (" + ec.message() + ")" + inMemoryOnly);
-      return Prefs::inMemory();
-    }
+    log.error("prefs: no file given; keeping preferences in memory only");
+    return FilePrefs::notWriting(file, log, {}, Later::Never, {PrefsNotice::CannotSave});
   }
 
-  auto result = openStore(file, log);
-  if (auto* opened = std::get_if<Opened>(&result)) return std::make_unique<FilePrefs>(file, log, std::move(*opened));
+  const WalFrames wal = scanWal(withSuffix(file, "-wal"));
+  if (wal.finishedWriteLost)
+    log.error("prefs: " + name + "-wal is damaged: " + std::to_string(wal.cutOff) +
+              " frame(s) at its end are not applied, and the finished writes among them are lost");
+  else if (wal.cutOff > 0)
+    log.warning("prefs: " + name + "-wal ends in " + std::to_string(wal.cutOff) +
+                " frame(s) of an unfinished write, which are not applied; that change is lost");
+
+  auto result = openForWriting(file);
+  if (auto* opened = std::get_if<Opened>(&result)) return use(file, log, std::move(*opened));
   // openStore has closed the database by now: its files are only moved once closed.
   const Problem problem = std::get<Problem>(result);
-  if (!problem.damaged) {
-    log.error("prefs: cannot use " + name + " (" + problem.what + ")" + inMemoryOnly);
-    return Prefs::inMemory();
-  }
+  if (!problem.damaged) return readOnly(file, log, problem, wal);
 
   std::string why;
   const auto aside = setAside(file, why);
   if (!aside) {
-    log.error("prefs: " + name + " is damaged (" + problem.what + ") and cannot be moved aside (" + why + ")" +
-              inMemoryOnly);
-    return Prefs::inMemory();
+    log.error("prefs: " + name + " is damaged (" + problem.what + ") and cannot be moved aside (" + why +
+              "); leaving it as it is and keeping preferences in memory only");
+    return FilePrefs::notWriting(file, log, {}, Later::Never, {PrefsNotice::Damaged, PrefsNotice::CannotSave});
   }
   log.error("prefs: " + name + " is damaged (" + problem.what + "); moved it aside to " + aside->string() +
             " and starting with a fresh store");
 
-  result = openStore(file, log);
-  if (auto* opened = std::get_if<Opened>(&result)) return std::make_unique<FilePrefs>(file, log, std::move(*opened));
-  log.error("prefs: cannot create a fresh store at " + name + " (" + std::get<Problem>(result).what + ")" +
-            inMemoryOnly);
-  return Prefs::inMemory();
+  result = openStore(file, Access::ReadWrite);
+  if (auto* opened = std::get_if<Opened>(&result))
+    return FilePrefs::writing(file, log, std::move(*opened), {PrefsNotice::Damaged});
+  log.error("prefs: cannot create a fresh store at " + name + " (" + std::get<Problem>(result).what +
+            "); keeping preferences in memory, later writes retry saving them");
+  return FilePrefs::notWriting(file, log, {}, Later::Retry, {PrefsNotice::Damaged, PrefsNotice::CannotSave});
 }
 
 }  // namespace

@@ -75,6 +75,12 @@ constexpr std::string_view kKeys[] = {
     "daily.collected_title",
     "daily.okay",
 
+    "store.title",
+    "store.damaged",
+    "store.newer",
+    "store.cannot_save",
+    "store.ok",
+
     "loading.title",
     "loading.tip",
 

@@ -10,6 +10,7 @@
 #include "frontend/main_menu_manager.h"
 #include "frontend/music_on.h"
 #include "frontend/shop_manager.h"
+#include "frontend/store_notice.h"
 #include "game/game.h"
 #include "core/numbering.h"
 #include "engine/camera.h"
@@ -187,6 +188,23 @@ void buildMainMenu(Scene& scene, const ContentSet& content) {
   rewards.setActive(false);
   daily.RewardsPanel = Ref<Image>(rewards.get<Image>());
   daily.RewardCollectedPanel = Ref<Image>(collected.get<Image>());
+
+  // What the player must know about the saved game, over the reward; it shows with the menu.
+  Object& noticeCanvas = ui::canvas(scene, "StoreNoticeCanvas", 9);
+  Object& noticePanel = ui::panel(noticeCanvas, "noticePanel", {340, 170, 600, 380}, ui::kPanelLight);
+  ui::text(noticePanel, "Title", {20, 20, 560, 50}, T("store.title"), 36, ui::kAccent);
+  Text& noticeText = ui::text(noticePanel, "noticeText", {30, 80, 540, 200}, "", 24);
+  auto& notice = managerObject.add<StoreNotice>();
+  Ref<StoreNotice> sn(notice);
+  ui::button(noticePanel, "closeNotice", {200, 300, 200, 60}, T("store.ok"), [sn] {
+    if (StoreNotice* n = sn.get()) n->closeNotice();
+  }, ui::kGood);
+  noticePanel.setActive(false);
+  notice.noticePanel = Ref<Object>(noticePanel);
+  notice.noticeText = Ref<Text>(noticeText);
+  notice.damagedText = T("store.damaged");
+  notice.newerText = T("store.newer");
+  notice.cannotSaveText = T("store.cannot_save");
 
   // The start-up overlay, in front of everything; it reveals the menu and the reward.
   Object& overlay = ui::canvas(scene, "LoadingBeforeMenu", 20);

@@ -2,7 +2,10 @@
 // error, its objects have distinct paths, its widgets can be drawn and pressed, and
 // the level scenes carry the per-level arrays of their mode.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <set>
 #include <string>
@@ -165,6 +168,79 @@ TEST(LevelScene, ADamagedSelectedLevelBuildsTheNearestLevel) {
   ASSERT_NE(gm, nullptr);
   EXPECT_EQ(gm->currentLevel, 49);
   EXPECT_TRUE(s.engine.log().contains("SelectedLevel", LogLevel::Error));
+}
+
+class StoreDir {
+ public:
+  StoreDir() : path_(std::filesystem::temp_directory_path() / ("sp_menu_store_" + std::to_string(::getpid()))) {
+    std::filesystem::remove_all(path_);
+    std::filesystem::create_directories(path_);
+  }
+  ~StoreDir() { std::filesystem::remove_all(path_); }
+  StoreDir(const StoreDir&) = delete;
+  StoreDir& operator=(const StoreDir&) = delete;
+  std::filesystem::path file() const { return path_ / "prefs.db"; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// What the main menu says about the saved game, in the game's texts, once per trouble;
+// a store the game could not save to is found out by the menu's own first writes.
+TEST(MainMenu, TellsThePlayerOnceWhatBecameOfTheSavedGame) {
+  struct Case {
+    const char* name;
+    bool damagedFile;
+    const char* text;
+  };
+  for (const Case& c : {Case{"a damaged file", true, "store.damaged"},
+                        Case{"a file deleted before the menu's first writes", false, "store.cannot_save"}}) {
+    SCOPED_TRACE(c.name);
+    StoreDir dir;
+    if (c.damagedFile) std::ofstream(dir.file()) << "not a saved game";
+    GameOptions options;
+    options.storeFile = dir.file();
+    Game game(std::move(options));
+    Engine& engine = game.engine();
+    game.launch();
+    if (!c.damagedFile) std::filesystem::remove(dir.file());
+    Object* panel = nullptr;
+    for (int visit = 0; visit < 2; ++visit) {
+      engine.run(6.3);
+      ASSERT_EQ(engine.activeScene().name(), "MainMenu");
+      ASSERT_TRUE(engine.findByPath("mainCanvas"));
+      panel = engine.activeScene().findByPath("StoreNoticeCanvas/noticePanel");
+      ASSERT_NE(panel, nullptr);
+      if (visit == 1) break;
+      ASSERT_TRUE(panel->activeInHierarchy());
+      EXPECT_EQ(panel->find("noticeText")->get<Text>()->text, game.content().text(c.text));
+      // Not modal: the menu's buttons keep working behind it.
+      EXPECT_TRUE(engine.findByPath("mainCanvas")->get<CanvasGroup>()->interactable);
+      ASSERT_TRUE(panel->find("closeNotice")->get<Button>()->press());
+      EXPECT_FALSE(panel->activeInHierarchy());
+      ASSERT_TRUE(engine.findByPath("mainCanvas/RestartGameButton")->get<Button>()->press());
+      engine.frame(1.0 / 60);
+    }
+    EXPECT_FALSE(panel->activeInHierarchy()) << "told again on the next visit";
+  }
+}
+
+// The hosts echo warnings and errors: what opening the store found reaches stderr too,
+// though the game's log did not exist yet when it was found.
+TEST(GameLog, WhatOpeningTheStoreFoundIsEchoed) {
+  StoreDir dir;
+  std::ofstream(dir.file()) << "not a saved game";
+  GameOptions options;
+  options.storeFile = dir.file();
+  options.logEcho = LogLevel::Warning;
+  testing::internal::CaptureStderr();
+  {
+    Game game(std::move(options));
+    game.engine().log().info("an info line stays in the log");
+  }
+  const std::string echoed = testing::internal::GetCapturedStderr();
+  EXPECT_NE(echoed.find("[error] prefs: " + dir.file().string() + " is damaged"), std::string::npos) << echoed;
+  EXPECT_EQ(echoed.find("an info line"), std::string::npos) << echoed;
 }
 
 }  // namespace

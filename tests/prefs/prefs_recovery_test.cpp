@@ -1,10 +1,12 @@
 // The store when things go wrong: damaged files, unusable folders, failing writes and a
 // writer killed mid-stream.
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
 #include <stdlib.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -101,14 +103,50 @@ std::string randomBytes(std::size_t n, unsigned seed) {
   return out;
 }
 
-// Writes rows as a crashed game would leave them: in the WAL, not yet in the main file.
-void leaveWal(const fs::path& file) {
+// Writes a row as a crashed game would leave it: in the WAL, not yet in the main file.
+void leaveWal(const fs::path& file, const std::string& key = "late") {
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
   sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, static_cast<int*>(nullptr));
-  EXPECT_EQ(sqlite3_exec(db, "INSERT INTO prefs VALUES('late', 'int', 1)", nullptr, nullptr, nullptr), SQLITE_OK);
+  const std::string insert = "INSERT INTO prefs VALUES('" + key + "', 'int', 1)";
+  EXPECT_EQ(sqlite3_exec(db, insert.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
   EXPECT_EQ(sqlite3_close(db), SQLITE_OK);
   ASSERT_GT(fs::file_size(file.string() + "-wal"), 0u);
+}
+
+// A small saved game, closed so that everything is in the main file.
+void makeSavedGame(const fs::path& file) {
+  Log log;
+  auto prefs = Prefs::openFile(file, log);
+  prefs->setInt("PlayerCoins", 350);
+  prefs->setInt("SavedLevel", 4);
+  prefs->setFloat("Volume", 0.5f);
+}
+
+void expectSavedGame(const Prefs& prefs) {
+  EXPECT_EQ(prefs.getInt("PlayerCoins"), 350);
+  EXPECT_EQ(prefs.getInt("SavedLevel"), 4);
+  EXPECT_EQ(prefs.getFloat("Volume"), 0.5f);
+}
+
+std::vector<const LogEntry*> warnings(const Log& log) {
+  std::vector<const LogEntry*> out;
+  for (const auto& e : log.entries())
+    if (e.level == LogLevel::Warning) out.push_back(&e);
+  return out;
+}
+
+std::int64_t countRows(const fs::path& file, const char* where) {
+  sqlite3* db = nullptr;
+  EXPECT_EQ(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  const std::string query = std::string("SELECT count(*) FROM prefs WHERE ") + where;
+  sqlite3_stmt* stmt = nullptr;
+  std::int64_t n = -1;
+  if (sqlite3_prepare_v2(db, query.c_str(), -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
+    n = sqlite3_column_int64(stmt, 0);
+  sqlite3_finalize(stmt);
+  sqlite3_close(db);
+  return n;
 }
 
 void overwriteMiddlePage(const fs::path& file) {
@@ -152,30 +190,14 @@ TEST(PrefsDamagedFile, IsSetAsideAndReplacedByAFreshStore) {
          sql(f, "CREATE TABLE players(id INTEGER PRIMARY KEY, name TEXT); INSERT INTO players VALUES(1, 'p');");
        },
        true, "tables of something else"},
-      {"a row of unknown type",
+      {"the header overwritten, the rows intact",
        [](const fs::path& f) {
          makeStore(f);
-         sql(f, "INSERT INTO prefs VALUES('skin', 'blob', x'00ff')");
+         std::string bytes = readBytes(f);
+         bytes.replace(0, 16, std::string(16, 'x'));
+         writeBytes(f, bytes);
        },
-       true, "unknown type"},
-      {"an int that is not 32-bit",
-       [](const fs::path& f) {
-         makeStore(f);
-         sql(f, "INSERT INTO prefs VALUES('big', 'int', 4294967296)");
-       },
-       true, "unknown type"},
-      {"a float beyond the float range",
-       [](const fs::path& f) {
-         makeStore(f);
-         sql(f, "INSERT INTO prefs VALUES('huge', 'float', 1e300)");
-       },
-       true, "unknown type"},
-      {"a format version from the future",
-       [](const fs::path& f) {
-         makeStore(f);
-         sql(f, "PRAGMA user_version = 2");
-       },
-       true, "version 2"},
+       true, "not a database"},
       {"our version without our table",
        [](const fs::path& f) { sql(f, "CREATE TABLE other(x); PRAGMA user_version = 1;"); }, true,
        "table cannot be read"},
@@ -205,10 +227,12 @@ TEST(PrefsDamagedFile, IsSetAsideAndReplacedByAFreshStore) {
       EXPECT_NE(errs[0]->text.find(file.string()), std::string::npos) << errs[0]->text;
       EXPECT_NE(errs[0]->text.find(copies[0].string()), std::string::npos) << errs[0]->text;
       EXPECT_NE(errs[0]->text.find(c.problem), std::string::npos) << errs[0]->text;
+      EXPECT_EQ(prefs->takeNotices(), std::vector{PrefsNotice::Damaged});
     } else {
       EXPECT_TRUE(copies.empty());
       EXPECT_TRUE(errors(log).empty());
     }
+    EXPECT_TRUE(prefs->takeNotices().empty()) << "told once";
 
     EXPECT_TRUE(prefs->entries().empty());
     prefs->setInt("after", 42);
@@ -217,6 +241,7 @@ TEST(PrefsDamagedFile, IsSetAsideAndReplacedByAFreshStore) {
     EXPECT_EQ(Prefs::openFile(file, again)->getInt("after"), 42);
     EXPECT_TRUE(again.entries().empty());
     EXPECT_EQ(setAsideCopies(file).size(), copies.size());
+    EXPECT_TRUE(Prefs::openFile(file, again)->takeNotices().empty());
   }
 }
 
@@ -306,6 +331,292 @@ TEST(PrefsUnusableLocation, FallsBackToMemory) {
   }
 }
 
+// Runs `body` in a child process and returns its exit code (-1: it did not exit).
+int inChild(const std::function<int()>& body) {
+  const pid_t pid = fork();
+  if (pid == 0) _exit(body());
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// One row that this game would never write costs that row only.
+TEST(PrefsBadRows, AreSkippedAndLoggedWhileEveryGoodRowIsKept) {
+  struct Case {
+    const char* name;
+    const char* insert;
+    std::string key;
+    const char* logged;
+    bool replacedByWrite = true;  // writing the key replaces the row
+  };
+  const Case cases[] = {
+      {"a type this game does not know", "INSERT INTO prefs VALUES('skin', 'blob', x'00ff')", "skin",
+       "type 'blob' with a blob value"},
+      {"an int beyond 32 bits", "INSERT INTO prefs VALUES('big', 'int', 4294967296)", "big", "beyond 32 bits"},
+      {"a float beyond the float range", "INSERT INTO prefs VALUES('huge', 'float', 1e300)", "huge",
+       "beyond the float range"},
+      {"an int stored as a text", "INSERT INTO prefs VALUES('PlayerGrenades', 'int', '10')", "PlayerGrenades",
+       "type 'int' with a text value"},
+      {"a key that is not a text", "INSERT INTO prefs VALUES(x'4b', 'int', 1)", "K", "key is not a text", false},
+      {"a key the log must not print as it is", "INSERT INTO prefs VALUES('bad' || char(10) || 'key', 'int', 1.5)",
+       "bad\nkey", "key 'bad\\x0akey'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const fs::path file = dir.path() / "prefs.db";
+    makeSavedGame(file);
+    sql(file, c.insert);
+
+    Log log;
+    auto prefs = Prefs::openFile(file, log);
+    expectSavedGame(*prefs);
+    EXPECT_FALSE(prefs->hasKey(c.key));
+    EXPECT_TRUE(errors(log).empty());
+    const auto warns = warnings(log);
+    ASSERT_EQ(warns.size(), 1u);
+    EXPECT_NE(warns[0]->text.find(c.logged), std::string::npos) << warns[0]->text;
+    EXPECT_TRUE(setAsideCopies(file).empty());
+    EXPECT_TRUE(prefs->takeNotices().empty());
+
+    prefs->setInt(c.key, 7);
+    prefs.reset();
+    Log again;
+    prefs = Prefs::openFile(file, again);
+    EXPECT_EQ(again.entries().empty(), c.replacedByWrite);
+    EXPECT_EQ(prefs->getInt(c.key), 7);
+    expectSavedGame(*prefs);
+  }
+}
+
+TEST(PrefsBadRows, ManyTakeAFewLogLinesAndStayInTheFile) {
+  TempDir dir;
+  const fs::path file = dir.path() / "prefs.db";
+  makeSavedGame(file);
+  sql(file,
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) "
+      "INSERT INTO prefs SELECT 'skin' || i, 'blob', x'00' FROM n");
+  Log log;
+  auto prefs = Prefs::openFile(file, log);
+  expectSavedGame(*prefs);
+  EXPECT_EQ(prefs->entries().size(), 3u);
+  EXPECT_LE(log.entries().size(), 6u);
+  EXPECT_TRUE(log.contains("skipped 995 more", LogLevel::Warning));
+  prefs->setInt("PlayerCoins", 400);
+  prefs.reset();
+  EXPECT_EQ(countRows(file, "type = 'blob'"), 1000);
+}
+
+// A newer game's file is read as far as this game understands it and is never written:
+// the newer game finds it as it left it.
+TEST(PrefsNewerFormat, IsReadAsFarAsUnderstoodAndNeverWrittenOver) {
+  struct Case {
+    const char* name;
+    const char* change;
+    bool rowsRead;
+    const char* logged;
+  };
+  const Case cases[] = {
+      {"our table and more",
+       "PRAGMA user_version = 2; CREATE TABLE achievements(id TEXT PRIMARY KEY);"
+       "INSERT INTO prefs VALUES('nickname', 'text', 'ace');",
+       true, "type 'text'"},
+      {"a table this game cannot read", "PRAGMA user_version = 7; ALTER TABLE prefs RENAME TO settings;", false,
+       "cannot be read by this version"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const fs::path file = dir.path() / "prefs.db";
+    makeSavedGame(file);
+    sql(file, c.change);
+    const std::string original = readBytes(file);
+
+    for (int run = 0; run < 2; ++run) {
+      Log log;
+      auto prefs = Prefs::openFile(file, log);
+      if (c.rowsRead)
+        expectSavedGame(*prefs);
+      else
+        EXPECT_TRUE(prefs->entries().empty());
+      EXPECT_TRUE(errors(log).empty());
+      EXPECT_TRUE(log.contains("newer than this game's", LogLevel::Warning));
+      EXPECT_TRUE(log.contains(c.logged, LogLevel::Warning));
+      EXPECT_EQ(prefs->takeNotices(), std::vector{PrefsNotice::Newer});
+      prefs->setInt("PlayerCoins", 999);
+      EXPECT_EQ(prefs->getInt("PlayerCoins"), 999);
+    }
+    EXPECT_EQ(readBytes(file), original);
+    EXPECT_TRUE(setAsideCopies(file).empty());
+  }
+}
+
+// Opening a WAL store needs a -shm file beside it. Where none can be made, the store is
+// still read, and what the game writes waits in memory until the file can be written.
+TEST(PrefsCannotWriteAtOpen, FullDiskStillReadsTheStoreAndCatchesUpLater) {
+  TempDir dir;
+  const fs::path file = dir.path() / "prefs.db";
+  makeSavedGame(file);
+  ASSERT_LT(fs::file_size(file), 16u * 1024);
+  const int code = inChild([&] {
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    const rlimit unlimited = limit;
+    limit.rlim_cur = 16 * 1024;  // room for the store, not for the 32 KiB of a -shm file
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 10;
+    Log log;
+    auto prefs = Prefs::openFile(file, log);
+    if (prefs->getInt("PlayerCoins") != 350 || prefs->getInt("SavedLevel") != 4 || prefs->getFloat("Volume") != 0.5f)
+      return 11;
+    if (errors(log).size() != 1 || !log.contains("cannot write to", LogLevel::Error)) return 12;
+    prefs->setInt("PlayerCoins", 400);
+    if (prefs->getInt("PlayerCoins") != 400 || errors(log).size() != 1) return 13;
+    if (setrlimit(RLIMIT_FSIZE, &unlimited) != 0) return 14;
+    prefs->setInt("Reward", 50);
+    if (errors(log).size() != 1 || !log.contains("can be written again", LogLevel::Info)) return 15;
+    // Caught up before the player was told: nothing is left to tell.
+    if (!prefs->takeNotices().empty()) return 16;
+    return 0;
+  });
+  ASSERT_EQ(code, 0);
+  Log log;
+  auto prefs = Prefs::openFile(file, log);
+  EXPECT_TRUE(log.entries().empty());
+  EXPECT_EQ(prefs->getInt("PlayerCoins"), 400);
+  EXPECT_EQ(prefs->getInt("Reward"), 50);
+  EXPECT_EQ(prefs->getInt("SavedLevel"), 4);
+}
+
+constexpr int kSkip = 77;
+
+// Runs `body` in a child whose file permissions hold, as they do not for root: root's
+// child becomes an unprivileged user that owns `dir`. kSkip when that cannot be done.
+int withPermissions(const fs::path& dir, const std::function<int()>& body) {
+  if (geteuid() != 0) return inChild(body);
+  constexpr uid_t kNobody = 65534;
+  return inChild([&] {
+    for (const auto& e : fs::recursive_directory_iterator(dir))
+      if (lchown(e.path().c_str(), kNobody, kNobody) != 0) return kSkip;
+    if (lchown(dir.c_str(), kNobody, kNobody) != 0) return kSkip;
+    if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) return kSkip;
+    return body();
+  });
+}
+
+TEST(PrefsCannotWriteAtOpen, ReadOnlyFolderStillReadsTheStoreAndCatchesUpLater) {
+  struct Case {
+    const char* name;
+    bool crashed;  // a WAL and its -shm left beside the store, read-only as the folder
+  };
+  for (const Case& c : {Case{"a closed store", false}, Case{"a store with a WAL left by a crash", true}}) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const fs::path file = dir.path() / "prefs.db";
+    makeSavedGame(file);
+    if (c.crashed) leaveWal(file);
+    const int code = withPermissions(dir.path(), [&] {
+      for (const char* suffix : {"-wal", "-shm"}) chmod((file.string() + suffix).c_str(), 0444);
+      if (chmod(dir.path().c_str(), 0555) != 0) return 10;
+      Log log;
+      auto prefs = Prefs::openFile(file, log);
+      if (prefs->getInt("PlayerCoins") != 350 || prefs->getFloat("Volume") != 0.5f) return 11;
+      if (c.crashed && prefs->getInt("late") != 1) return 12;
+      if (errors(log).size() != 1 || !log.contains("cannot write to", LogLevel::Error)) return 13;
+      if (prefs->takeNotices() != std::vector{PrefsNotice::CannotSave}) return 14;
+      prefs->setInt("PlayerCoins", 400);
+      if (prefs->getInt("PlayerCoins") != 400 || errors(log).size() != 1) return 15;
+      if (chmod(dir.path().c_str(), 0755) != 0) return 16;
+      for (const char* suffix : {"-wal", "-shm"}) chmod((file.string() + suffix).c_str(), 0644);
+      prefs->setInt("Reward", 50);
+      return errors(log).size() == 1 ? 0 : 17;
+    });
+    if (code == kSkip) GTEST_SKIP() << "cannot drop root's privileges, so a read-only folder is writable";
+    ASSERT_EQ(code, 0);
+    Log log;
+    auto prefs = Prefs::openFile(file, log);
+    EXPECT_TRUE(log.entries().empty());
+    EXPECT_EQ(prefs->getInt("PlayerCoins"), 400);
+    EXPECT_EQ(prefs->getInt("Reward"), 50);
+    EXPECT_EQ(prefs->getInt("SavedLevel"), 4);
+  }
+}
+
+// Bytes of a WAL frame: after the 32-byte header, frame n (from 1) of a 4096-byte page.
+constexpr std::size_t walFrameAt(std::size_t n) {
+  return 32 + (n - 1) * (24 + 4096);
+}
+
+// A WAL that starts over keeps its old frames after the new ones, under other salts.
+void leaveRestartedWal(const fs::path& file) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, static_cast<int*>(nullptr));
+  for (int i = 0; i < 20; ++i) {
+    const std::string insert = "INSERT OR REPLACE INTO prefs VALUES('old" + std::to_string(i) + "', 'int', 1)";
+    ASSERT_EQ(sqlite3_exec(db, insert.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+  }
+  ASSERT_EQ(sqlite3_exec(db, "PRAGMA wal_checkpoint(FULL)", nullptr, nullptr, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "INSERT INTO prefs VALUES('late', 'int', 1)", nullptr, nullptr, nullptr), SQLITE_OK);
+  EXPECT_EQ(sqlite3_close(db), SQLITE_OK);
+  ASSERT_GE(fs::file_size(file.string() + "-wal"), walFrameAt(20));
+}
+
+// What SQLite silently leaves unread is logged.
+TEST(PrefsPartlyRead, FramesAndBytesThatAreNotReadAreLogged) {
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path&)> make;
+    std::optional<LogLevel> level;  // of the one line logged; none: nothing is logged
+    const char* logged;
+    bool lateRead;  // the row the WAL was to add
+  };
+  const Case cases[] = {
+      {"a WAL left by a crash", [](const fs::path& f) { leaveWal(f); }, std::nullopt, "", true},
+      {"a WAL that started over", [](const fs::path& f) { leaveRestartedWal(f); }, std::nullopt, "", true},
+      {"a write cut off in the middle of a frame",
+       [](const fs::path& f) {
+         leaveWal(f);
+         fs::resize_file(f.string() + "-wal", fs::file_size(f.string() + "-wal") - 100);
+       },
+       LogLevel::Warning, "-wal ends in 1 frame(s) of an unfinished write", false},
+      {"a damaged frame before a later write",
+       [](const fs::path& f) {
+         leaveWal(f, "late");
+         leaveWal(f, "later");
+         const std::string wal = f.string() + "-wal";
+         std::string bytes = readBytes(wal);
+         bytes[walFrameAt(1) + 24 + 100] ^= 0x5a;
+         writeBytes(wal, bytes);
+       },
+       LogLevel::Error, "-wal is damaged", false},
+      {"bytes after the last page",
+       [](const fs::path& f) {
+         leaveWal(f);
+         std::ofstream(f, std::ios::binary | std::ios::app) << std::string(5000, '\0');
+       },
+       LogLevel::Warning, "holds 5000 bytes after its last page", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const fs::path file = dir.path() / "prefs.db";
+    makeSavedGame(file);
+    c.make(file);
+    Log log;
+    auto prefs = Prefs::openFile(file, log);
+    expectSavedGame(*prefs);
+    EXPECT_EQ(prefs->hasKey("late"), c.lateRead);
+    if (!c.level) {
+      EXPECT_TRUE(log.entries().empty()) << log.entries()[0].text;
+      continue;
+    }
+    ASSERT_EQ(log.entries().size(), 1u);
+    EXPECT_EQ(log.entries()[0].level, *c.level);
+    EXPECT_NE(log.entries()[0].text.find(c.logged), std::string::npos) << log.entries()[0].text;
+  }
+}
+
 std::size_t saveErrors(const Log& log) {
   std::size_t n = 0;
   for (const auto* e : errors(log))
@@ -328,15 +639,9 @@ TEST(PrefsWriteFailure, RemovedFileKeepsValuesInMemoryAndLogsOnce) {
   for (int k = 0; k < 20; ++k) EXPECT_EQ(prefs->getInt("k" + std::to_string(k)), 180 + k);
   EXPECT_EQ(prefs->getFloat("before"), 2.5f);
   EXPECT_EQ(prefs->entries().size(), 21u);
-}
-
-// Runs `body` in a child process and returns its exit code (-1: it did not exit).
-int inChild(const std::function<int()>& body) {
-  const pid_t pid = fork();
-  if (pid == 0) _exit(body());
-  int status = 0;
-  if (pid < 0 || waitpid(pid, &status, 0) != pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  EXPECT_EQ(prefs->takeNotices(), std::vector{PrefsNotice::CannotSave});
+  prefs->setInt("k0", 1);
+  EXPECT_TRUE(prefs->takeNotices().empty()) << "told once";
 }
 
 // A file size limit stands in for a full disk: writes fail while it holds, and once it
@@ -361,6 +666,8 @@ TEST(PrefsWriteFailure, FullDiskKeepsValuesAndCatchesUpLater) {
     if (setrlimit(RLIMIT_FSIZE, &unlimited) != 0) return 14;
     prefs->setFloat("after", 0.75f);
     if (saveErrors(log) != 1) return 15;
+    // Caught up: nothing is left to tell the player.
+    if (!prefs->takeNotices().empty()) return 16;
     return 0;
   });
   ASSERT_EQ(code, 0);
@@ -396,12 +703,22 @@ bool readValue(int fd, std::int32_t& out) {
 
 constexpr int kKeys = 50;
 
+// All a reopened store may say after its writer was killed: the write in flight was cut
+// off in the middle of a WAL frame.
+bool onlyACutOffWrite(const Log& log) {
+  return std::all_of(log.entries().begin(), log.entries().end(), [](const LogEntry& e) {
+    return e.level == LogLevel::Warning && e.text.find("frame(s) of an unfinished write") != std::string::npos &&
+           e.text.find("-wal ends in") != std::string::npos;
+  });
+}
+
 // Writes first, first+1, ... to "K<value % 50>", acknowledging each value on `fd` once
 // the setter has returned. Only ends by being killed.
 [[noreturn]] void writeForever(const fs::path& file, std::int32_t first, int fd) {
   Log log;
   auto prefs = Prefs::openFile(file, log);
-  if (!log.entries().empty()) _exit(2);
+  if (!onlyACutOffWrite(log)) _exit(2);
+  log.clear();
   for (std::int32_t i = first; i < first + 10'000'000; ++i) {
     prefs->setInt("K" + std::to_string(i % kKeys), i);
     if (!log.entries().empty()) _exit(3);
@@ -451,7 +768,7 @@ TEST(PrefsCrash, KilledWriterLeavesOnlyWrittenValuesAndEveryAcknowledgedOne) {
 
     Log log;
     auto prefs = Prefs::openFile(file, log);
-    ASSERT_TRUE(log.entries().empty()) << log.entries()[0].text;
+    ASSERT_TRUE(onlyACutOffWrite(log)) << log.entries()[0].text;
     for (int k = 0; k < kKeys; ++k) {
       const std::string key = "K" + std::to_string(k);
       const std::int32_t got = prefs->getInt(key);

@@ -301,5 +301,18 @@ TEST_F(DesktopScreenshots, AFailingScriptLineFailsTheRun) {
   EXPECT_NE(r.output.find("fails.scn:2:"), std::string::npos) << r.output;
 }
 
+// Without --verbose the game still says on stderr what became of the store, and the
+// menu tells the player.
+TEST_F(DesktopScreenshots, ADamagedStoreIsReportedOnStderrAndInTheMenu) {
+  const auto store = dir_ / "damaged.db";
+  std::ofstream(store) << "not a saved game";
+  const auto script = dir_ / "notice.scn";
+  std::ofstream(script) << "run 6.3\nexpect active noticePanel true\n";
+  const GameRun r = run({"--hidden", "--step", "0.0166667", "--scenario", script.string(), "--store", store.string()});
+  if (r.exitCode == kNoGl) GTEST_SKIP() << noGl(r);
+  EXPECT_EQ(r.exitCode, 0) << r.output << r.errors;
+  EXPECT_NE(r.errors.find("[error] prefs: " + store.string() + " is damaged"), std::string::npos) << r.errors;
+}
+
 }  // namespace
 }  // namespace sp
