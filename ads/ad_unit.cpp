@@ -24,9 +24,9 @@ bool allDigits(std::string_view s, std::size_t count) {
   return s.size() == count && std::all_of(s.begin(), s.end(), isDigit);
 }
 
-// "ca-app-pub-" + 16 digits + separator + 10 digits.
+// "tirva-app-" + 16 digits + separator + 10 digits.
 bool isNetworkId(std::string_view s, char separator) {
-  constexpr std::string_view kPrefix = "ca-app-pub-";
+  constexpr std::string_view kPrefix = "tirva-app-";
   if (s.substr(0, kPrefix.size()) != kPrefix) return false;
   s.remove_prefix(kPrefix.size());
   const auto cut = s.find(separator);
@@ -60,7 +60,7 @@ bool isAppId(std::string_view s) { return isNetworkId(s, '~'); }
 bool isUnitId(std::string_view s) { return isNetworkId(s, '/'); }
 bool isVideoGameId(std::string_view s) { return allDigits(s, 7); }
 
-constexpr std::string_view kUnitForm = "\"ca-app-pub-\" followed by 16 digits, \"/\" and 10 digits";
+constexpr std::string_view kUnitForm = "\"tirva-app-\" followed by 16 digits, \"/\" and 10 digits";
 
 struct StringKey {
   std::string_view name;
@@ -79,7 +79,7 @@ const std::vector<StringKey>& stringKeys() {
       {"MARLO_ADS_ID", [](S& s) -> std::string& { return s.adUnit.MARLO_ADS_ID; }, isVideoGameId,
        "7 decimal digits"},
       {"TIRVA_ID", [](S& s) -> std::string& { return s.adUnit.TIRVA_ID; }, isAppId,
-       "\"ca-app-pub-\" followed by 16 digits, \"~\" and 10 digits"},
+       "\"tirva-app-\" followed by 16 digits, \"~\" and 10 digits"},
       {"TIRVA_BANNER", [](S& s) -> std::string& { return s.adUnit.TIRVA_BANNER; }, isUnitId, kUnitForm},
       {"TIRVA_SUCCESSSBANNER", [](S& s) -> std::string& { return s.adUnit.TIRVA_SUCCESSSBANNER; }, isUnitId,
        kUnitForm},
@@ -105,12 +105,12 @@ AdSettings defaultAdSettings() {
   AdSettings s;
   s.adUnit.GAME_BUNDLE = "com.example.strikepoint";
   s.adUnit.MARLO_ADS_ID = "0000000";
-  s.adUnit.TIRVA_ID = "ca-app-pub-0000000000000000~0000000000";
-  s.adUnit.TIRVA_BANNER = "ca-app-pub-0000000000000000/0000000001";
-  s.adUnit.TIRVA_SUCCESSSBANNER = "ca-app-pub-0000000000000000/0000000002";
-  s.adUnit.TIRVA_INTERSITIAL_LOW = "ca-app-pub-0000000000000000/0000000003";
-  s.adUnit.TIRVA_INTERSITIAL_HIGH = "ca-app-pub-0000000000000000/0000000004";
-  s.adUnit.TIRVA_REWARDEDVIDEO = "ca-app-pub-0000000000000000/0000000005";
+  s.adUnit.TIRVA_ID = "tirva-app-0000000000000000~0000000000";
+  s.adUnit.TIRVA_BANNER = "tirva-app-0000000000000000/0000000001";
+  s.adUnit.TIRVA_SUCCESSSBANNER = "tirva-app-0000000000000000/0000000002";
+  s.adUnit.TIRVA_INTERSITIAL_LOW = "tirva-app-0000000000000000/0000000003";
+  s.adUnit.TIRVA_INTERSITIAL_HIGH = "tirva-app-0000000000000000/0000000004";
+  s.adUnit.TIRVA_REWARDEDVIDEO = "tirva-app-0000000000000000/0000000005";
   s.publisherStoreName = "Strikepoint";
   s.enableTestMode = false;
   return s;
