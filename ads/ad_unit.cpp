@@ -1,15 +1,10 @@
 #include "ads/ad_unit.h"
 
-#include "core/data_dir.h"
-#include "core/data_files.h"
-
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
-#include <toml++/toml.h>
 
+#include "core/data_dir.h"
+#include "core/data_files.h"
 #include "engine/log.h"
 
 namespace sp {
@@ -99,6 +94,11 @@ std::string at(const std::string& source, const toml::source_position& pos) {
   return source + ":" + std::to_string(pos.line) + ":" + std::to_string(pos.column) + ": ";
 }
 
+std::string describe(const std::string& source, const DataFileProblem& problem) {
+  if (problem.line == 0) return source + ": " + problem.message;
+  return source + ":" + std::to_string(problem.line) + ":" + std::to_string(problem.column) + ": " + problem.message;
+}
+
 }  // namespace
 
 AdSettings defaultAdSettings() {
@@ -118,20 +118,13 @@ AdSettings defaultAdSettings() {
 
 AdSettingsRead parseAdSettings(std::string_view text, const std::string& sourceName) {
   AdSettingsRead out{defaultAdSettings(), {}};
-  // This flat file has no use for more than a few dots on a line.
-  constexpr std::size_t kMaxDotsPerLine = 64;
-  if (const std::size_t line = lineWithTooManyDots(text, kMaxDotsPerLine)) {
-    out.errors.push_back(sourceName + ":" + std::to_string(line) + ":1: more than " +
-                         std::to_string(kMaxDotsPerLine) + " '.' on one line");
+  DataFileProblem problem;
+  std::optional<toml::table> parsed = parseDataFile(text, sourceName, problem);
+  if (!parsed) {
+    out.errors.push_back(describe(sourceName, problem));
     return out;
   }
-  toml::table root;
-  try {
-    root = toml::parse(text, sourceName);
-  } catch (const toml::parse_error& e) {
-    out.errors.push_back(at(sourceName, e.source().begin) + std::string(e.description()));
-    return out;
-  }
+  const toml::table& root = *parsed;
 
   AdSettings read = defaultAdSettings();
   for (auto&& [key, node] : root) {
@@ -168,14 +161,10 @@ AdSettingsRead parseAdSettings(std::string_view text, const std::string& sourceN
 }
 
 AdSettings loadAdSettings(const std::filesystem::path& file, Log& log) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    log.error(file.string() + ": the advertising settings cannot be read; using the built-in defaults");
-    return defaultAdSettings();
-  }
-  std::ostringstream text;
-  text << in.rdbuf();
-  AdSettingsRead r = parseAdSettings(text.str(), file.string());
+  DataFileProblem problem;
+  const std::optional<std::string> text = readDataFile(file, problem);
+  AdSettingsRead r = text ? parseAdSettings(*text, file.string())
+                          : AdSettingsRead{defaultAdSettings(), {describe(file.string(), problem)}};
   for (const auto& e : r.errors) log.error(e);
   if (!r.errors.empty()) log.error(file.string() + ": advertising settings refused; using the built-in defaults");
   return r.settings;

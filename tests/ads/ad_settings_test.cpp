@@ -1,6 +1,8 @@
 // The advertising settings file: its forms, its errors, and the fall-back.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <filesystem>
 #include <string>
 
 #include "ads/ad_unit.h"
@@ -81,6 +83,8 @@ TEST(AdSettings, EveryProblemIsNamedWithItsPlaceAndTheDefaultsAreUsed) {
        "ads.toml:7:1: unknown setting 'TIRVA_INTERSTITIAL_LOW'"},
       {withLine("TIRVA_REWARDEDVIDEO", ""), "ads.toml:1:1: 'TIRVA_REWARDEDVIDEO' is missing"},
       {withLine("GAME_BUNDLE", "GAME_BUNDLE = \"com.test.strikepoint"), "ads.toml:1:36: "},
+      {withLine("enableTestMode", "enableTestMode = false\xc2\xa0"),
+       "ads.toml:10:23: a non-ASCII character outside a string or comment"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -111,6 +115,18 @@ TEST(AdSettings, MissingOrBrokenFileIsLoggedAndReplacedByDefaults) {
   EXPECT_TRUE(log.contains(broken.string() + ":3:16: 'MARLO_ADS_ID' must be 7 decimal digits", LogLevel::Error));
 }
 
+TEST(AdSettings, AFileThatCannotBeReadWholeIsRefusedWithoutWaitingOnIt) {
+  const auto fifo = testing_ads::settingsFile().parent_path() / "fifo.toml";
+  std::filesystem::remove(fifo);
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::filesystem::path& file : {fifo, std::filesystem::path("/dev/zero")}) {
+    Log log;
+    EXPECT_TRUE(isDefault(loadAdSettings(file, log)));
+    EXPECT_TRUE(log.contains(file.string() + ": not a regular file", LogLevel::Error)) << file;
+    EXPECT_TRUE(log.contains("using the built-in defaults", LogLevel::Error));
+  }
+}
+
 TEST(AdSettings, AKeyOfThousandsOfPartsIsRefusedNotParsed) {
   // Parsing it would overflow the stack.
   std::string deep = "GAME_BUNDLE = \"com.a.b\"\nx";
@@ -118,7 +134,7 @@ TEST(AdSettings, AKeyOfThousandsOfPartsIsRefusedNotParsed) {
   deep += " = 1\n";
   const AdSettingsRead r = parseAdSettings(deep, "ads.toml");
   ASSERT_EQ(r.errors.size(), 1U);
-  EXPECT_EQ(r.errors.front(), "ads.toml:2:1: more than 64 '.' on one line");
+  EXPECT_EQ(r.errors.front(), "ads.toml:2:1: more than 128 '.' on one line");
   EXPECT_TRUE(isDefault(r.settings));
 }
 
