@@ -28,7 +28,10 @@ int clampIndex(std::uint32_t v) {
 std::string shown(const toml::node& n) {
   if (n.is_string()) {
     const std::string& s = n.as_string()->get();
-    std::string cut = s.substr(0, 40);
+    std::size_t length = std::min<std::size_t>(s.size(), 40);
+    while (length > 0 && length < s.size() && (static_cast<unsigned char>(s[length]) & 0xC0) == 0x80)
+      --length;  // never inside a UTF-8 character
+    std::string cut = s.substr(0, length);
     if (cut.size() < s.size()) cut += "...";
     return "'" + cut + "'";
   }

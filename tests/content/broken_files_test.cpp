@@ -205,6 +205,9 @@ const Broken kBroken[] = {
      "'weapon[0].price' must be 0"},
     {"upper-case weapon key", File::Weapons, replaced(weaponsFile(), "\"rifle\"", "\"Rifle\""), "\"Rifle\"",
      "'weapon[3].key' must be 1 to 24 of a-z, 0-9 and _"},
+    {"long weapon key, quoted whole characters only", File::Weapons,
+     replaced(weaponsFile(), "\"rifle\"", "\"" + std::string(39, 'r') + "\xc3\xa9\""), "\"rrr",
+     "(got '" + std::string(39, 'r') + "...')"},
 
     {"enemy stat missing", File::Enemies, replaced(enemiesFile(), "damage = 6\n", ""), "[soldier]",
      "'soldier.damage' is missing"},
