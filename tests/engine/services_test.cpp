@@ -222,12 +222,18 @@ TEST(Executor, RunsHandedActionsAtTheEndOfTheFrameOnce) {
   EXPECT_EQ(runs, 1);
 }
 
-TEST(TimeScale, RefusesNegativeAndNonFiniteScales) {
+TEST(TimeScale, RefusesNegativeNonFiniteAndHugeScales) {
   Engine e;
   e.time().setTimeScale(-1);
   e.time().setTimeScale(std::numeric_limits<float>::quiet_NaN());
+  e.time().setTimeScale(1e30f);  // a frame's game time would not fit in ticks
+  e.time().setTimeScale(std::numeric_limits<float>::infinity());
   EXPECT_FLOAT_EQ(e.time().timeScale(), 1.0f);
+  EXPECT_EQ(e.log().entries().size(), 4u);
   EXPECT_TRUE(e.log().contains("refused", LogLevel::Error));
+  e.time().setTimeScale(Time::kMaxTimeScale);
+  e.frame(0.25);
+  EXPECT_EQ(e.time().gameStepTicks(), Time::toTicks(0.25) * 100);
 }
 
 }  // namespace
