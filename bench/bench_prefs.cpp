@@ -39,6 +39,7 @@ class TempStore {
 // Keys shaped like the game's, enough of them that lookups do not all hit one bucket.
 std::vector<std::string> makeKeys(const char* prefix) {
   std::vector<std::string> keys;
+  keys.reserve(256);
   for (int i = 0; i < 256; ++i) keys.push_back(std::string(prefix) + std::to_string(i));
   return keys;
 }

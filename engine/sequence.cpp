@@ -133,6 +133,7 @@ std::vector<std::string> Scheduler::liveNames() const {
   for (const auto& [id, record] : records_) named.emplace_back(id, record->name);
   std::sort(named.begin(), named.end());
   std::vector<std::string> names;
+  names.reserve(named.size());
   for (auto& [id, name] : named) names.push_back(std::move(name));
   return names;
 }

@@ -20,12 +20,13 @@ inline constexpr std::string_view NextDayYear = "NextDayYear";
 
 class DailyReward : public Component {
  public:
-  float _WaitBeforeActivating = 2.0f;  // seconds from scene start to the offer check
+  // The fields keep the names the scenes use, leading underscores and all.
+  float _WaitBeforeActivating = 2.0f;  // NOLINT(bugprone-reserved-identifier)  // seconds from scene start to the offer check
   Ref<Image> RewardsPanel;
   std::vector<Ref<Button>> dayRewardButton;  // index 0 = day 1; the cycle's length
   Ref<Image> RewardCollectedPanel;           // its first text receives the message
-  std::int32_t _Today = 0;                   // day of the year, taken at the offer check
-  std::int32_t _NextDay = 0;
+  std::int32_t _Today = 0;    // NOLINT(bugprone-reserved-identifier): day of the year, at the offer check
+  std::int32_t _NextDay = 0;  // NOLINT(bugprone-reserved-identifier)
 
   void CollectReward(std::int32_t dayToGet);
   void okayButton();

@@ -120,7 +120,8 @@ std::optional<float> Bot::grenadePitch(const GrenadeStats& stats, float distance
   float lastPitch = -20.0f;
   float lastReach = grenadeReach(stats, lastPitch, eyeHeight);
   if (distance < lastReach) return std::nullopt;
-  for (float pitch = lastPitch + 1.0f; pitch <= 45.0f; pitch += 1.0f) {
+  for (int degrees = -19; degrees <= 45; ++degrees) {
+    const float pitch = static_cast<float>(degrees);
     const float reach = grenadeReach(stats, pitch, eyeHeight);
     if (reach >= distance) {
       const float f = (distance - lastReach) / std::max(reach - lastReach, 1e-3f);

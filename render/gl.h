@@ -127,7 +127,7 @@ inline constexpr GLenum kInfoLogLength = 0x8B84;
 using Loader = void* (*)(const char* name);
 
 struct Functions {
-#define SP_GL_MEMBER(name, ret, params) ret(*name) params = nullptr;
+#define SP_GL_MEMBER(name, ret, params) ret(*name) params = nullptr;  // NOLINT(bugprone-macro-parentheses)
   SP_GL_FUNCTIONS(SP_GL_MEMBER)
 #undef SP_GL_MEMBER
 

@@ -10,7 +10,7 @@ void AdsPlatformDriver::onDestroy() {
 }
 
 AdsPlatform::AdsPlatform(Engine& engine, AdsPlatformOptions options)
-    : engine_(&engine), banners_(engine.executor(), std::move(options.banners)), videos_(std::move(options.videos)) {
+    : engine_(&engine), banners_(engine.executor(), options.banners), videos_(std::move(options.videos)) {
   Object& host = engine.scenes().persistent().createObject(kDriverName);
   host.add<AdsPlatformDriver>().platform_ = this;
   driver_ = &host;

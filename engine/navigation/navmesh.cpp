@@ -413,7 +413,7 @@ std::unique_ptr<NavMesh> NavMesh::build(std::span<const NavBox> boxes, const Nav
   impl->nav.reset(dtAllocNavMesh());
   if (!impl->nav || dtStatusFailed(impl->nav->init(data.get(), dataSize, DT_TILE_FREE_DATA)))
     return fail("initialising the Detour mesh failed");
-  data.release();  // The mesh frees it now.
+  static_cast<void>(data.release());  // the mesh frees it now
 
   const int polyCount = pmesh->npolys;
   const int searchNodes = std::clamp(polyCount, 64, kMaxSearchNodes);

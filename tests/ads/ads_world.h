@@ -39,7 +39,7 @@ inline std::filesystem::path writeTempFile(const std::string& name, const std::s
     if (c == '/') c = '_';
   const auto dir = std::filesystem::path(::testing::TempDir()) / ("sp_ads_" + tag);
   std::filesystem::create_directories(dir);
-  const auto file = dir / name;
+  auto file = dir / name;
   std::ofstream(file, std::ios::binary) << text;
   return file;
 }

@@ -253,7 +253,7 @@ TEST(Sequences, SceneUnloadEndsAllSequencesBeforeAnyDestroyCallback) {
         std::vector<std::string>* o;
         std::string name;
         ~Guard() { o->push_back("end " + name); }
-      } g{order, object().name()};
+      } g{order, object().name()};  // NOLINT(clang-analyzer-deadcode.DeadStores): its end is the point
       for (;;) co_await wait(1);
     }
     void start() override { startSequence(forever()); }

@@ -47,6 +47,7 @@ TEST(Physics, RaysSkipTriggersDisabledIgnoredAndEnclosingColliders) {
   sphere.add<SphereCollider>();
   auto hits = e.physics().raycastAll({0, 0, 0}, {0, 0, -1}, 100);
   std::vector<std::string> names;
+  names.reserve(hits.size());
   for (auto& h : hits) names.push_back(h.object()->name());
   EXPECT_EQ(names, (std::vector<std::string>{"Capsule", "Sphere"}));
   EXPECT_EQ(e.physics().raycast({0, 0, 0}, {0, 0, -1}, 100, kAllLayers)->object()->name(), "Ignored");

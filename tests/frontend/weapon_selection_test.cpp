@@ -145,7 +145,7 @@ TEST_P(BuyTest, BuysOnlyWeaponsOneToFiveWithEnoughCoins) {
   scene.weapons = c.weapons;
   engine.prefs().setInt(keys::PlayerCoins, c.coins);
   enter();
-  const std::string key = kKeys[static_cast<std::size_t>(c.select)];
+  const std::string& key = kKeys[static_cast<std::size_t>(c.select)];
   const std::string labelBefore = label(c.select);
   ASSERT_TRUE(scene.weaponButtons[static_cast<std::size_t>(c.select)]->press());
   if (c.select == 0) scene.buy->object().setActive(true);  // only reachable by a script

@@ -18,7 +18,6 @@
 namespace sp {
 namespace {
 
-using test::kStep;
 using test::LevelOptions;
 using test::LevelScene;
 using Strings = std::vector<std::string>;

@@ -5,6 +5,7 @@
 // frame with a step that divides every wait of the game exactly.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -111,7 +112,7 @@ class LevelScene {
   std::vector<std::string> watch(std::string_view path, double seconds) {
     std::vector<std::string> seen;
     Ref<Text> t(&text(path));
-    const int n = static_cast<int>(seconds / kStep + 0.5);
+    const int n = static_cast<int>(std::lround(seconds / kStep));
     for (int i = 0; i < n; ++i) {
       if (t && (seen.empty() || seen.back() != t->text)) seen.push_back(t->text);
       engine.frame(kStep);

@@ -275,6 +275,7 @@ TEST(PrefsDamagedFile, NeverOverwritesAnEarlierCopy) {
   const auto copies = setAsideCopies(file);
   EXPECT_EQ(copies.size(), earlier.size() + 2);
   std::vector<std::string> contents;
+  contents.reserve(copies.size());
   for (const auto& p : copies) contents.push_back(readBytes(p));
   for (unsigned round = 0; round < 2; ++round)
     EXPECT_EQ(std::count(contents.begin(), contents.end(), randomBytes(4096, 100 + round)), 1);

@@ -202,6 +202,7 @@ TEST(PrefsEntries, AreSortedByKeyInEveryStore) {
     prefs->setInt("a", 0);
     const auto entries = prefs->entries();
     std::vector<std::string> keys;
+    keys.reserve(entries.size());
     for (const auto& e : entries) keys.push_back(e.key);
     // Byte order, which for UTF-8 is code point order.
     EXPECT_EQ(keys, (std::vector<std::string>{"B", "a", "ab", "b", "é"}));
