@@ -1,6 +1,6 @@
 #include "kit/dead_body.h"
 
-#include "core/numbering.h"
+#include "core/economy.h"
 #include "core/saved_state.h"
 #include "engine/engine.h"
 

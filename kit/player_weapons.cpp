@@ -6,6 +6,7 @@
 #include "core/numbering.h"
 #include "core/saved_state.h"
 #include "engine/engine.h"
+#include "engine/saturating.h"
 #include "kit/player.h"
 
 namespace sp::kit {
