@@ -134,7 +134,7 @@ void CampaignDriver::inLevelSelection() {
 }
 
 void CampaignDriver::inLevel() {
-  GameManager* gm = GameManager::gameManager.get();
+  GameManager* gm = GameManager::gameManager(engine());
   if (!gm) return;
   const bool won = gm->WinCanvas && gm->WinCanvas->activeInHierarchy();
   const bool lost = gm->DeathCanvas && gm->DeathCanvas->activeInHierarchy();

@@ -14,8 +14,6 @@
 
 namespace sp::kit {
 
-Ref<WeaponBehaviour> WeaponBehaviour::lastWoken;
-
 Vec3 spreadDirection(Vec3 forward, float spreadDegrees, float u, float v) {
   const Vec3 f = glm::normalize(forward);
   if (!(spreadDegrees > 0)) return f;
@@ -27,8 +25,12 @@ Vec3 spreadDirection(Vec3 forward, float spreadDegrees, float u, float v) {
   return glm::normalize(f * std::cos(angle) + (side * std::cos(around) + up * std::sin(around)) * std::sin(angle));
 }
 
+WeaponBehaviour* WeaponBehaviour::lastWoken(Engine& engine) {
+  return engine.singletons().get<WeaponBehaviour>();
+}
+
 void WeaponBehaviour::awake() {
-  lastWoken = Ref<WeaponBehaviour>(this);
+  engine().singletons().set<WeaponBehaviour>(*this);
   player_ = object().getInParent<Player>();
   if (Object* f = object().find("MuzzleFlash")) flash_ = f;
   ammoInMagazine = std::max(stats.magazine, 0);

@@ -21,19 +21,19 @@ namespace sp {
 
 namespace {
 
-AdManager* ads() {
-  return AdManager::instance.get();
-}
-
 void activate(const Ref<Object>& object) {
   if (object) object->setActive(true);
 }
 
 }  // namespace
 
+GameManager* GameManager::gameManager(Engine& engine) {
+  return engine.singletons().get<GameManager>();
+}
+
 void GameManager::awake() {
   if (environment) scene().instantiate(environment);
-  gameManager = this;
+  engine().singletons().set<GameManager>(*this);
   kit::registerLevelEvents(*this);
 }
 
@@ -45,7 +45,7 @@ void GameManager::start() {
   InstantiatePlayer();
   if (CFCanvas) CFCanvas->object().setActive(true);
   const int* enemies = enemiesLeft();
-  if (EnemiesPooling* pool = EnemiesPooling::instance.get()) pool->PoolEnemies(enemies ? *enemies : 0);
+  if (EnemiesPooling* pool = EnemiesPooling::instance(engine())) pool->PoolEnemies(enemies ? *enemies : 0);
   updateEnemiesText();
   if (sceneStartClip && audioSource) audioSource->playOneShot(sceneStartClip);
   activate(explosives);
@@ -117,7 +117,7 @@ void GameManager::updateEnemiesText() {
 }
 
 void GameManager::onEnemyDead() {
-  if (EnemiesPooling* pool = EnemiesPooling::instance.get()) pool->InstantiateAnEnemy();
+  if (EnemiesPooling* pool = EnemiesPooling::instance(engine())) pool->InstantiateAnEnemy();
   int left = 0;
   if (int* enemies = enemiesLeft()) {
     *enemies = addSaturated(*enemies, -1);
@@ -151,13 +151,13 @@ void GameManager::addHeadshot() {
 }
 
 Sequence GameManager::wait() {
-  if (AdManager* a = ads()) a->HideSmallBanner();
+  if (AdManager* a = AdManager::instance(engine())) a->HideSmallBanner();
   co_await sp::wait(2.0);
   ActivateWinCanvas();
   co_await sp::wait(0.5);
-  if (AdManager* a = ads()) a->ShowSuccessBanner();
+  if (AdManager* a = AdManager::instance(engine())) a->ShowSuccessBanner();
   co_await sp::wait(2.0);
-  if (AdManager* a = ads()) a->Add1();
+  if (AdManager* a = AdManager::instance(engine())) a->Add1();
 }
 
 bool GameManager::isOpen(const Ref<Object>& screen) {
@@ -250,7 +250,7 @@ Sequence GameManager::ActivateDeathButtons() {
 }
 
 void GameManager::PauseButton() {
-  if (AdManager* a = ads()) a->ShowInterstitial();
+  if (AdManager* a = AdManager::instance(engine())) a->ShowInterstitial();
   if (CFCanvas) CFCanvas->sortingOrder = -1;
   time().setTimeScale(approximately(time().timeScale(), 0.0f) ? 1.0f : 0.0f);
   activate(PauseMenu);
@@ -265,7 +265,7 @@ void GameManager::ClosePauseMenu() {
 }
 
 void GameManager::toggleAutoshoot(bool newValue) {
-  if (kit::WeaponBehaviour* weapon = kit::WeaponBehaviour::lastWoken.get()) weapon->autoShoot = newValue;
+  if (kit::WeaponBehaviour* weapon = kit::WeaponBehaviour::lastWoken(engine())) weapon->autoShoot = newValue;
   prefs().setInt(keys::AutoShootState, newValue ? 1 : 0);
 }
 
@@ -287,8 +287,7 @@ void GameManager::RestartButton() {
 }
 
 void GameManager::onDestroy() {
-  kit::unregisterLevelEvents(*this);
-  if (AdManager* a = ads()) a->HideSuccessBanner();
+  if (AdManager* a = AdManager::instance(engine())) a->HideSuccessBanner();
 }
 
 }  // namespace sp

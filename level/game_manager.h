@@ -1,7 +1,8 @@
 #pragma once
 // The controller of a level scene: starts the level chosen in the front end, counts
 // the enemy deaths that the shooter kit reports, decides win and loss, and serves the
-// win, loss and pause screens. One per level scene, reached through `gameManager`.
+// win, loss and pause screens. One per level scene, reached through `gameManager` of
+// its engine.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,7 +21,8 @@ namespace sp {
 class GameManager : public Component, public kit::LevelEvents {
  public:
   Template environment;
-  static inline Ref<GameManager> gameManager;
+  // The controller of `engine`'s level scene, or nullptr.
+  static GameManager* gameManager(Engine& engine);
   bool isBombDiffuse = false;
   Clip winAudioClip;
   Ref<AudioSource> audioSource;

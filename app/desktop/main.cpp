@@ -92,7 +92,7 @@ int bench(sp::desktop::DesktopHost& host, const sp::desktop::Options& o) {
       worst = frames.back();
       worstAt = host.engine().time().time();
     }
-    sp::GameManager* gm = sp::GameManager::gameManager.get();
+    sp::GameManager* gm = sp::GameManager::gameManager(host.engine());
     if (gm && ((gm->WinCanvas && gm->WinCanvas->activeSelf()) || (gm->DeathCanvas && gm->DeathCanvas->activeSelf()))) {
       host.engine().scenes().load(sp::scenes::ZombiesLevels);
       ++restarts;

@@ -127,7 +127,7 @@ TEST_F(EnemyDeath, IsReportedOnceAndBeforeTheBodyReplacesTheEnemy) {
   EXPECT_EQ(level->count("enemy dead"), 1);
 }
 
-TEST_F(EnemyDeath, AGoneLevelIsNotCalledAndAnotherEnginesLevelIsNotOurs) {
+TEST_F(EnemyDeath, ReachesTheLevelOfItsOwnEngineOnlyAndAGoneOneNotAtAll) {
   Enemy& first = spawnEnemy({0, 0, 0});
   Enemy& second = spawnEnemy({5, 0, 0});
   World elsewhere;  // a second engine with a level registered last
@@ -135,14 +135,14 @@ TEST_F(EnemyDeath, AGoneLevelIsNotCalledAndAnotherEnginesLevelIsNotOurs) {
   Hit kill;
   kill.damage = 1000;
   first.takeHit(kill);
-  EXPECT_EQ(level->count("enemy dead"), 0);
-  EXPECT_EQ(elsewhere.level->count("enemy dead"), 0);
+  EXPECT_EQ(level->count("enemy dead"), 1);
+  EXPECT_TRUE(elsewhere.level->calls.empty());
 
-  registerLevelEvents(*level);
   level->object().destroy();
   frames(1);
   second.takeHit(kill);  // the controller went with its object
   EXPECT_TRUE(second.dead());
+  EXPECT_EQ(levelEvents(engine), nullptr);
 }
 
 struct CoinCase {

@@ -112,12 +112,12 @@ TEST_F(Weapons, ThePlayersOwnSwitchReachesOnlyOwnedWeaponsWhenTheGameAsks) {
 TEST_F(Weapons, TheStaticReferenceFollowsTheBehaviourThatWokeLast) {
   spawnPlayer();
   frames(1);
-  EXPECT_EQ(WeaponBehaviour::lastWoken.get(), weapons().behaviourInSlot(1));
+  EXPECT_EQ(WeaponBehaviour::lastWoken(engine), weapons().behaviourInSlot(1));
   Component& host = *playerRef->get<Player>();
   host.startSequence(weapons().selectWeapon(4, true, true));
-  EXPECT_EQ(WeaponBehaviour::lastWoken.get(), weapons().behaviourInSlot(4));
+  EXPECT_EQ(WeaponBehaviour::lastWoken(engine), weapons().behaviourInSlot(4));
   host.startSequence(weapons().selectWeapon(1, true, true));  // woke before: not again
-  EXPECT_EQ(WeaponBehaviour::lastWoken.get(), weapons().behaviourInSlot(4));
+  EXPECT_EQ(WeaponBehaviour::lastWoken(engine), weapons().behaviourInSlot(4));
 }
 
 TEST_F(Weapons, AShotDamagesWhatTheCameraLooksAtAndTheMagazineEmptiesAndRefills) {
@@ -227,8 +227,8 @@ TEST_F(AutoShoot, TheFlagCanBeChangedThroughTheStaticReference) {
   frames(1);
   seconds(0.5);
   EXPECT_EQ(inHand().shotsFired(), 0);
-  ASSERT_TRUE(WeaponBehaviour::lastWoken);
-  WeaponBehaviour::lastWoken->autoShoot = true;
+  ASSERT_TRUE(WeaponBehaviour::lastWoken(engine));
+  WeaponBehaviour::lastWoken(engine)->autoShoot = true;
   seconds(0.5);
   EXPECT_GT(inHand().shotsFired(), 0);
 }

@@ -59,7 +59,7 @@ TEST(GameManagerStart, PreparesTheStoredLevel) {
   EXPECT_EQ(player->transform().position(), (Vec3{4, 0, 5}));
   EXPECT_TRUE(level.open("Canvas/CFCanvas"));
   EXPECT_EQ(level.activeEnemies(), 3) << "the pool's limit of 3 out of 5";
-  EXPECT_EQ(EnemiesPooling::instance->pooledObjects.size(), 5u);
+  EXPECT_EQ(EnemiesPooling::instance(level.engine)->pooledObjects.size(), 5u);
   EXPECT_EQ(level.text("Canvas/enemiesLeftText").text, "5");
   ASSERT_EQ(level.engine.audio().history().size(), 1u);
   EXPECT_EQ(level.engine.audio().history()[0].clip, "start");
@@ -244,7 +244,7 @@ TEST(GameManagerWin, AKillAfterZeroRestartsTheSequenceButOpensNoSecondScreen) {
   ASSERT_TRUE(level.open(kWin));
   const int coins = level.key(keys::PlayerCoins);
   level.advance(3.0);
-  AdManager::instance->ShowSmallBanner();
+  AdManager::instance(level.engine)->ShowSmallBanner();
   level.kill();  // an enemy that did not come from the pool
   EXPECT_EQ(level.text("Canvas/enemiesLeftText").text, "-1");
   EXPECT_FALSE(level.smallBanner()->isVisible()) << "the restarted sequence hides the small banner again";
@@ -310,7 +310,7 @@ TEST(GameManagerLoss, EnemiesInPlayStopShootingAndAttacking) {
   o.enemy = kit::enemyTemplate(biter);
   LevelScene level(o);
   level.load();
-  const auto& pooled = EnemiesPooling::instance->pooledObjects;
+  const auto& pooled = EnemiesPooling::instance(level.engine)->pooledObjects;
   ASSERT_EQ(pooled.size(), 5u);
   level.gm().onPlayerDead("Player Died!");
   for (std::size_t i = 0; i < pooled.size(); ++i) {
@@ -403,7 +403,7 @@ TEST(GameManagerPause, TheAutoShootToggleAlsoSetsTheWeaponInHand) {
   LevelScene level;
   level.load();
   auto& weapon = level.engine.activeScene().createObject("Pistol").add<kit::WeaponBehaviour>();
-  ASSERT_EQ(kit::WeaponBehaviour::lastWoken.get(), &weapon);
+  ASSERT_EQ(kit::WeaponBehaviour::lastWoken(level.engine), &weapon);
   level.gm().toggleAutoshoot(true);
   EXPECT_TRUE(weapon.autoShoot);
   level.gm().toggleAutoshoot(false);

@@ -70,7 +70,7 @@ class LevelScene {
   void frames(int n) { engine.runFrames(n, kStep); }
 
   GameManager& gm() {
-    GameManager* g = GameManager::gameManager.get();
+    GameManager* g = GameManager::gameManager(engine);
     EXPECT_NE(g, nullptr);
     return *g;
   }
@@ -86,7 +86,7 @@ class LevelScene {
   // What the kit does for a kill: the report to the registered controller, the dead
   // body (no tag) in place of the enemy, and the coins when the body starts its removal.
   void kill() {
-    if (EnemiesPooling* pool = EnemiesPooling::instance.get())
+    if (EnemiesPooling* pool = EnemiesPooling::instance(engine))
       for (const Ref<Object>& e : pool->pooledObjects)
         if (e && e->activeInHierarchy() && e->compareTag("Enemy")) {
           e->setTag("Untagged");
@@ -128,9 +128,13 @@ class LevelScene {
 
   // Ads: what the stand-in SDK shows.
   sdk::BannerAds& banners() { return adsPlatform->banners(); }
-  const sdk::BannerView* smallBanner() { return AdManager::instance ? AdManager::instance->bannerView.get() : nullptr; }
+  const sdk::BannerView* smallBanner() {
+    const AdManager* ads = AdManager::instance(engine);
+    return ads ? ads->bannerView.get() : nullptr;
+  }
   const sdk::BannerView* successBanner() {
-    return AdManager::instance ? AdManager::instance->SuccessBannerView.get() : nullptr;
+    const AdManager* ads = AdManager::instance(engine);
+    return ads ? ads->SuccessBannerView.get() : nullptr;
   }
   bool interstitialOpen() { return banners().openInterstitial().has_value(); }
 
@@ -144,7 +148,7 @@ class LevelScene {
     engine.run(1.5, kStep);  // the four requests, then their loads
     ASSERT_TRUE(smallBanner() && smallBanner()->isLoaded());
     ASSERT_TRUE(successBanner() && successBanner()->isLoaded());
-    AdManager::instance->ShowSmallBanner();
+    AdManager::instance(engine)->ShowSmallBanner();
   }
 
   void buildLevel(Scene& s) {

@@ -51,9 +51,9 @@ TEST_F(PlayStateTest, PlayingMeansALivePlayerWithNoScreenOverTheLevel) {
   playLevel();
   ASSERT_EQ(engine().scenes().active().name(), scenes::ShootingLevels);
   EXPECT_TRUE(inPlay(engine()));
-  GameManager::gameManager->PauseButton();
+  GameManager::gameManager(engine())->PauseButton();
   EXPECT_FALSE(inPlay(engine()));
-  GameManager::gameManager->ClosePauseMenu();
+  GameManager::gameManager(engine())->ClosePauseMenu();
   EXPECT_TRUE(inPlay(engine()));
   auto* player = kit::findPlayer(engine())->get<kit::Player>();
   kit::Hit hit;
