@@ -1,7 +1,8 @@
 #pragma once
-// What the kit tells the level: enemy deaths, headshots and the player's death. The
-// level controller implements LevelEvents and registers itself with its engine, which
-// holds it as a weak handle, so a controller that is gone is never called.
+// What the kit tells the level: enemy deaths, headshots, the kill coins that fall due
+// and the player's death. The kit pays nothing itself: the level controller implements
+// LevelEvents and registers itself with its engine, which holds it as a weak handle,
+// so a controller that is gone is never called.
 #include <concepts>
 #include <string>
 
@@ -18,6 +19,9 @@ class LevelEvents {
   virtual void onEnemyDead() = 0;
   // A player's hit on a head scored; it may land just after the killing one.
   virtual void addHeadshot() = 0;
+  // A killed enemy's body has started its removal countdown: once per body, and never
+  // for one that stays for good. The kill's coins fall due now.
+  virtual void onBodyRemovalStarted() = 0;
   virtual void onPlayerDead(const std::string& message) = 0;
 };
 

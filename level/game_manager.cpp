@@ -150,6 +150,13 @@ void GameManager::addHeadshot() {
   totalHeadshots = addSaturated(totalHeadshots, 1);
 }
 
+void GameManager::onBodyRemovalStarted() {
+  Prefs& store = prefs();
+  // Read afresh each time: the win and the shop write these too.
+  store.setInt(keys::PlayerCoins, addSaturated(store.getInt(keys::PlayerCoins), kCoinsPerKill));
+  store.setInt(keys::Reward, addSaturated(store.getInt(keys::Reward), kCoinsPerKill));
+}
+
 Sequence GameManager::wait() {
   if (AdManager* a = AdManager::instance(engine())) a->HideSmallBanner();
   co_await sp::wait(2.0);

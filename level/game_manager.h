@@ -1,8 +1,8 @@
 #pragma once
 // The controller of a level scene: starts the level chosen in the front end, counts
 // the enemy deaths that the shooter kit reports, decides win and loss, and serves the
-// win, loss and pause screens. One per level scene, reached through `gameManager` of
-// its engine.
+// win, loss and pause screens, and pays the kills. One per level scene, reached
+// through `gameManager` of its engine.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,6 +67,8 @@ class GameManager : public Component, public kit::LevelEvents {
   // A loss: "Player Died!" from the kit, "Time Out!" from the countdown.
   void onPlayerDead(const std::string& message) override;
   void addHeadshot() override;
+  // A kill's coins, paid as its body starts its removal countdown.
+  void onBodyRemovalStarted() override;
   void ActivateLooseCanvas(const std::string& cause);
 
   void MainMenuButton();

@@ -36,6 +36,7 @@ class FakeLevel : public Component, public LevelEvents {
     calls.push_back({"player dead: " + message, time().time()});
   }
   void addHeadshot() override { calls.push_back({"headshot", time().time()}); }
+  void onBodyRemovalStarted() override { calls.push_back({"body removal", time().time()}); }
 
   int count(const std::string& what) const {
     int n = 0;

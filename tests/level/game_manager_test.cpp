@@ -179,6 +179,31 @@ INSTANTIATE_TEST_SUITE_P(Modes, WinButtons,
                            return testing_support::rowName("Mode", row.param.mode, "Level", row.param.level);
                          });
 
+// The kit reports a death, then the body's removal countdown: the kill's coins come
+// with the latter, into both totals, and stop at the top of the store value.
+TEST(GameManagerKills, ABodysRemovalPaysFiftyToCoinsAndReward) {
+  struct Case {
+    const char* name;
+    int coins, reward;
+    int coinsAfter, rewardAfter;
+  };
+  for (const Case& c : {Case{"a fresh level", 120, 0, 170, 50}, Case{"after a kill", 170, 50, 220, 100},
+                        Case{"near the top", 2147483600, 2147483647, 2147483647, 2147483647}}) {
+    SCOPED_TRACE(c.name);
+    LevelScene level(oneEnemyEach());
+    level.load();
+    level.setKey(keys::PlayerCoins, c.coins);
+    level.setKey(keys::Reward, c.reward);
+    kit::LevelEvents* events = kit::levelEvents(level.engine);
+    ASSERT_EQ(events, &level.gm());
+    events->onEnemyDead();
+    EXPECT_EQ(level.key(keys::PlayerCoins), c.coins) << "the death alone pays nothing";
+    events->onBodyRemovalStarted();
+    EXPECT_EQ(level.key(keys::PlayerCoins), c.coinsAfter);
+    EXPECT_EQ(level.key(keys::Reward), c.rewardAfter);
+  }
+}
+
 TEST(GameManagerWin, FourKillsPayFourHundredAndTheWinScreenCountsThemUp) {
   LevelOptions o;
   o.enemies.assign(50, 4);

@@ -83,8 +83,8 @@ class LevelScene {
   bool open(std::string_view path) { return obj(path).activeSelf(); }
   int activeEnemies() { return static_cast<int>(engine.findAllWithTag("Enemy").size()); }
 
-  // What the kit does for a kill: the report to the registered controller, the dead
-  // body (no tag) in place of the enemy, and the coins when the body starts its removal.
+  // What the kit reports for a kill: the death to the registered controller, the dead
+  // body (no tag) in place of the enemy, and its removal countdown starting.
   void kill() {
     if (EnemiesPooling* pool = EnemiesPooling::instance(engine))
       for (const Ref<Object>& e : pool->pooledObjects)
@@ -92,11 +92,10 @@ class LevelScene {
           e->setTag("Untagged");
           break;
         }
-    setKey(keys::PlayerCoins, key(keys::PlayerCoins) + 50);
-    setKey(keys::Reward, key(keys::Reward) + 50);
     kit::LevelEvents* events = kit::levelEvents(engine);
     ASSERT_NE(events, nullptr) << "the controller registers itself with the kit";
     events->onEnemyDead();
+    events->onBodyRemovalStarted();
   }
 
   // Frames (of kStep) until `done` holds, at most `limit`; -1 when it never does.
