@@ -6,11 +6,11 @@
 #include <utility>
 #include <vector>
 
-#include "core/saved_state.h"
 #include "engine/camera.h"
 #include "engine/engine.h"
 #include "kit/damage.h"
 #include "kit/player.h"
+#include "kit/player_weapons.h"
 
 namespace sp::kit {
 
@@ -38,7 +38,7 @@ void WeaponBehaviour::awake() {
 }
 
 void WeaponBehaviour::start() {
-  autoShoot = prefs().getInt(keys::AutoShootState) == 1;
+  if (const auto* rig = object().getInParent<PlayerWeapons>()) autoShoot = rig->autoShootAtStart;
 }
 
 Player* WeaponBehaviour::player() const {

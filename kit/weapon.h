@@ -32,7 +32,7 @@ class WeaponBehaviour : public Component {
   static WeaponBehaviour* lastWoken(Engine& engine);
 
   WeaponStats stats;
-  bool autoShoot = false;
+  bool autoShoot = false;  // taken from the rig's autoShootAtStart when it starts
   int ammoInMagazine = 0;
   int reserveAmmo = -1;  // -1: no limit
   Clip fireSound;

@@ -14,6 +14,8 @@
 #include "engine/prefs/prefs.h"
 #include "engine/time.h"
 #include "kit/enemy.h"
+#include "kit/player_rig.h"
+#include "kit/player_weapons.h"
 #include "kit/weapon.h"
 #include "level/enemies_pooling.h"
 
@@ -108,7 +110,15 @@ void GameManager::InstantiatePlayer() {
                 "; the player starts at the controller");
     spawn = &object();
   }
-  scene().instantiate(player, spawn->transform().position(), spawn->transform().rotation());
+  // The rig starts on the chosen weapon, and its weapons take the auto-shoot setting.
+  const int weapon = prefs().getInt(keys::SelectedWeapon);
+  if (!hasWeaponSlot(weapon))
+    log().error("GameManager: SelectedWeapon " + std::to_string(weapon) +
+                " is not a weapon index; the player starts on slot " + std::to_string(weaponSlot(weapon)));
+  const kit::RigStart start{weaponSlot(weapon), prefs().getInt(keys::AutoShootState) == 1};
+  Object& rig =
+      kit::instantiatePlayer(scene(), player, start, spawn->transform().position(), spawn->transform().rotation());
+  playerWeapons_ = rig.get<kit::PlayerWeapons>();
 }
 
 void GameManager::updateEnemiesText() {
@@ -273,6 +283,8 @@ void GameManager::ClosePauseMenu() {
 
 void GameManager::toggleAutoshoot(bool newValue) {
   if (kit::WeaponBehaviour* weapon = kit::WeaponBehaviour::lastWoken(engine())) weapon->autoShoot = newValue;
+  // Weapons that start later take the new value, as from the key.
+  if (kit::PlayerWeapons* weapons = playerWeapons_.get()) weapons->autoShootAtStart = newValue;
   prefs().setInt(keys::AutoShootState, newValue ? 1 : 0);
 }
 

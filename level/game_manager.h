@@ -16,6 +16,10 @@
 #include "engine/ui/widgets.h"
 #include "kit/level_events.h"
 
+namespace sp::kit {
+class PlayerWeapons;
+}
+
 namespace sp {
 
 class GameManager : public Component, public kit::LevelEvents {
@@ -98,6 +102,7 @@ class GameManager : public Component, public kit::LevelEvents {
 
   // SelectedLevel as stored; progress is only written when it is the level played.
   int storedLevel_ = 0;
+  Ref<kit::PlayerWeapons> playerWeapons_;
 };
 
 }  // namespace sp

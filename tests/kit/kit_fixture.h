@@ -124,7 +124,7 @@ class World {
   Object& floor(float side = 40) { return box("Floor", {0, -0.5f, 0}, {side, 1, side}); }
 
   Object& spawnPlayer(Vec3 feet = {0, 0, 0}, float yawDegrees = 0, PlayerSettings settings = armed()) {
-    Object& p = scene().instantiate(playerTemplate(settings), feet, yawPitch(yawDegrees));
+    Object& p = instantiatePlayer(scene(), playerTemplate(settings), rigStart, feet, yawPitch(yawDegrees));
     playerRef = Ref<Object>(&p);
     return p;
   }
@@ -153,6 +153,7 @@ class World {
   }
 
   Engine engine;
+  RigStart rigStart;  // what the game would decide for the next player
   FakeLevel* level = nullptr;
   Ref<Object> playerRef;
 };

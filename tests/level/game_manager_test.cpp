@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/numbering.h"
 #include "core/saved_state.h"
 #include "kit/enemy.h"
+#include "kit/player_rig.h"
+#include "kit/player_weapons.h"
 #include "kit/weapon.h"
 #include "level/game_time_controller.h"
 #include "level_scene.h"
@@ -422,6 +425,72 @@ TEST(GameManagerPause, ATimeScaleHolderInTheSceneUndoesThePauseNextFrame) {
   level.frames(1);
   EXPECT_FLOAT_EQ(level.engine.time().timeScale(), 1.0f);
   EXPECT_TRUE(level.open("Canvas/PauseMenu"));
+}
+
+// The kit's player rig with three weapons, as the level creates it.
+LevelOptions withRig() {
+  LevelOptions o;
+  o.extra = [](Scene&, GameManager& gm) {
+    kit::PlayerSettings rig;
+    for (const char* key : {"pistol", "rifle", "sniper"})
+      rig.weapons.push_back({.name = key, .key = key, .damage = 10, .fireInterval = 0.5f, .range = 50, .magazine = 5});
+    gm.player = kit::playerTemplate(rig);
+  };
+  return o;
+}
+
+struct PlayerStartCase {
+  const char* name;
+  std::optional<int> selectedWeapon, autoShootState;
+  int slot;
+  bool autoShoot;
+  const char* error;  // part of the error line, or nullptr for none
+};
+
+class PlayerStart : public testing::TestWithParam<PlayerStartCase> {};
+
+// A stored value that is no weapon index starts on weapon 0, as the bomb hands it back.
+TEST_P(PlayerStart, ThePlayerHoldsTheSelectedWeaponWithTheStoredAutoShoot) {
+  const PlayerStartCase& c = GetParam();
+  LevelScene level(withRig());
+  if (c.selectedWeapon) level.setKey(keys::SelectedWeapon, *c.selectedWeapon);
+  if (c.autoShootState) level.setKey(keys::AutoShootState, *c.autoShootState);
+  level.load();
+  level.frames(1);  // the weapon in hand starts
+  auto* weapons = level.engine.findWithTag("Player")->get<kit::PlayerWeapons>();
+  ASSERT_NE(weapons, nullptr);
+  EXPECT_EQ(weapons->currentWeapon(), c.slot);
+  ASSERT_NE(weapons->currentBehaviour(), nullptr);
+  EXPECT_EQ(weapons->currentBehaviour()->autoShoot, c.autoShoot);
+  if (c.error)
+    EXPECT_TRUE(level.engine.log().contains(c.error, LogLevel::Error));
+  else
+    EXPECT_FALSE(level.engine.log().contains("SelectedWeapon", LogLevel::Error));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stored, PlayerStart,
+    testing::Values(PlayerStartCase{"KeysMissing", std::nullopt, std::nullopt, 1, false, nullptr},
+                    PlayerStartCase{"Sniper", 2, 1, 3, true, nullptr},
+                    PlayerStartCase{"AutoShootOff", 1, 0, 2, false, nullptr},
+                    PlayerStartCase{"AutoShootOtherThan1", 0, 2, 1, false, nullptr},
+                    PlayerStartCase{"MinusOne", -1, 1, 1, true, "SelectedWeapon -1 is not a weapon index"},
+                    PlayerStartCase{"Top", 2147483647, 0, 1, false, "SelectedWeapon 2147483647 is not a weapon index"}),
+    testing_support::caseName<PlayerStartCase>);
+
+TEST(GameManagerPause, TheAutoShootToggleAlsoReachesTheWeaponsThatStartLater) {
+  LevelScene level(withRig());
+  level.load();
+  level.frames(1);
+  auto* weapons = level.engine.findWithTag("Player")->get<kit::PlayerWeapons>();
+  kit::WeaponBehaviour* pistol = weapons->currentBehaviour();
+  ASSERT_EQ(kit::WeaponBehaviour::lastWoken(level.engine), pistol);
+  level.gm().toggleAutoshoot(true);
+  EXPECT_TRUE(pistol->autoShoot);
+  weapons->startSequence(weapons->selectWeapon(3, true, true));
+  level.frames(1);
+  EXPECT_TRUE(weapons->currentBehaviour()->autoShoot) << "as from the key";
+  EXPECT_EQ(level.key(keys::AutoShootState), 1);
 }
 
 TEST(GameManagerPause, TheAutoShootToggleAlsoSetsTheWeaponInHand) {
