@@ -28,7 +28,7 @@ class PlayStateTest : public ::testing::Test {
   void playLevel() {
     engine().prefs().setInt(keys::SelectedMode, kModeShooting);
     engine().prefs().setInt(keys::SelectedLevel, 0);
-    engine().scenes().load(scenes::ShootingLevels);
+    engine().scenes().load(levelSceneOf(kModeShooting));
     run(0.5);
   }
   bool shown(const char* path) {
@@ -49,7 +49,7 @@ TEST_F(PlayStateTest, PlayingMeansALivePlayerWithNoScreenOverTheLevel) {
   run(6.5);
   EXPECT_FALSE(inPlay(engine()));
   playLevel();
-  ASSERT_EQ(engine().scenes().active().name(), scenes::ShootingLevels);
+  ASSERT_EQ(engine().scenes().active().name(), levelSceneOf(kModeShooting));
   EXPECT_TRUE(inPlay(engine()));
   GameManager::gameManager(engine())->PauseButton();
   EXPECT_FALSE(inPlay(engine()));
