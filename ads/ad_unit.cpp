@@ -1,15 +1,10 @@
 #include "ads/ad_unit.h"
 
-#include "core/data_dir.h"
-#include "core/data_files.h"
-
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
-#include <toml++/toml.h>
 
+#include "core/data_dir.h"
+#include "core/data_files.h"
 #include "engine/log.h"
 
 namespace sp {
@@ -24,9 +19,9 @@ bool allDigits(std::string_view s, std::size_t count) {
   return s.size() == count && std::all_of(s.begin(), s.end(), isDigit);
 }
 
-// "ca-app-pub-" + 16 digits + separator + 10 digits.
+// "tirva-app-" + 16 digits + separator + 10 digits.
 bool isNetworkId(std::string_view s, char separator) {
-  constexpr std::string_view kPrefix = "ca-app-pub-";
+  constexpr std::string_view kPrefix = "tirva-app-";
   if (s.substr(0, kPrefix.size()) != kPrefix) return false;
   s.remove_prefix(kPrefix.size());
   const auto cut = s.find(separator);
@@ -60,7 +55,7 @@ bool isAppId(std::string_view s) { return isNetworkId(s, '~'); }
 bool isUnitId(std::string_view s) { return isNetworkId(s, '/'); }
 bool isVideoGameId(std::string_view s) { return allDigits(s, 7); }
 
-constexpr std::string_view kUnitForm = "\"ca-app-pub-\" followed by 16 digits, \"/\" and 10 digits";
+constexpr std::string_view kUnitForm = "\"tirva-app-\" followed by 16 digits, \"/\" and 10 digits";
 
 struct StringKey {
   std::string_view name;
@@ -79,7 +74,7 @@ const std::vector<StringKey>& stringKeys() {
       {"MARLO_ADS_ID", [](S& s) -> std::string& { return s.adUnit.MARLO_ADS_ID; }, isVideoGameId,
        "7 decimal digits"},
       {"TIRVA_ID", [](S& s) -> std::string& { return s.adUnit.TIRVA_ID; }, isAppId,
-       "\"ca-app-pub-\" followed by 16 digits, \"~\" and 10 digits"},
+       "\"tirva-app-\" followed by 16 digits, \"~\" and 10 digits"},
       {"TIRVA_BANNER", [](S& s) -> std::string& { return s.adUnit.TIRVA_BANNER; }, isUnitId, kUnitForm},
       {"TIRVA_SUCCESSSBANNER", [](S& s) -> std::string& { return s.adUnit.TIRVA_SUCCESSSBANNER; }, isUnitId,
        kUnitForm},
@@ -99,18 +94,23 @@ std::string at(const std::string& source, const toml::source_position& pos) {
   return source + ":" + std::to_string(pos.line) + ":" + std::to_string(pos.column) + ": ";
 }
 
+std::string describe(const std::string& source, const DataFileProblem& problem) {
+  if (problem.line == 0) return source + ": " + problem.message;
+  return source + ":" + std::to_string(problem.line) + ":" + std::to_string(problem.column) + ": " + problem.message;
+}
+
 }  // namespace
 
 AdSettings defaultAdSettings() {
   AdSettings s;
   s.adUnit.GAME_BUNDLE = "com.example.strikepoint";
   s.adUnit.MARLO_ADS_ID = "0000000";
-  s.adUnit.TIRVA_ID = "ca-app-pub-0000000000000000~0000000000";
-  s.adUnit.TIRVA_BANNER = "ca-app-pub-0000000000000000/0000000001";
-  s.adUnit.TIRVA_SUCCESSSBANNER = "ca-app-pub-0000000000000000/0000000002";
-  s.adUnit.TIRVA_INTERSITIAL_LOW = "ca-app-pub-0000000000000000/0000000003";
-  s.adUnit.TIRVA_INTERSITIAL_HIGH = "ca-app-pub-0000000000000000/0000000004";
-  s.adUnit.TIRVA_REWARDEDVIDEO = "ca-app-pub-0000000000000000/0000000005";
+  s.adUnit.TIRVA_ID = "tirva-app-0000000000000000~0000000000";
+  s.adUnit.TIRVA_BANNER = "tirva-app-0000000000000000/0000000001";
+  s.adUnit.TIRVA_SUCCESSSBANNER = "tirva-app-0000000000000000/0000000002";
+  s.adUnit.TIRVA_INTERSITIAL_LOW = "tirva-app-0000000000000000/0000000003";
+  s.adUnit.TIRVA_INTERSITIAL_HIGH = "tirva-app-0000000000000000/0000000004";
+  s.adUnit.TIRVA_REWARDEDVIDEO = "tirva-app-0000000000000000/0000000005";
   s.publisherStoreName = "Strikepoint";
   s.enableTestMode = false;
   return s;
@@ -118,20 +118,13 @@ AdSettings defaultAdSettings() {
 
 AdSettingsRead parseAdSettings(std::string_view text, const std::string& sourceName) {
   AdSettingsRead out{defaultAdSettings(), {}};
-  // This flat file has no use for more than a few dots on a line.
-  constexpr std::size_t kMaxDotsPerLine = 64;
-  if (const std::size_t line = lineWithTooManyDots(text, kMaxDotsPerLine)) {
-    out.errors.push_back(sourceName + ":" + std::to_string(line) + ":1: more than " +
-                         std::to_string(kMaxDotsPerLine) + " '.' on one line");
+  DataFileProblem problem;
+  std::optional<toml::table> parsed = parseDataFile(text, sourceName, problem);
+  if (!parsed) {
+    out.errors.push_back(describe(sourceName, problem));
     return out;
   }
-  toml::table root;
-  try {
-    root = toml::parse(text, sourceName);
-  } catch (const toml::parse_error& e) {
-    out.errors.push_back(at(sourceName, e.source().begin) + std::string(e.description()));
-    return out;
-  }
+  const toml::table& root = *parsed;
 
   AdSettings read = defaultAdSettings();
   for (auto&& [key, node] : root) {
@@ -168,14 +161,10 @@ AdSettingsRead parseAdSettings(std::string_view text, const std::string& sourceN
 }
 
 AdSettings loadAdSettings(const std::filesystem::path& file, Log& log) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    log.error(file.string() + ": the advertising settings cannot be read; using the built-in defaults");
-    return defaultAdSettings();
-  }
-  std::ostringstream text;
-  text << in.rdbuf();
-  AdSettingsRead r = parseAdSettings(text.str(), file.string());
+  DataFileProblem problem;
+  const std::optional<std::string> text = readDataFile(file, problem);
+  AdSettingsRead r = text ? parseAdSettings(*text, file.string())
+                          : AdSettingsRead{defaultAdSettings(), {describe(file.string(), problem)}};
   for (const auto& e : r.errors) log.error(e);
   if (!r.errors.empty()) log.error(file.string() + ": advertising settings refused; using the built-in defaults");
   return r.settings;

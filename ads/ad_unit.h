@@ -9,9 +9,9 @@
 //   GAME_BUNDLE            reverse-domain package id ("com.studio.game")
 //   PUBLISHER_STORE_NAME   the publisher's store name, spaces written as "+"
 //   MARLO_ADS_ID           7 digits
-//   TIRVA_ID               "ca-app-pub-" + 16 digits + "~" + 10 digits
+//   TIRVA_ID               "tirva-app-" + 16 digits + "~" + 10 digits
 //   TIRVA_BANNER, TIRVA_SUCCESSSBANNER, TIRVA_INTERSITIAL_LOW, TIRVA_INTERSITIAL_HIGH,
-//   TIRVA_REWARDEDVIDEO    "ca-app-pub-" + 16 digits + "/" + 10 digits
+//   TIRVA_REWARDEDVIDEO    "tirva-app-" + 16 digits + "/" + 10 digits
 //   enableTestMode         boolean: the initial value of AdManager::enableTestMode
 // A file that is missing or has any problem is reported (file:line:column: problem)
 // and replaced as a whole by the built-in defaults, which have the same forms and

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
@@ -128,6 +129,28 @@ std::optional<double> number(const std::string& s) {
   return v;
 }
 
+// A whole number in decimal digits from `lo` to `hi`.
+std::optional<long long> wholeNumber(const std::string& s, long long lo, long long hi) {
+  long long v = 0;
+  const char* end = s.data() + s.size();
+  auto [p, ec] = std::from_chars(s.data(), end, v);
+  if (ec != std::errc() || p != end || v < lo || v > hi) return std::nullopt;
+  return v;
+}
+
+// A number within a float's range: converting a larger one is undefined.
+std::optional<float> floatNumber(const std::string& s) {
+  const auto v = number(s);
+  if (!v || std::fabs(*v) > std::numeric_limits<float>::max()) return std::nullopt;
+  return static_cast<float>(*v);
+}
+
+// Text that is not valid UTF-8 (a log line quoting a data file, a key a script set) is
+// written with U+FFFD in its place rather than stopping the dump.
+std::string jsonText(const json& j) {
+  return j.dump(2, ' ', false, json::error_handler_t::replace);
+}
+
 std::optional<bool> flag(const std::string& s) {
   if (s == "true" || s == "on" || s == "1") return true;
   if (s == "false" || s == "off" || s == "0") return false;
@@ -205,7 +228,7 @@ ScenarioRunner::ScenarioRunner(Host& host, std::ostream& out) : host_(host), out
   commands_["load"] = [this, need](const Args& a) {
     if (auto e = need(a, 2, "load NAME|INDEX"); !e.empty()) return e;
     Engine& engine = host_.engine();
-    auto index = number(a[1]);
+    const auto index = wholeNumber(a[1], 0, std::numeric_limits<int>::max());
     const bool ok = index ? engine.scenes().load(static_cast<int>(*index)) : engine.scenes().load(a[1]);
     if (!ok) return "scene '" + a[1] + "' is not in the build list";
     host_.frame(step_);  // it switches in at the end of this frame
@@ -238,9 +261,9 @@ ScenarioRunner::ScenarioRunner(Host& host, std::ostream& out) : host_(host), out
     Object* o = object(a[1], error);
     if (!o) return error;
     auto* s = o->get<Slider>();
-    auto v = number(a[2]);
+    auto v = floatNumber(a[2]);
     if (!s || !v) return "'" + o->path() + "' has no slider, or '" + a[2] + "' is not a number";
-    return s->drag(static_cast<float>(*v)) ? std::string() : "slider '" + o->path() + "' is not usable";
+    return s->drag(*v) ? std::string() : "slider '" + o->path() + "' is not usable";
   };
   for (const char* verb : {"hold", "release"}) {
     const bool held = std::string_view(verb) == "hold";
@@ -253,14 +276,23 @@ ScenarioRunner::ScenarioRunner(Host& host, std::ostream& out) : host_(host), out
     };
   }
   commands_["set"] = [this](const Args& a) {
-    // set KEY VALUE: a number with a decimal point is stored as a float.
-    if (a.size() != 3 && a.size() != 4) return std::string("usage: set KEY [int|float] VALUE");
+    // set KEY VALUE: a number with a decimal point or an exponent is stored as a float.
+    if ((a.size() != 3 && a.size() != 4) || (a.size() == 4 && a[2] != "int" && a[2] != "float"))
+      return std::string("usage: set KEY [int|float] VALUE");
     const std::string& text = a.back();
-    auto v = number(text);
-    if (!v) return "'" + text + "' is not a number";
     const bool asFloat = a.size() == 4 ? a[2] == "float" : text.find_first_of(".eE") != std::string::npos;
-    if (asFloat) host_.engine().prefs().setFloat(a[1], static_cast<float>(*v));
-    else host_.engine().prefs().setInt(a[1], static_cast<std::int32_t>(*v));
+    if (asFloat) {
+      const auto v = floatNumber(text);
+      if (!v) return "'" + text + "' is not a number that a float can hold";
+      host_.engine().prefs().setFloat(a[1], *v);
+    } else {
+      using Limits = std::numeric_limits<std::int32_t>;
+      const auto v = wholeNumber(text, Limits::min(), Limits::max());
+      if (!v)
+        return "'" + text + "' is not a whole number from " + std::to_string(Limits::min()) + " to " +
+               std::to_string(Limits::max());
+      host_.engine().prefs().setInt(a[1], static_cast<std::int32_t>(*v));
+    }
     return std::string();
   };
   commands_["get"] = [this, need](const Args& a) {
@@ -284,18 +316,18 @@ ScenarioRunner::ScenarioRunner(Host& host, std::ostream& out) : host_(host), out
   };
   commands_["date"] = [this, need](const Args& a) {
     if (auto e = need(a, 2, "date YYYY-MM-DD"); !e.empty()) return e;
-    Date d;
-    if (std::sscanf(a[1].c_str(), "%d-%d-%d", &d.year, &d.month, &d.day) != 3 || !d.valid())
-      return "'" + a[1] + "' is not a date YYYY-MM-DD";
-    host_.engine().app().setLocalDate(d);
+    const auto d = Date::parse(a[1]);
+    if (!d) return "'" + a[1] + "' is not a date YYYY-MM-DD";
+    host_.engine().app().setLocalDate(*d);
     return std::string();
   };
   commands_["timescale"] = [this, need](const Args& a) {
     if (auto e = need(a, 2, "timescale VALUE"); !e.empty()) return e;
-    auto v = number(a[1]);
+    const auto v = floatNumber(a[1]);
     if (!v) return "'" + a[1] + "' is not a number";
-    host_.engine().time().setTimeScale(static_cast<float>(*v));
-    return std::string();
+    Time& time = host_.engine().time();
+    time.setTimeScale(*v);
+    return time.timeScale() == *v ? std::string() : "the time scale " + a[1] + " was refused";
   };
   commands_["restart"] = [this](const Args&) {
     host_.restart();
@@ -306,14 +338,14 @@ ScenarioRunner::ScenarioRunner(Host& host, std::ostream& out) : host_(host), out
     return std::string();
   };
   commands_["dump"] = [this](const Args& a) {
-    const json state = dumpState(host_.engine(), &host_);
+    const std::string state = jsonText(dumpState(host_.engine(), &host_));
     if (a.size() < 2) {
-      out_ << state.dump(2) << "\n";
+      out_ << state << "\n";
       return std::string();
     }
     std::ofstream f(a[1]);
     if (!f) return "cannot write '" + a[1] + "'";
-    f << state.dump(2) << "\n";
+    f << state << "\n";
     return std::string();
   };
   commands_["print"] = [object, this, need](const Args& a) {
@@ -321,7 +353,7 @@ ScenarioRunner::ScenarioRunner(Host& host, std::ostream& out) : host_(host), out
     std::string error;
     Object* o = object(a[1], error);
     if (!o) return error;
-    out_ << describeObject(*o).dump(2) << "\n";
+    out_ << jsonText(describeObject(*o)) << "\n";
     return std::string();
   };
   commands_["echo"] = [this](const Args& a) {
@@ -347,11 +379,15 @@ std::string ScenarioRunner::run(const Args& a) {
     frames = frames || amount.back() == 'f';
     amount.pop_back();
   }
-  auto v = number(amount);
-  if (!v || *v < 0) return "'" + a[1] + "' is not a length of time";
   if (frames) {
-    for (int i = 0; i < static_cast<int>(*v); ++i) host_.frame(step_);
+    const auto n = wholeNumber(amount, 0, std::numeric_limits<int>::max());
+    if (!n)
+      return "'" + a[1] + "' is not a whole number of frames from 0 to " +
+             std::to_string(std::numeric_limits<int>::max());
+    for (long long i = 0; i < *n; ++i) host_.frame(step_);
   } else {
+    auto v = number(amount);
+    if (!v || *v < 0) return "'" + a[1] + "' is not a length of time";
     // As Engine::run: frames until that much real time has passed.
     const Ticks end = engine.time().realTicks() + Time::toTicks(*v);
     const Ticks stepTicks = std::max<Ticks>(1, Time::toTicks(step_));

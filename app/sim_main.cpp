@@ -64,12 +64,12 @@ bool parse(int argc, char** argv, Options& o, std::string& error) {
     } else if (arg == "--date") {
       const char* v = value("--date");
       if (!v) return false;
-      sp::Date d;
-      if (std::sscanf(v, "%d-%d-%d", &d.year, &d.month, &d.day) != 3 || !d.valid()) {
+      const auto d = sp::Date::parse(v);
+      if (!d) {
         error = std::string("--date: '") + v + "' is not a date YYYY-MM-DD";
         return false;
       }
-      o.game.date = d;
+      o.game.date = *d;
     } else if (arg == "--offline") {
       o.game.offline = true;
     } else if (arg == "--step") {

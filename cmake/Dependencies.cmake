@@ -2,12 +2,12 @@
 find_package(SQLite3 REQUIRED)
 find_package(Threads REQUIRED)
 find_package(glm REQUIRED)
-find_package(tomlplusplus QUIET)
-if(NOT tomlplusplus_FOUND)
-  find_package(PkgConfig REQUIRED)
-  pkg_check_modules(tomlplusplus REQUIRED IMPORTED_TARGET tomlplusplus)
-  add_library(tomlplusplus::tomlplusplus ALIAS PkgConfig::tomlplusplus)
-endif()
+# toml++ is compiled from its headers in one file of ours (core/toml_library.cpp), not
+# linked from Debian's build of it, so that the sanitizer builds check the parser too.
+find_path(TOMLPLUSPLUS_INCLUDE_DIR toml++/toml.h REQUIRED)
+add_library(tomlplusplus_headers INTERFACE)
+target_include_directories(tomlplusplus_headers INTERFACE ${TOMLPLUSPLUS_INCLUDE_DIR})
+target_compile_definitions(tomlplusplus_headers INTERFACE TOML_HEADER_ONLY=0)
 find_package(nlohmann_json REQUIRED)
 
 # Recast/Detour ship neither a CMake config nor a pkg-config file.

@@ -1,5 +1,8 @@
 #include "engine/app.h"
 
+#include <algorithm>
+#include <charconv>
+
 namespace sp {
 
 namespace {
@@ -13,6 +16,23 @@ bool Date::valid() const {
   if (month < 1 || month > 12 || day < 1) return false;
   const int last = kDays[month - 1] + (month == 2 && isLeapYear(year) ? 1 : 0);
   return day <= last;
+}
+
+std::optional<Date> Date::parse(std::string_view text) {
+  // Digits only, and few enough of them that no part can overflow.
+  constexpr std::size_t kWidths[3] = {4, 2, 2};
+  int parts[3] = {};
+  for (std::size_t i = 0; i < 3; ++i) {
+    const std::size_t n = i < 2 ? text.find('-') : text.size();
+    if (n == std::string_view::npos || n == 0 || n > kWidths[i]) return std::nullopt;
+    const std::string_view digits = text.substr(0, n);
+    if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) return std::nullopt;
+    std::from_chars(digits.data(), digits.data() + n, parts[i]);
+    text.remove_prefix(i < 2 ? n + 1 : n);
+  }
+  const Date d{parts[0], parts[1], parts[2]};
+  if (d.year < 1 || !d.valid()) return std::nullopt;
+  return d;
 }
 
 int Date::dayOfYear() const {

@@ -3,8 +3,10 @@
 // timeout, the local date and a seeded random source. This class is the headless
 // form that tests and the runner drive; the desktop game overrides what it must.
 #include <cstdint>
+#include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace sp {
@@ -17,6 +19,8 @@ struct Date {
   int dayOfYear() const;
   bool valid() const;
   static bool isLeapYear(int year);
+  // "YYYY-MM-DD" (years 1 to 9999, month and day of one or two digits), a valid date.
+  static std::optional<Date> parse(std::string_view text);
   friend bool operator==(const Date&, const Date&) = default;
 };
 

@@ -15,8 +15,9 @@ Ticks Time::toTicks(double seconds) {
 }
 
 void Time::setTimeScale(float scale) {
-  if (!std::isfinite(scale) || scale < 0) {
-    log_.error("Time scale " + std::to_string(scale) + " refused: it must be a finite value of 0 or more");
+  if (!(scale >= 0 && scale <= kMaxTimeScale)) {  // also NaN
+    log_.error("Time scale " + std::to_string(scale) + " refused: it must be from 0 to " +
+               std::to_string(static_cast<int>(kMaxTimeScale)));
     return;
   }
   timeScale_ = scale;

@@ -22,7 +22,9 @@ class Time {
   explicit Time(Log& log) : log_(log) {}
 
   float timeScale() const { return timeScale_; }
-  // Applies from the next frame's step. Negative or non-finite values are refused.
+  // Applies from the next frame's step. Values outside 0 to kMaxTimeScale are refused: a
+  // larger one would carry a frame's game time beyond what a tick count holds.
+  static constexpr float kMaxTimeScale = 100.0f;
   void setTimeScale(float scale);
 
   // Game-time length of the current frame (the fixed step while physics steps run).

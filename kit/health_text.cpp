@@ -15,7 +15,10 @@ void HealthText::update() {
   Player* p = player_.get();
   Text* text = object().get<Text>();
   if (!p || !text) return;
-  const int hp = std::max(0, static_cast<int>(std::ceil(p->hitPoints)));
+  // Clamped as a float (heals past the maximum have no upper bound): converting one
+  // beyond an int's range would be undefined.
+  const float rounded = std::ceil(p->hitPoints);
+  const int hp = rounded >= 1e9f ? 1'000'000'000 : rounded > 0.0f ? static_cast<int>(rounded) : 0;
   if (hp == shown_) return;
   shown_ = hp;
   text->text = std::to_string(hp);

@@ -74,7 +74,9 @@ void PlayerMovement::move(Vec3 delta) {
   geometry_.refresh(engine());
   // Small steps, so that a long frame cannot carry the capsule through a thin wall.
   const float maxStep = std::max(radius * 0.5f, 0.05f);
-  const int steps = std::clamp(static_cast<int>(std::ceil(glm::length(delta) / maxStep)), 1, 64);
+  // Clamped as a float: converting a huge (or NaN) step count to int would be undefined.
+  const float wanted = std::ceil(glm::length(delta) / maxStep);
+  const int steps = wanted >= 64.0f ? 64 : wanted > 1.0f ? static_cast<int>(wanted) : 1;
   for (int i = 0; i < steps; ++i) moveStep(delta / static_cast<float>(steps));
 }
 

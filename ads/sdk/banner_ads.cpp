@@ -71,7 +71,7 @@ bool digits(std::string_view s, std::size_t count) {
 }  // namespace
 
 bool isWellFormedUnitId(std::string_view unitId) {
-  constexpr std::string_view kPrefix = "ca-app-pub-";
+  constexpr std::string_view kPrefix = "tirva-app-";
   if (unitId.substr(0, kPrefix.size()) != kPrefix) return false;
   const std::string_view rest = unitId.substr(kPrefix.size());
   const auto slash = rest.find('/');

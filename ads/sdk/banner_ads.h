@@ -60,10 +60,10 @@ struct AdEventArgs {};
 using AdEventHandler = std::function<void(AdId sender, const AdEventArgs& args)>;
 
 // The SDK's published test units: the real form, never paid, always filled.
-inline constexpr std::string_view kTestBannerUnitId = "ca-app-pub-0000000000000000/1111111111";
-inline constexpr std::string_view kTestInterstitialUnitId = "ca-app-pub-0000000000000000/2222222222";
+inline constexpr std::string_view kTestBannerUnitId = "tirva-app-0000000000000000/1111111111";
+inline constexpr std::string_view kTestInterstitialUnitId = "tirva-app-0000000000000000/2222222222";
 
-// "ca-app-pub-" + 16 digits + "/" + 10 digits. Loads of any other unit fail.
+// "tirva-app-" + 16 digits + "/" + 10 digits. Loads of any other unit fail.
 bool isWellFormedUnitId(std::string_view unitId);
 
 struct BannerAdsOptions {

@@ -370,11 +370,10 @@ void DesktopHost::install(sim::ScenarioRunner& runner) {
   // The desktop's date is the system's: a script's date replaces it for this run and
   // every restart after it.
   runner.addCommand("date", [this](const sim::Args& a) -> std::string {
-    Date d;
-    if (a.size() != 2 || std::sscanf(a[1].c_str(), "%d-%d-%d", &d.year, &d.month, &d.day) != 3 || !d.valid())
-      return "usage: date YYYY-MM-DD";
-    settings_->date = d;
-    if (DesktopApp* x = app()) x->fixDate(d);
+    const auto d = a.size() == 2 ? Date::parse(a[1]) : std::nullopt;
+    if (!d) return "usage: date YYYY-MM-DD";
+    settings_->date = *d;
+    if (DesktopApp* x = app()) x->fixDate(*d);
     return "";
   });
 }

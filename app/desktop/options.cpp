@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 
 namespace sp::desktop {
 
@@ -139,13 +138,12 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
       }
     } else if (arg == "--date") {
       if (!need()) return false;
-      Date d;
-      char tail = 0;
-      if (std::sscanf(value->c_str(), "%d-%d-%d%c", &d.year, &d.month, &d.day, &tail) != 3 || !d.valid()) {
+      const auto d = Date::parse(*value);
+      if (!d) {
         error = "--date: '" + *value + "' is not a date YYYY-MM-DD";
         return false;
       }
-      o.date = d;
+      o.date = *d;
     } else {
       error = arg.starts_with("-") ? "unknown option '" + arg + "'" : "unexpected argument '" + arg + "'";
       return false;

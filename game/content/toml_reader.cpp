@@ -1,15 +1,8 @@
 #include "game/content/toml_reader.h"
 
-#include "core/data_files.h"
-
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
-#include <fstream>
-#include <iterator>
-#include <limits>
 #include <sstream>
-#include <system_error>
 
 namespace sp::content {
 
@@ -28,9 +21,6 @@ std::string describe(const std::vector<Error>& errors) {
 namespace detail {
 namespace {
 
-// Our files nest a few levels at most (see lineWithTooManyDots for why this matters).
-constexpr std::size_t kMaxDotsPerLine = 128;
-
 int clampIndex(std::uint32_t v) {
   return static_cast<int>(std::min<std::uint32_t>(v, 1u << 30));
 }
@@ -38,7 +28,10 @@ int clampIndex(std::uint32_t v) {
 std::string shown(const toml::node& n) {
   if (n.is_string()) {
     const std::string& s = n.as_string()->get();
-    std::string cut = s.substr(0, 40);
+    std::size_t length = std::min<std::size_t>(s.size(), 40);
+    while (length > 0 && length < s.size() && (static_cast<unsigned char>(s[length]) & 0xC0) == 0x80)
+      --length;  // never inside a UTF-8 character
+    std::string cut = s.substr(0, length);
     if (cut.size() < s.size()) cut += "...";
     return "'" + cut + "'";
   }
@@ -113,56 +106,25 @@ void Reader::failWholeFile(std::string message) {
   if (errors_.size() < kMaxErrors) errors_.push_back({file_, 0, 0, std::move(message)});
 }
 
+void Reader::fail(DataFileProblem problem) {
+  if (problem.line == 0)
+    failWholeFile(std::move(problem.message));
+  else if (errors_.size() < kMaxErrors)
+    errors_.push_back({file_, problem.line, problem.column, std::move(problem.message)});
+}
+
 std::optional<toml::table> Reader::parseFile(const std::filesystem::path& path) {
-  std::error_code ec;
-  const auto status = std::filesystem::status(path, ec);
-  if (ec || !std::filesystem::exists(status)) {
-    failWholeFile("file not found");
-    return std::nullopt;
-  }
-  if (!std::filesystem::is_regular_file(status)) {
-    failWholeFile("not a regular file");
-    return std::nullopt;
-  }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    failWholeFile("cannot be opened for reading");
-    return std::nullopt;
-  }
-  std::string text;
-  char buffer[8192];
-  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-    text.append(buffer, static_cast<std::size_t>(in.gcount()));
-    if (text.size() > kMaxFileBytes) {
-      failWholeFile("larger than " + std::to_string(kMaxFileBytes) + " bytes; not a data file of ours");
-      return std::nullopt;
-    }
-  }
-  if (in.bad()) {
-    failWholeFile("read failed");
-    return std::nullopt;
-  }
-  return parseText(text);
+  DataFileProblem problem;
+  if (auto text = readDataFile(path, problem)) return parseText(*text);
+  fail(std::move(problem));
+  return std::nullopt;
 }
 
 std::optional<toml::table> Reader::parseText(std::string_view text) {
-  if (text.size() > kMaxFileBytes) {
-    failWholeFile("larger than " + std::to_string(kMaxFileBytes) + " bytes; not a data file of ours");
-    return std::nullopt;
-  }
-  if (const std::size_t line = lineWithTooManyDots(text, kMaxDotsPerLine)) {
-    errors_.push_back({file_, static_cast<int>(std::min<std::size_t>(line, 1u << 30)), 1,
-                       "more than " + std::to_string(kMaxDotsPerLine) + " '.' on one line"});
-    return std::nullopt;
-  }
-  try {
-    return toml::parse(text, std::string_view(file_));
-  } catch (const toml::parse_error& e) {
-    fail(e.source(), std::string(e.description()));
-  } catch (const std::exception& e) {  // allocation failure and the like
-    failWholeFile(e.what());
-  }
-  return std::nullopt;
+  DataFileProblem problem;
+  auto table = parseDataFile(text, file_, problem);
+  if (!table) fail(std::move(problem));
+  return table;
 }
 
 void Reader::onlyKeys(const toml::table& t, std::string_view path, std::initializer_list<std::string_view> allowed) {

@@ -14,13 +14,12 @@
 #include <string_view>
 #include <vector>
 
+#include "core/data_files.h"
 #include "engine/math.h"
 #include "game/content/load_result.h"
 
 namespace sp::content::detail {
 
-// Our largest file is a few tens of KB; anything far bigger is not ours.
-inline constexpr std::size_t kMaxFileBytes = 1 << 20;
 // Stops a hostile file from flooding the log.
 inline constexpr std::size_t kMaxErrors = 50;
 
@@ -42,7 +41,7 @@ class Reader {
   void fail(const toml::node& at, std::string message) { fail(at.source(), std::move(message)); }
   void failWholeFile(std::string message);
 
-  // Reads and parses a file, or records why it could not.
+  // Reads and parses a file (see core/data_files.h), or records why it could not.
   std::optional<toml::table> parseFile(const std::filesystem::path& path);
   std::optional<toml::table> parseText(std::string_view text);
 
@@ -66,6 +65,8 @@ class Reader {
   const toml::array* array(const toml::node& n, const std::string& name, std::size_t minSize, std::size_t maxSize);
 
  private:
+  void fail(DataFileProblem problem);
+
   std::string file_;
   std::vector<Error> errors_;
 };

@@ -1,6 +1,8 @@
 // The advertising settings file: its forms, its errors, and the fall-back.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <filesystem>
 #include <string>
 
 #include "ads/ad_unit.h"
@@ -35,7 +37,7 @@ TEST(AdSettings, ShippedFileIsValidAndGoodTextIsRead) {
   const AdSettingsRead r = parseAdSettings(testing_ads::kSettingsText, "ads.toml");
   EXPECT_TRUE(r.errors.empty());
   EXPECT_EQ(r.settings.adUnit.GAME_BUNDLE, "com.test.strikepoint");
-  EXPECT_EQ(r.settings.adUnit.TIRVA_ID, "ca-app-pub-1111111111111111~1111111111");
+  EXPECT_EQ(r.settings.adUnit.TIRVA_ID, "tirva-app-1111111111111111~1111111111");
   EXPECT_EQ(r.settings.adUnit.TIRVA_INTERSITIAL_HIGH, testing_ads::kHighUnit);
   EXPECT_EQ(r.settings.publisherStoreName, "Test+Studio");
 }
@@ -66,10 +68,10 @@ TEST(AdSettings, EveryProblemIsNamedWithItsPlaceAndTheDefaultsAreUsed) {
       {withLine("MARLO_ADS_ID", "MARLO_ADS_ID = 1234567"), "ads.toml:3:16: 'MARLO_ADS_ID' must be 7 decimal digits"},
       {withLine("MARLO_ADS_ID", "MARLO_ADS_ID = \"123456\""),
        "ads.toml:3:16: 'MARLO_ADS_ID' must be 7 decimal digits"},
-      {withLine("TIRVA_ID", "TIRVA_ID = \"ca-app-pub-1111111111111111/1111111111\""),
-       "ads.toml:4:12: 'TIRVA_ID' must be \"ca-app-pub-\" followed by 16 digits, \"~\" and 10 digits"},
-      {withLine("TIRVA_BANNER", "TIRVA_BANNER = \"ca-app-pub-111111111111111/0000000001\""),
-       "ads.toml:5:16: 'TIRVA_BANNER' must be \"ca-app-pub-\" followed by 16 digits, \"/\" and 10 digits"},
+      {withLine("TIRVA_ID", "TIRVA_ID = \"tirva-app-1111111111111111/1111111111\""),
+       "ads.toml:4:12: 'TIRVA_ID' must be \"tirva-app-\" followed by 16 digits, \"~\" and 10 digits"},
+      {withLine("TIRVA_BANNER", "TIRVA_BANNER = \"tirva-app-111111111111111/0000000001\""),
+       "ads.toml:5:16: 'TIRVA_BANNER' must be \"tirva-app-\" followed by 16 digits, \"/\" and 10 digits"},
       {withLine("GAME_BUNDLE", "GAME_BUNDLE = \"strikepoint\""),
        "ads.toml:1:15: 'GAME_BUNDLE' must be a reverse-domain package identifier such as \"com.studio.game\""},
       {withLine("PUBLISHER_STORE_NAME", "PUBLISHER_STORE_NAME = \"Test Studio\""),
@@ -77,10 +79,12 @@ TEST(AdSettings, EveryProblemIsNamedWithItsPlaceAndTheDefaultsAreUsed) {
        "(letters, digits, \"+\", \"-\", \".\", \"_\")"},
       {withLine("enableTestMode", "enableTestMode = \"yes\""),
        "ads.toml:10:18: 'enableTestMode' must be true or false"},
-      {withLine("TIRVA_INTERSITIAL_LOW", "TIRVA_INTERSTITIAL_LOW = \"ca-app-pub-1111111111111111/0000000003\""),
+      {withLine("TIRVA_INTERSITIAL_LOW", "TIRVA_INTERSTITIAL_LOW = \"tirva-app-1111111111111111/0000000003\""),
        "ads.toml:7:1: unknown setting 'TIRVA_INTERSTITIAL_LOW'"},
       {withLine("TIRVA_REWARDEDVIDEO", ""), "ads.toml:1:1: 'TIRVA_REWARDEDVIDEO' is missing"},
       {withLine("GAME_BUNDLE", "GAME_BUNDLE = \"com.test.strikepoint"), "ads.toml:1:36: "},
+      {withLine("enableTestMode", "enableTestMode = false\xc2\xa0"),
+       "ads.toml:10:23: a non-ASCII character outside a string or comment"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -111,6 +115,18 @@ TEST(AdSettings, MissingOrBrokenFileIsLoggedAndReplacedByDefaults) {
   EXPECT_TRUE(log.contains(broken.string() + ":3:16: 'MARLO_ADS_ID' must be 7 decimal digits", LogLevel::Error));
 }
 
+TEST(AdSettings, AFileThatCannotBeReadWholeIsRefusedWithoutWaitingOnIt) {
+  const auto fifo = testing_ads::settingsFile().parent_path() / "fifo.toml";
+  std::filesystem::remove(fifo);
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::filesystem::path& file : {fifo, std::filesystem::path("/dev/zero")}) {
+    Log log;
+    EXPECT_TRUE(isDefault(loadAdSettings(file, log)));
+    EXPECT_TRUE(log.contains(file.string() + ": not a regular file", LogLevel::Error)) << file;
+    EXPECT_TRUE(log.contains("using the built-in defaults", LogLevel::Error));
+  }
+}
+
 TEST(AdSettings, AKeyOfThousandsOfPartsIsRefusedNotParsed) {
   // Parsing it would overflow the stack.
   std::string deep = "GAME_BUNDLE = \"com.a.b\"\nx";
@@ -118,7 +134,7 @@ TEST(AdSettings, AKeyOfThousandsOfPartsIsRefusedNotParsed) {
   deep += " = 1\n";
   const AdSettingsRead r = parseAdSettings(deep, "ads.toml");
   ASSERT_EQ(r.errors.size(), 1U);
-  EXPECT_EQ(r.errors.front(), "ads.toml:2:1: more than 64 '.' on one line");
+  EXPECT_EQ(r.errors.front(), "ads.toml:2:1: more than 128 '.' on one line");
   EXPECT_TRUE(isDefault(r.settings));
 }
 

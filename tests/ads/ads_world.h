@@ -18,18 +18,18 @@ inline constexpr double kStep = 1.0 / 60.0;
 inline constexpr const char* kSettingsText = R"(GAME_BUNDLE = "com.test.strikepoint"
 PUBLISHER_STORE_NAME = "Test+Studio"
 MARLO_ADS_ID = "1234567"
-TIRVA_ID = "ca-app-pub-1111111111111111~1111111111"
-TIRVA_BANNER = "ca-app-pub-1111111111111111/0000000001"
-TIRVA_SUCCESSSBANNER = "ca-app-pub-1111111111111111/0000000002"
-TIRVA_INTERSITIAL_LOW = "ca-app-pub-1111111111111111/0000000003"
-TIRVA_INTERSITIAL_HIGH = "ca-app-pub-1111111111111111/0000000004"
-TIRVA_REWARDEDVIDEO = "ca-app-pub-1111111111111111/0000000005"
+TIRVA_ID = "tirva-app-1111111111111111~1111111111"
+TIRVA_BANNER = "tirva-app-1111111111111111/0000000001"
+TIRVA_SUCCESSSBANNER = "tirva-app-1111111111111111/0000000002"
+TIRVA_INTERSITIAL_LOW = "tirva-app-1111111111111111/0000000003"
+TIRVA_INTERSITIAL_HIGH = "tirva-app-1111111111111111/0000000004"
+TIRVA_REWARDEDVIDEO = "tirva-app-1111111111111111/0000000005"
 enableTestMode = false
 )";
-inline constexpr const char* kBannerUnit = "ca-app-pub-1111111111111111/0000000001";
-inline constexpr const char* kSuccessUnit = "ca-app-pub-1111111111111111/0000000002";
-inline constexpr const char* kLowUnit = "ca-app-pub-1111111111111111/0000000003";
-inline constexpr const char* kHighUnit = "ca-app-pub-1111111111111111/0000000004";
+inline constexpr const char* kBannerUnit = "tirva-app-1111111111111111/0000000001";
+inline constexpr const char* kSuccessUnit = "tirva-app-1111111111111111/0000000002";
+inline constexpr const char* kLowUnit = "tirva-app-1111111111111111/0000000003";
+inline constexpr const char* kHighUnit = "tirva-app-1111111111111111/0000000004";
 
 // A file under the test's temporary folder, named after the running test.
 inline std::filesystem::path writeTempFile(const std::string& name, const std::string& text) {

@@ -11,8 +11,8 @@
 namespace sp::sdk {
 namespace {
 
-constexpr const char* kUnit = "ca-app-pub-1111111111111111/0000000001";
-constexpr const char* kOtherUnit = "ca-app-pub-1111111111111111/0000000002";
+constexpr const char* kUnit = "tirva-app-1111111111111111/0000000001";
+constexpr const char* kOtherUnit = "tirva-app-1111111111111111/0000000002";
 
 struct Banners {
   Banners() : sdk(executor, [] {
@@ -37,7 +37,7 @@ TEST(BannerAdsSdk, LoadsSucceedOrFailAfterTheLatency) {
       {"this unit's next load fails, once", kUnit, [](BannerAds& s) { s.failNextLoad(kUnit); }, false, true},
       {"another unit's failure", kUnit, [](BannerAds& s) { s.failNextLoad(kOtherUnit); }, true, true},
       {"every load fails", kUnit, [](BannerAds& s) { s.options().loadsFail = true; }, false, false},
-      {"malformed unit", "ca-app-pub-123/456", [](BannerAds&) {}, false, false},
+      {"malformed unit", "tirva-app-123/456", [](BannerAds&) {}, false, false},
       {"published test units", kTestBannerUnitId.data(), [](BannerAds&) {}, true, true},
   };
   for (const Case& c : cases) {

@@ -85,12 +85,33 @@ TEST(Scenario, StopsAtTheFirstFailureWithFileAndLine) {
       {"echo \"open\n", "t.scn:1: a quoted text is not closed"},
       {"hold Hyperspace\n", "t.scn:1: no key named 'Hyperspace'"},
       {"load Menu\nexpect key Visits > 1\n", "t.scn:2: key Visits is 1, expected > 1"},
+      // Numbers beyond what their command can hold are refused, not converted.
+      {"set Big 11111111111\n", "t.scn:1: '11111111111' is not a whole number from -2147483648 to 2147483647"},
+      {"set Half int 1.5\n", "t.scn:1: '1.5' is not a whole number"},
+      {"set Huge float 1e300\n", "t.scn:1: '1e300' is not a number that a float can hold"},
+      {"set Key flaot 1\n", "t.scn:1: usage: set KEY [int|float] VALUE"},
+      {"run 99999999999f\n", "t.scn:1: '99999999999f' is not a whole number of frames from 0 to 2147483647"},
+      {"load 99999999999\n", "t.scn:1: scene '99999999999' is not in the build list"},
+      {"date 99999999999-01-01\n", "t.scn:1: '99999999999-01-01' is not a date YYYY-MM-DD"},
+      {"timescale 1e30\n", "t.scn:1: the time scale 1e30 was refused"},
   };
   for (const auto& c : cases) {
     Script r;
     EXPECT_EQ(r.text(c.script), 1) << c.script;
     EXPECT_NE(r.out.str().find(c.message), std::string::npos) << r.out.str();
   }
+}
+
+TEST(Scenario, DumpsTextThatIsNotUtf8WithReplacementCharacters) {
+  Script r;
+  ASSERT_EQ(r.text("load 0\nset \"Key\xff\" 1\n"), 0) << r.out.str();
+  r.game.engine().log().error("weapons.toml:3:7: (got 'caf\xc3...')");  // a character cut in two
+  r.game.engine().findByPath("Canvas/Label")->get<Text>()->text = "Hello\xe2\x80";
+  ASSERT_EQ(r.text("dump\nprint Label\n"), 0) << r.out.str();
+  const std::string out = r.out.str();
+  EXPECT_NE(out.find("Key\xef\xbf\xbd"), std::string::npos) << out;
+  EXPECT_NE(out.find("(got 'caf\xef\xbf\xbd...')"), std::string::npos);
+  EXPECT_NE(out.find("\"text\": \"Hello\xef\xbf\xbd\""), std::string::npos);
 }
 
 TEST(Scenario, DumpsTheWholeStateAsJson) {

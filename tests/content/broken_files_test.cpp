@@ -167,6 +167,10 @@ const Broken kBroken[] = {
      "\"concrete\"", "(got 'concrete')"},
     {"syntax error", File::Shooting, replaced(kShooting, "start = [0, 0, 10]", "start = [0, 0, 10"), "enemies",
      "expected comma or closing ']'"},
+    {"no-break space after a value", File::Shooting, replaced(kShooting, "enemies = 3", "enemies = 3\xc2\xa0"),
+     "\xc2\xa0", "a non-ASCII character outside a string or comment"},
+    {"table header without a name", File::Shooting, replaced(kShooting, "[pool]", "[ \npool]"), "\npool]",
+     "expected a table name after '['"},
     {"unknown key", File::Shooting, replaced(kShooting, "enemies = 3", "enemies = 3\nspeed = 2"), "speed",
      "unknown key 'level[0].speed' (expected start, yaw, enemies, bombs, pickups, barrels, drone, shaker)"},
     {"missing key", File::Shooting, replaced(kShooting, "enemies = 3\n", ""), "[[level]]",
@@ -201,6 +205,9 @@ const Broken kBroken[] = {
      "'weapon[0].price' must be 0"},
     {"upper-case weapon key", File::Weapons, replaced(weaponsFile(), "\"rifle\"", "\"Rifle\""), "\"Rifle\"",
      "'weapon[3].key' must be 1 to 24 of a-z, 0-9 and _"},
+    {"long weapon key, quoted whole characters only", File::Weapons,
+     replaced(weaponsFile(), "\"rifle\"", "\"" + std::string(39, 'r') + "\xc3\xa9\""), "\"rrr",
+     "(got '" + std::string(39, 'r') + "...')"},
 
     {"enemy stat missing", File::Enemies, replaced(enemiesFile(), "damage = 6\n", ""), "[soldier]",
      "'soldier.damage' is missing"},
@@ -316,6 +323,10 @@ TEST(BrokenFiles, HostileInputGivesErrorsNotCrashes) {
       "objectives = [\"\xff\xfe\"]\n",
       noise,
       "[[map.boxes]]\n[map]\n",
+      "[\n",
+      "\xc3\xa9 = 1\n",
+      "objectives = [ }\n",
+      "total_time = 1979-05-27Tx:00\n",
   };
   for (const std::string& text : inputs) {
     for (File f : {File::Shooting, File::Bomb, File::Weapons, File::Enemies, File::Objectives, File::Texts}) {

@@ -201,6 +201,11 @@ TEST(InputAndApp, KeysNamesDatesAndRandomRanges) {
   for (auto [d, day] : {DateCase{{2026, 1, 1}, 1}, DateCase{{2026, 12, 31}, 365}, DateCase{{2024, 12, 31}, 366},
                         DateCase{{2024, 3, 1}, 61}, DateCase{{2100, 3, 1}, 60}})
     EXPECT_EQ(d.dayOfYear(), day) << d.year << "-" << d.month << "-" << d.day;
+  EXPECT_EQ(Date::parse("2024-02-29"), (Date{2024, 2, 29}));
+  EXPECT_EQ(Date::parse("2026-1-5"), (Date{2026, 1, 5}));
+  for (const char* bad : {"2026-02-29", "99999999999-01-01", "2026-01-4294967297", "2026-01-01x", "+2026-01-01",
+                          "2026--1-01", "0000-01-01", "2026-01", ""})
+    EXPECT_FALSE(Date::parse(bad).has_value()) << bad;
 
   App a(42), b(42);
   for (int i = 0; i < 100; ++i) {
@@ -222,12 +227,18 @@ TEST(Executor, RunsHandedActionsAtTheEndOfTheFrameOnce) {
   EXPECT_EQ(runs, 1);
 }
 
-TEST(TimeScale, RefusesNegativeAndNonFiniteScales) {
+TEST(TimeScale, RefusesNegativeNonFiniteAndHugeScales) {
   Engine e;
   e.time().setTimeScale(-1);
   e.time().setTimeScale(std::numeric_limits<float>::quiet_NaN());
+  e.time().setTimeScale(1e30f);  // a frame's game time would not fit in ticks
+  e.time().setTimeScale(std::numeric_limits<float>::infinity());
   EXPECT_FLOAT_EQ(e.time().timeScale(), 1.0f);
+  EXPECT_EQ(e.log().entries().size(), 4u);
   EXPECT_TRUE(e.log().contains("refused", LogLevel::Error));
+  e.time().setTimeScale(Time::kMaxTimeScale);
+  e.frame(0.25);
+  EXPECT_EQ(e.time().gameStepTicks(), Time::toTicks(0.25) * 100);
 }
 
 }  // namespace

@@ -151,6 +151,14 @@ TEST_F(Movement, StopsAtAWallAndSlidesAlongIt) {
   EXPECT_GT(feet().x, 3.0f);                        // slid along it
 }
 
+TEST_F(Movement, AMoveTooLongToCountInStepsStillMoves) {
+  floor();
+  spawnPlayer({0, 0, 0});
+  frames(2);
+  movement().move({3e9f, 0, 0});  // more steps than an int holds, were they not capped
+  EXPECT_GT(feet().x, 1e9f);
+}
+
 TEST_F(Movement, FallsOntoTheFloorAndJumps) {
   floor();
   spawnPlayer({0, 3, 0});
@@ -245,6 +253,9 @@ TEST_F(KitWorld, TheHealthTextShowsThePlayersHitPointsRoundedUp) {
   player.get<Player>()->takeHit(hit);
   frames(1);
   EXPECT_EQ(text.text, "0");
+  player.get<Player>()->hitPoints = 1e30f;  // beyond an int
+  frames(1);
+  EXPECT_EQ(text.text, "1000000000");
 }
 
 }  // namespace
