@@ -102,6 +102,7 @@ class GameManager : public Component, public kit::LevelEvents {
 
   // SelectedLevel as stored; progress is only written when it is the level played.
   int storedLevel_ = 0;
+  // The player's weapons: the auto-shoot toggle also sets what later ones start with.
   Ref<kit::PlayerWeapons> playerWeapons_;
 };
 

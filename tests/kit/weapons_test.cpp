@@ -223,7 +223,6 @@ TEST_F(AutoShoot, AWeaponTakesTheRigsSettingWhenItStarts) {
   host.startSequence(weapons().selectWeapon(3, true, true));
   frames(1);
   EXPECT_FALSE(inHand().autoShoot);
-  weapons().autoShootAtStart = true;
   host.startSequence(weapons().selectWeapon(1, true, true));
   frames(1);
   EXPECT_TRUE(inHand().autoShoot) << "the first weapon keeps what it took";
