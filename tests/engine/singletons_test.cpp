@@ -59,7 +59,7 @@ TEST(Singletons, TheLatestToWakeHoldsItUntilItIsDestroyedOrItsSceneGoes) {
   Object& second = engine.activeScene().createObject("Second");
   auto& replacement = second.add<Controller>(2);
   EXPECT_EQ(engine.singletons().get<Controller>(), &replacement);
-  EXPECT_EQ(engine.singletons().get<Reporter>()->id(), 2);
+  EXPECT_EQ(engine.singletons().get<Reporter>(), &replacement);
   second.destroy();
   EXPECT_EQ(engine.singletons().get<Controller>(), &replacement) << "until the end of the frame";
   engine.frame(0.1);

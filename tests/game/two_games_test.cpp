@@ -36,11 +36,12 @@ struct Side {
   EnemiesPooling& pool() { return *EnemiesPooling::instance(engine); }
   int enemiesLeft() { return controller().enemeisToSpawn[kLevel]; }
   void killOne() {
-    Object* enemy = engine.findWithTag("Enemy");
+    Object* found = engine.findWithTag("Enemy");
+    kit::Enemy* enemy = found ? found->get<kit::Enemy>() : nullptr;
     ASSERT_NE(enemy, nullptr);
     kit::Hit hit;
     hit.damage = 1e6f;
-    enemy->get<kit::Enemy>()->takeHit(hit);
+    enemy->takeHit(hit);
   }
 };
 
@@ -56,6 +57,8 @@ TEST(TwoGames, EachLevelHearsPaysAndReplacesOnlyItsOwnKills) {
   frames({&a, &b}, 3);
   for (Side* p : {&a, &b}) {
     ASSERT_NE(GameManager::gameManager(p->engine), nullptr);
+    ASSERT_NE(EnemiesPooling::instance(p->engine), nullptr);
+    ASSERT_EQ(p->pool().pooledObjects.size(), 4u);
     EXPECT_EQ(&p->controller().engine(), &p->engine);
     EXPECT_EQ(&p->pool().engine(), &p->engine);
     ASSERT_NE(AdManager::instance(p->engine), nullptr);

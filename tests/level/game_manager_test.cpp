@@ -439,6 +439,11 @@ LevelOptions withRig() {
   return o;
 }
 
+kit::PlayerWeapons* playerWeapons(LevelScene& level) {
+  Object* player = level.engine.findWithTag("Player");
+  return player ? player->get<kit::PlayerWeapons>() : nullptr;
+}
+
 struct PlayerStartCase {
   const char* name;
   std::optional<int> selectedWeapon, autoShootState;
@@ -457,7 +462,7 @@ TEST_P(PlayerStart, ThePlayerHoldsTheSelectedWeaponWithTheStoredAutoShoot) {
   if (c.autoShootState) level.setKey(keys::AutoShootState, *c.autoShootState);
   level.load();
   level.frames(1);  // the weapon in hand starts
-  auto* weapons = level.engine.findWithTag("Player")->get<kit::PlayerWeapons>();
+  kit::PlayerWeapons* weapons = playerWeapons(level);
   ASSERT_NE(weapons, nullptr);
   EXPECT_EQ(weapons->currentWeapon(), c.slot);
   ASSERT_NE(weapons->currentBehaviour(), nullptr);
@@ -482,13 +487,17 @@ TEST(GameManagerPause, TheAutoShootToggleAlsoReachesTheWeaponsThatStartLater) {
   LevelScene level(withRig());
   level.load();
   level.frames(1);
-  auto* weapons = level.engine.findWithTag("Player")->get<kit::PlayerWeapons>();
+  kit::PlayerWeapons* weapons = playerWeapons(level);
+  ASSERT_NE(weapons, nullptr);
   kit::WeaponBehaviour* pistol = weapons->currentBehaviour();
+  ASSERT_NE(pistol, nullptr);
   ASSERT_EQ(kit::WeaponBehaviour::lastWoken(level.engine), pistol);
   level.gm().toggleAutoshoot(true);
   EXPECT_TRUE(pistol->autoShoot);
   weapons->startSequence(weapons->selectWeapon(3, true, true));
   level.frames(1);
+  ASSERT_NE(weapons->currentBehaviour(), pistol);
+  ASSERT_NE(weapons->currentBehaviour(), nullptr);
   EXPECT_TRUE(weapons->currentBehaviour()->autoShoot) << "as from the key";
   EXPECT_EQ(level.key(keys::AutoShootState), 1);
 }
