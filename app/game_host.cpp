@@ -79,6 +79,11 @@ void GameHost::describe(json& state) {
   }
 }
 
+void GameHost::letAdsCloseThemselves() {
+  game_->ads().banners().options().interstitialCloseAfterSeconds = 2;
+  game_->ads().videos().options().videoSeconds = 3;
+}
+
 void GameHost::setBot(bool on) {
   botOn_ = on;
   Autopilot::install(engine(), seed_).setEnabled(on);

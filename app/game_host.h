@@ -19,6 +19,9 @@ class GameHost : public Host {
   // Adds the game's commands and expectations to a runner.
   void install(ScenarioRunner& runner);
 
+  // Nobody is there to close a full-screen ad (the bot plays alone): each closes itself.
+  void letAdsCloseThemselves();
+
   // The bot drives the player of the current level and of every later one.
   void setBot(bool on);
   bool botOn() const { return botOn_; }

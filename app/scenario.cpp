@@ -173,6 +173,11 @@ bool compare(double a, const std::string& op, double b) {
   return false;
 }
 
+// What a player does while a full-screen ad covers the game does not reach it.
+std::string suspendedError(Engine& engine, const std::string& what) {
+  return engine.app().suspended() ? "the game is suspended under a full-screen ad: " + what + " does not reach it" : "";
+}
+
 std::string formatNumber(double v) {
   std::ostringstream s;
   s << v;
@@ -186,6 +191,7 @@ json dumpState(Engine& engine, Host* host) {
   state["scene"] = engine.scenes().active().name();
   state["timeScale"] = engine.time().timeScale();
   state["gameTime"] = engine.time().time();
+  state["suspended"] = engine.app().suspended();
   state["frame"] = engine.time().frameCount();
   json objects = json::array();
   engine.forEachLoadedObject([&](Object& o) { objects.push_back(describeObject(o)); });
@@ -228,6 +234,7 @@ ScenarioRunner::ScenarioRunner(Host& host, std::ostream& out) : host_(host), out
   commands_["load"] = [this, need](const Args& a) {
     if (auto e = need(a, 2, "load NAME|INDEX"); !e.empty()) return e;
     Engine& engine = host_.engine();
+    if (auto e = suspendedError(engine, "a scene load"); !e.empty()) return e;
     const auto index = wholeNumber(a[1], 0, std::numeric_limits<int>::max());
     const bool ok = index ? engine.scenes().load(static_cast<int>(*index)) : engine.scenes().load(a[1]);
     if (!ok) return "scene '" + a[1] + "' is not in the build list";
@@ -235,8 +242,9 @@ ScenarioRunner::ScenarioRunner(Host& host, std::ostream& out) : host_(host), out
     return std::string();
   };
   commands_["run"] = [this](const Args& a) { return run(a); };
-  commands_["press"] = [object, need](const Args& a) {
+  commands_["press"] = [this, object, need](const Args& a) {
     if (auto e = need(a, 2, "press OBJECT"); !e.empty()) return e;
+    if (auto e = suspendedError(host_.engine(), "a press"); !e.empty()) return e;
     std::string error;
     Object* o = object(a[1], error);
     if (!o) return error;
@@ -244,8 +252,9 @@ ScenarioRunner::ScenarioRunner(Host& host, std::ostream& out) : host_(host), out
     if (auto* t = o->get<Toggle>()) return t->press() ? std::string() : "toggle '" + o->path() + "' is not usable";
     return "'" + o->path() + "' has no button";
   };
-  commands_["toggle"] = [object, need](const Args& a) {
+  commands_["toggle"] = [this, object, need](const Args& a) {
     if (auto e = need(a, 3, "toggle OBJECT on|off"); !e.empty()) return e;
+    if (auto e = suspendedError(host_.engine(), "a toggle"); !e.empty()) return e;
     std::string error;
     Object* o = object(a[1], error);
     if (!o) return error;
@@ -255,8 +264,9 @@ ScenarioRunner::ScenarioRunner(Host& host, std::ostream& out) : host_(host), out
     if (t->isOn() != *v && !t->press()) return "toggle '" + o->path() + "' is not usable";
     return std::string();
   };
-  commands_["slider"] = [object, need](const Args& a) {
+  commands_["slider"] = [this, object, need](const Args& a) {
     if (auto e = need(a, 3, "slider OBJECT VALUE"); !e.empty()) return e;
+    if (auto e = suspendedError(host_.engine(), "a slider's drag"); !e.empty()) return e;
     std::string error;
     Object* o = object(a[1], error);
     if (!o) return error;
@@ -497,6 +507,12 @@ std::string ScenarioRunner::expect(const Args& a) {
     return "the link \"" + a[2] + "\" was not opened";
   }
   if (what == "quit") return engine.app().quitRequested() ? "" : "quitting was not asked for";
+  if (what == "suspended") {
+    auto want = a.size() == 3 ? flag(a[2]) : std::nullopt;
+    if (!want) return "usage: expect suspended true|false";
+    const bool have = engine.app().suspended();
+    return have == *want ? "" : std::string("the game is ") + (have ? "suspended" : "not suspended");
+  }
   if (what == "timescale") {
     auto want = a.size() == 3 ? number(a[2]) : std::nullopt;
     if (!want) return "usage: expect timescale VALUE";

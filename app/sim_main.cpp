@@ -114,6 +114,7 @@ bool parse(int argc, char** argv, Options& o, std::string& error) {
 int autoplay(const Options& o) {
   sp::sim::GameHost host(o.game);
   host.game().launch();
+  host.letAdsCloseThemselves();
   host.setBot(true);
   sp::Engine& engine = host.engine();
   auto& driver = engine.scenes().persistent().createObject("CampaignDriver").add<sp::sim::CampaignDriver>();

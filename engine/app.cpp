@@ -41,6 +41,24 @@ int Date::dayOfYear() const {
   return kBefore[month - 1] + day + (month > 2 && isLeapYear(year) ? 1 : 0);
 }
 
+App::Suspension& App::Suspension::operator=(Suspension&& other) noexcept {
+  if (this != &other) {
+    release();
+    holds_ = std::move(other.holds_);
+  }
+  return *this;
+}
+
+void App::Suspension::release() {
+  if (auto holds = holds_.lock()) --*holds;
+  holds_.reset();
+}
+
+App::Suspension App::suspend() {
+  ++*holds_;
+  return Suspension(holds_);
+}
+
 bool App::openUrl(const std::string& url) {
   openedUrls_.push_back(url);
   return true;

@@ -3,6 +3,7 @@
 // timeout, the local date and a seeded random source. This class is the headless
 // form that tests and the runner drive; the desktop game overrides what it must.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
@@ -44,6 +45,29 @@ class App {
   virtual void setSleepTimeout(SleepTimeout t) { sleepTimeout_ = t; }
   SleepTimeout sleepTimeout() const { return sleepTimeout_; }
 
+  // While the platform holds the screen (a full-screen ad, the app in the background)
+  // the game is suspended: its time stands still and input does not reach it. Each
+  // holder keeps a Suspension; the game resumes when the last one is released. A
+  // Suspension may outlive its App: it then does nothing.
+  class [[nodiscard]] Suspension {
+   public:
+    Suspension() = default;
+    Suspension(Suspension&& other) noexcept = default;
+    Suspension& operator=(Suspension&& other) noexcept;
+    Suspension(const Suspension&) = delete;
+    Suspension& operator=(const Suspension&) = delete;
+    ~Suspension() { release(); }
+    void release();
+    bool held() const { return !holds_.expired(); }
+
+   private:
+    friend class App;
+    explicit Suspension(std::weak_ptr<int> holds) : holds_(std::move(holds)) {}
+    std::weak_ptr<int> holds_;
+  };
+  Suspension suspend();
+  bool suspended() const { return *holds_ > 0; }
+
   virtual Date localDate() const { return date_; }
   void setLocalDate(Date d) { date_ = d; }
 
@@ -61,6 +85,7 @@ class App {
   SleepTimeout sleepTimeout_ = SleepTimeout::SystemSetting;
   Date date_{};
   std::mt19937_64 random_;
+  std::shared_ptr<int> holds_ = std::make_shared<int>(0);
 };
 
 }  // namespace sp

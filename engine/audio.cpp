@@ -11,10 +11,23 @@ Clip makeClip(std::string name, double lengthSeconds) {
   return std::make_shared<const AudioClip>(AudioClip{std::move(name), lengthSeconds});
 }
 
+void Audio::setOutput(AudioOutput* output) {
+  output_ = output;
+  if (output_ && paused_) output_->setPaused(true);
+}
+
+void Audio::beginFrame(bool suspended) {
+  if (suspended != paused_) {
+    paused_ = suspended;
+    if (output_) output_->setPaused(paused_);
+  }
+  if (paused_) heldTicks_ += time_.realStepTicks();
+}
+
 void Audio::play(AudioSource& source, const Clip& clip, float volumeScale, bool oneShot) {
   if (!clip) return;
   if (!oneShot) stop(source, false);
-  const Ticks end = time_.realTicks() + std::max<Ticks>(1, Time::toTicks(clip->lengthSeconds));
+  const Ticks end = clock() + std::max<Ticks>(1, Time::toTicks(clip->lengthSeconds));
   Voice v{nextVoice_++, Ref<AudioSource>(&source), clip, volumeScale, end, source.loop && !oneShot, oneShot};
   history_.push_back({time_.time(), source.object().path(), clip->name, source.effectiveVolume(volumeScale), source.mute});
   if (output_) output_->startVoice(v.id, *clip, source.effectiveVolume(volumeScale), v.loop);
@@ -30,7 +43,7 @@ void Audio::stop(const AudioSource& source, bool oneShotsToo) {
 }
 
 bool Audio::isPlaying(const AudioSource& source) const {
-  const Ticks now = time_.realTicks();
+  const Ticks now = clock();
   return std::any_of(voices_.begin(), voices_.end(),
                      [&](const Voice& v) { return v.source.get() == &source && (v.loop || v.endReal > now); });
 }
@@ -41,7 +54,7 @@ std::size_t Audio::playCount(const std::string& clipName) const {
 }
 
 void Audio::update() {
-  const Ticks now = time_.realTicks();
+  const Ticks now = clock();
   auto finished = [&](const Voice& v) { return !v.source || (!v.loop && v.endReal <= now); };
   for (const Voice& v : voices_) {
     if (!output_) break;

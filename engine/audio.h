@@ -28,6 +28,8 @@ class AudioOutput {
   virtual void startVoice(std::uint64_t voice, const AudioClip& clip, float volume, bool loop) = 0;
   virtual void setVoiceVolume(std::uint64_t voice, float volume) = 0;
   virtual void stopVoice(std::uint64_t voice) = 0;
+  // Every voice holds where it is while paused (the game is suspended).
+  virtual void setPaused(bool paused) = 0;
 };
 
 struct PlayRecord {
@@ -45,13 +47,13 @@ class Audio {
     Ref<AudioSource> source;
     Clip clip;
     float scale;
-    Ticks endReal;  // voices play in real time: a paused game does not stop them
+    Ticks endReal;  // on the sound clock: a paused game does not stop them
     bool loop;
     bool oneShot;
   };
 
   explicit Audio(Time& time) : time_(time) {}
-  void setOutput(AudioOutput* output) { output_ = output; }
+  void setOutput(AudioOutput* output);
 
   void play(AudioSource& source, const Clip& clip, float volumeScale, bool oneShot);
   void stop(const AudioSource& source, bool oneShotsToo);
@@ -61,11 +63,18 @@ class Audio {
   std::size_t playCount(const std::string& clipName) const;
   void clearHistory() { history_.clear(); }
 
+  // Real time, but for the frames of a suspended game: voices hold through those.
+  Ticks clock() const { return time_.realTicks() - heldTicks_; }
+
+  // Engine only, at the start of a frame: whether the game is suspended in it.
+  void beginFrame(bool suspended);
   // Engine only, at the end of a frame: drop finished voices, pass volumes on.
   void update();
 
  private:
   Time& time_;
+  Ticks heldTicks_ = 0;
+  bool paused_ = false;
   AudioOutput* output_ = nullptr;
   std::vector<Voice> voices_;
   std::vector<PlayRecord> history_;

@@ -22,11 +22,36 @@ std::unique_ptr<Prefs> Engine::takePrefs() {
   return taken;  // the next owner points it at its own log
 }
 
+std::uint64_t Engine::addPlatformPump(PlatformPump pump) {
+  const std::uint64_t id = nextSerial();
+  pumps_.emplace_back(id, std::move(pump));
+  return id;
+}
+
+void Engine::removePlatformPump(std::uint64_t id) {
+  std::erase_if(pumps_, [id](const auto& p) { return p.first == id; });
+}
+
+void Engine::runPlatformPumps() {
+  const double step = time_.unscaledDeltaTime();
+  const auto pumps = pumps_;  // a pump may add or remove pumps
+  for (const auto& [id, pump] : pumps)
+    if (std::any_of(pumps_.begin(), pumps_.end(), [id = id](const auto& p) { return p.first == id; })) pump(step);
+}
+
 void Engine::frame(double realSeconds) {
-  time_.beginFrame(realSeconds);
+  const bool suspended = app_->suspended();
+  time_.beginFrame(realSeconds, suspended);
+  audio_.beginFrame(suspended);
+  if (suspended) {
+    runPlatformPumps();
+    input_.drop();
+    return;
+  }
   scenes_.persistent().runStarts();
   scenes_.active().runStarts();
   runPhysics();
+  runPlatformPumps();
   scenes_.persistent().runUpdates();
   scenes_.active().runUpdates();
   scheduler_.resumeDue();

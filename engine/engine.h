@@ -12,7 +12,11 @@
 //     wait for one frame;
 //  6. end of frame: the main-thread executor's actions, due delayed destroys, deferred
 //     destroys (destroy callbacks run), then a requested scene load switches in.
+// The platform's services (the ads SDKs) are pumped by the real step just before the
+// updates. While the app is suspended (App::suspended) a frame is only that: game time
+// stands still, nothing of the game runs, sound holds and input is dropped.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -63,6 +67,12 @@ class Engine {
   // empty one in memory until it is destroyed.
   std::unique_ptr<Prefs> takePrefs();
 
+  // Platform services that run whether or not the game is suspended (an ad on screen
+  // must be able to close), with each frame's real step.
+  using PlatformPump = std::function<void(double realSeconds)>;
+  std::uint64_t addPlatformPump(PlatformPump pump);
+  void removePlatformPump(std::uint64_t id);
+
   void frame(double realSeconds);
   // Frames of `step` real seconds until `seconds` of real time have passed.
   void run(double seconds, double step = 1.0 / 60.0);
@@ -110,6 +120,7 @@ class Engine {
 
  private:
   void runPhysics();
+  void runPlatformPumps();
   void endOfFrame();
   void flushDestroys();
 
@@ -132,6 +143,7 @@ class Engine {
   std::vector<DelayedDestroy> delayedDestroys_;
   std::vector<Ref<Object>> destroyQueue_;
   std::vector<Ref<Component>> componentDestroyQueue_;
+  std::vector<std::pair<std::uint64_t, PlatformPump>> pumps_;
   // Declared last: scenes go first, while the services they use still exist.
   SceneManager scenes_;
 };

@@ -52,6 +52,14 @@ class Input {
     previous_ = held_;
     look = {0, 0};
   }
+  // Engine only, after a frame of a suspended game: what the player did goes nowhere,
+  // and nothing held before counts as held once the game resumes.
+  void drop() {
+    held_.fill(false);
+    previous_.fill(false);
+    look = {0, 0};
+    move = {0, 0};
+  }
 
  private:
   static std::size_t index(KeyCode key) {

@@ -36,6 +36,16 @@ void Scene::endBuild() {
     if (Object* o = ref.get()) wakeComponents(*o);
 }
 
+bool Scene::runBuildStage() {
+  if (stagesDone_ == stages_.size()) return false;
+  // Moved out first: a stage may add more.
+  auto stage = std::move(stages_[stagesDone_++]);
+  beginBuild();
+  stage(*this);
+  endBuild();
+  return true;
+}
+
 Object* Scene::findByPath(std::string_view path) const {
   const auto slash = path.find('/');
   const std::string_view head = path.substr(0, slash);

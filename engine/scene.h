@@ -58,6 +58,14 @@ class Scene {
   // Build-time scope: no component wakes until the outermost scope ends.
   void beginBuild() { ++building_; }
   void endBuild();
+  // A builder may leave parts of its scene to later stages (its navigation, its
+  // props): a background load runs one stage a frame and reports progress by them;
+  // any other load runs them all at once.
+  void addBuildStage(std::function<void(Scene&)> stage) { stages_.push_back(std::move(stage)); }
+  std::size_t buildStagesDone() const { return stagesDone_; }
+  std::size_t buildStagesLeft() const { return stages_.size() - stagesDone_; }
+  // Runs the next build stage; false when none is left.
+  bool runBuildStage();
 
   // The navigation mesh of the scene's level geometry, if it has one.
   std::shared_ptr<const NavMesh> navMesh;
@@ -97,6 +105,8 @@ class Scene {
   std::vector<Component*> components_;
   std::vector<Ref<Component>> startQueue_;
   std::vector<Ref<Object>> pendingWake_;
+  std::vector<std::function<void(Scene&)>> stages_;
+  std::size_t stagesDone_ = 0;
   std::size_t tombstones_ = 0;
 };
 

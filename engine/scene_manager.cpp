@@ -6,7 +6,8 @@ namespace sp {
 
 namespace {
 constexpr const char* kPersistentSceneName = "DontDestroyOnLoad";
-}
+constexpr float kDataReadyProgress = 0.9f;
+}  // namespace
 
 SceneManager::SceneManager(Engine& engine)
     : engine_(engine),
@@ -79,7 +80,13 @@ std::unique_ptr<Scene> SceneManager::build(int index) {
 void SceneManager::switchTo(int index, std::unique_ptr<Scene> prebuilt) {
   active_->unloadAll();
   active_.reset();
-  active_ = prebuilt ? std::move(prebuilt) : build(index);
+  if (prebuilt) {
+    active_ = std::move(prebuilt);
+  } else {
+    active_ = build(index);
+    while (active_->runBuildStage()) {
+    }
+  }
   active_->goLive();
 }
 
@@ -97,13 +104,17 @@ void SceneManager::applyPending() {
   if (!async_) return;
   if (!staged_) {
     staged_ = build(async_->index_);
-    async_->progress_ = 0.9f;
+  } else if (!staged_->runBuildStage()) {
+    auto op = std::move(async_);
+    switchTo(op->index_, std::move(staged_));
+    op->progress_ = 1.0f;
+    op->done_ = true;
     return;
   }
-  auto op = std::move(async_);
-  switchTo(op->index_, std::move(staged_));
-  op->progress_ = 1.0f;
-  op->done_ = true;
+  // The builder's own part counts as one stage.
+  const auto done = static_cast<float>(staged_->buildStagesDone() + 1);
+  const auto left = static_cast<float>(staged_->buildStagesLeft());
+  async_->progress_ = left > 0 ? kDataReadyProgress * done / (done + left) : kDataReadyProgress;
 }
 
 void SceneManager::unloadAll() {

@@ -1,8 +1,9 @@
 #pragma once
 // The build list and scene loading. Loads switch in at the end of the frame in which
 // they were asked for. A background load reads the scene's data (builds it, asleep)
-// at the end of the next frame, reporting progress 0.9, and switches it in at the end
-// of the frame after that, reporting 1.
+// over the ends of the next frames, one build stage at each (Scene::addBuildStage),
+// reporting progress by the stages done up to 0.9 once the last is, and switches it
+// in at the end of the frame after that, reporting 1.
 #include <functional>
 #include <memory>
 #include <string>

@@ -25,17 +25,21 @@ void Time::setTimeScale(float scale) {
 
 double Time::deltaTime() const { return inFixedStep_ ? kFixedStepSeconds : toSeconds(gameStep_); }
 
-void Time::beginFrame(double realSeconds) {
+void Time::beginFrame(double realSeconds, bool suspended) {
   Ticks step = toTicks(realSeconds);
   if (step > maxStep_) step = maxStep_;
   realStep_ = step;
   realNow_ += step;
+  ++frame_;
+  if (suspended) {
+    gameStep_ = 0;
+    return;
+  }
   const long double exact = static_cast<long double>(step) * timeScale_ + carry_;
   const long double whole = std::floor(exact);
   carry_ = exact - whole;
   gameStep_ = static_cast<Ticks>(whole);
   gameNow_ += gameStep_;
-  ++frame_;
 }
 
 }  // namespace sp

@@ -3,7 +3,8 @@
 // or after the end of a wait" is exact and the same on every machine. Each frame takes
 // one snapshot: the real step (clamped, so a phone waking from the background does
 // not jump every animation to its end) and the game step = real step x time scale,
-// accumulated without truncation (the fractional tick carries over).
+// accumulated without truncation (the fractional tick carries over). While the app is
+// suspended real time goes on and game time stands still.
 #include <cstdint>
 
 namespace sp {
@@ -35,6 +36,7 @@ class Time {
   Ticks gameTicks() const { return gameNow_; }
   Ticks gameStepTicks() const { return gameStep_; }
   Ticks realTicks() const { return realNow_; }
+  Ticks realStepTicks() const { return realStep_; }
   std::int64_t frameCount() const { return frame_; }
   double fixedDeltaTime() const { return kFixedStepSeconds; }
 
@@ -42,7 +44,7 @@ class Time {
   void setMaxStep(double seconds) { maxStep_ = toTicks(seconds); }
 
   // Engine only.
-  void beginFrame(double realSeconds);
+  void beginFrame(double realSeconds, bool suspended = false);
   void setInFixedStep(bool inStep) { inFixedStep_ = inStep; }
 
  private:

@@ -6,14 +6,17 @@
 //   sp::Engine engine;
 //   sp::sdk::AdsPlatform ads(engine);   // destroyed before the engine
 //
-// The platform puts a driver object, "AdsPlatform", into the engine's surviving
-// scene; its update pumps both SDKs by the frame's real (unscaled) step, so ads keep
-// their pace while the game is paused. Components reach the platform of their own
-// engine through AdsPlatform::of(engine()); it is empty when none was created or
-// once it is gone. Either may be destroyed first: the engine's teardown stops the
-// SDK's thread before the executor it posts to goes away.
+// The platform pumps both SDKs by each frame's real (unscaled) step, so ads keep
+// their pace while the game is paused, and suspends the app while an interstitial or
+// a rewarded video covers the screen: the game stands still under it, as on a phone.
+// It puts a driver object, "AdsPlatform", into the engine's surviving scene, through
+// which components reach the platform of their own engine: AdsPlatform::of(engine());
+// it is empty when none was created or once it is gone. Either may be destroyed
+// first: the engine's teardown stops the SDK's thread before the executor it posts to
+// goes away.
 #include "ads/sdk/banner_ads.h"
 #include "ads/sdk/video_ads.h"
+#include "engine/app.h"
 #include "engine/component.h"
 #include "engine/handle.h"
 
@@ -36,7 +39,6 @@ class AdsPlatformDriver final : public Component {
   AdsPlatform* platform() const { return platform_; }
 
  protected:
-  void update() override;
   void onDestroy() override;
 
  private:
@@ -56,7 +58,7 @@ class AdsPlatform {
   BannerAds& banners() { return banners_; }
   VideoAds& videos() { return videos_; }
 
-  // What the driver calls once a frame.
+  // What the engine calls once a frame, suspended or not.
   void update(double realSeconds);
 
   static AdsPlatform* of(Engine& engine);
@@ -64,10 +66,14 @@ class AdsPlatform {
  private:
   friend class AdsPlatformDriver;
   void engineClosing();
+  void cover(App::Suspension& hold, bool covered);
 
+  Engine* engine_;  // empty once the engine closes
   BannerAds banners_;
   VideoAds videos_;
   Ref<Object> driver_;
+  std::uint64_t pump_ = 0;
+  App::Suspension interstitialHold_, videoHold_;
 };
 
 }  // namespace sp::sdk

@@ -35,6 +35,7 @@ struct AdTable {
   std::vector<AdId> closedQueue;
   int failNextAny = 0;
   std::vector<std::string> failNextUnits;
+  std::function<void(bool open)> fullScreen;
 
   // Consumes a "next load fails" control that applies to this unit.
   bool takeFailure(const std::string& unitId) {
@@ -52,10 +53,15 @@ struct AdTable {
   }
   Ticks loadDue() const { return now + Time::toTicks(options.loadLatencySeconds); }
 
+  void setOpen(std::optional<AdId> id) {
+    const bool changed = open.has_value() != id.has_value();
+    open = id;
+    if (changed && fullScreen) fullScreen(open.has_value());
+  }
   void close() {
     if (!open) return;
     closedQueue.push_back(*open);
-    open.reset();
+    setOpen(std::nullopt);
   }
 };
 
@@ -171,15 +177,15 @@ void Interstitial::show() {
   auto it = table->interstitials.find(id_);
   if (it == table->interstitials.end() || !it->second.state.loaded) return;
   it->second.state.loaded = false;
-  table->open = id_;
   table->openedAt = table->now;
+  table->setOpen(id_);
 }
 
 void Interstitial::destroy() {
   if (auto table = table_.lock()) {
     table->interstitials.erase(id_);
     // Its full-screen ad goes with it, without a closed event.
-    if (table->open == id_) table->open.reset();
+    if (table->open == id_) table->setOpen(std::nullopt);
   }
   table_.reset();
 }
@@ -327,6 +333,8 @@ void BannerAds::update(double realSeconds) {
     for (const auto& handler : handlers) handler(id, AdEventArgs{});
   }
 }
+
+void BannerAds::onFullScreen(std::function<void(bool open)> hook) { table_->fullScreen = std::move(hook); }
 
 std::vector<BannerState> BannerAds::banners() const {
   std::vector<BannerState> out;

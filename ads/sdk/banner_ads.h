@@ -191,6 +191,9 @@ class BannerAds {
   // Stops the SDK's thread; callbacks not delivered yet never are.
   void shutdown();
 
+  // Told on the main thread when a full-screen ad opens (true) and when it goes (false).
+  void onFullScreen(std::function<void(bool open)> hook);
+
   // What is on screen.
   std::vector<BannerState> banners() const;
   std::vector<InterstitialState> interstitials() const;

@@ -37,6 +37,7 @@ struct VideoCore {
   std::deque<Note> notes;
   std::vector<Entry> listeners;
   std::uint64_t lastListenerId = 0;
+  std::function<void(bool playing)> fullScreen;
 
   void scheduleReady(Placement& p) {
     p.ready = false;
@@ -48,6 +49,7 @@ struct VideoCore {
     notes.push_back({Note::Kind::Finished, *playing, result, {}, {}});
     if (auto it = placements.find(*playing); it != placements.end()) scheduleReady(it->second);
     playing.reset();
+    if (fullScreen) fullScreen(false);
   }
   void remove(std::uint64_t id) {
     listeners.erase(std::remove_if(listeners.begin(), listeners.end(), [&](const Entry& e) { return e.id == id; }),
@@ -134,6 +136,7 @@ void VideoAds::show(std::string_view placementId) {
   c.playing = id;
   c.playingSince = c.now;
   c.notes.push_back({Kind::Started, id, VideoResult::Finished, {}, {}});
+  if (c.fullScreen) c.fullScreen(true);
 }
 
 ListenerRegistration VideoAds::addListener(VideoListener& listener) {
@@ -146,6 +149,8 @@ void VideoAds::removeListener(VideoListener& listener) {
   auto& ls = core_->listeners;
   ls.erase(std::remove_if(ls.begin(), ls.end(), [&](const auto& e) { return e.listener == &listener; }), ls.end());
 }
+
+void VideoAds::onFullScreen(std::function<void(bool playing)> hook) { core_->fullScreen = std::move(hook); }
 
 void VideoAds::makeReady(std::string placementId) {
   auto& p = core_->placements[placementId];

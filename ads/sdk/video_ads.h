@@ -6,6 +6,7 @@
 // and delivered at the next update() to the listeners registered at that moment.
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -81,6 +82,8 @@ class VideoAds {
   void removeListener(VideoListener& listener);
 
   void update(double realSeconds);
+  // Told when a video starts playing (true) and when it ends (false).
+  void onFullScreen(std::function<void(bool playing)> hook);
 
   // State, for the renderer and tests.
   const std::string& gameId() const;

@@ -78,11 +78,7 @@ DesktopApp* DesktopHost::app() {
 
 void DesktopHost::attach() {
   Engine& e = engine();
-  if (options_.autoplay) {
-    // Nobody is there to close a full-screen ad while the bot plays: it closes itself.
-    game().ads().banners().options().interstitialCloseAfterSeconds = 2;
-    game().ads().videos().options().videoSeconds = 3;
-  }
+  if (options_.autoplay) letAdsCloseThemselves();
   e.audio().setOutput(&mixer_);
   if (DesktopApp* a = app()) {
     // A warning: the log echoes it to stderr.
@@ -229,14 +225,17 @@ void DesktopHost::backKey(Engine& e) {
     in.setKey(KeyCode::Escape, false);
     return;
   }
-  levelBackKey(e);  // the menus read Escape themselves
+  if (e.app().suspended()) return;  // under a video nothing of the game hears it
+  levelBackKey(e);                  // the menus read Escape themselves
 }
 
 void DesktopHost::frame(double step) {
   Engine& e = engine();
   if (!closed_) {
-    const bool fullScreenAd = game().ads().banners().openInterstitial() || game().ads().videos().playing();
-    const bool play = inPlay(e) && !fullScreenAd;
+    // A full-screen ad suspends the game; the touches that were on it are let go.
+    const bool suspended = e.app().suspended();
+    if (suspended) router_.releaseAll(e);
+    const bool play = inPlay(e) && !suspended;
     // The mouse looks around while playing; everywhere else it points.
     e.input().cursorLocked = play;
     e.input().cursorVisible = !play;

@@ -52,6 +52,11 @@ void Mixer::stopVoice(std::uint64_t voice) {
     }
 }
 
+void Mixer::setPaused(bool paused) {
+  std::lock_guard lock(mutex_);
+  paused_ = paused;
+}
+
 void Mixer::stopAll() {
   std::lock_guard lock(mutex_);
   for (Voice& x : voices_) {
@@ -70,6 +75,7 @@ void Mixer::mix(float* out, int frames) {
   std::fill(out, out + 2 * n, 0.0f);
   const float step = rampStep(rate_);
   std::lock_guard lock(mutex_);
+  if (paused_) return;  // silence; every voice goes on from where it is
   for (Voice& v : voices_) {
     const std::vector<float>& s = *v.samples;
     for (std::size_t i = 0; i < n; ++i) {

@@ -26,6 +26,7 @@ class Mixer : public AudioOutput {
   void startVoice(std::uint64_t voice, const AudioClip& clip, float volume, bool loop) override;
   void setVoiceVolume(std::uint64_t voice, float volume) override;
   void stopVoice(std::uint64_t voice) override;
+  void setPaused(bool paused) override;
   void stopAll();
   std::size_t cachedClips() const { return cache_.size(); }
 
@@ -54,6 +55,7 @@ class Mixer : public AudioOutput {
   std::map<std::string, Samples> cache_;  // main thread only
   mutable std::mutex mutex_;
   std::vector<Voice> voices_;  // guarded by mutex_
+  bool paused_ = false;        // guarded by mutex_
 };
 
 }  // namespace sp::desktop

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/engine.h"
 #include "engine/object.h"
 
 namespace sp {
@@ -40,8 +41,15 @@ bool controlUsable(const Component& control, bool interactable) {
   return true;
 }
 
+namespace {
+// A player's press or drag: nothing reaches the game while it is suspended.
+bool playerCanUse(const Component& control, bool interactable) {
+  return !control.engine().app().suspended() && controlUsable(control, interactable);
+}
+}  // namespace
+
 bool Button::press() {
-  if (!usable()) return false;
+  if (!playerCanUse(*this, interactable)) return false;
   onClick.invoke();
   return true;
 }
@@ -53,7 +61,7 @@ void Toggle::setIsOn(bool on) {
 }
 
 bool Toggle::press() {
-  if (!controlUsable(*this, interactable)) return false;
+  if (!playerCanUse(*this, interactable)) return false;
   setIsOn(!isOn_);
   return true;
 }
@@ -70,7 +78,7 @@ void Slider::setValue(float v) {
 }
 
 bool Slider::drag(float v) {
-  if (!controlUsable(*this, interactable)) return false;
+  if (!playerCanUse(*this, interactable)) return false;
   setValue(v);
   return true;
 }

@@ -43,7 +43,8 @@ class Button : public Component {
  public:
   bool interactable = true;
   Event<> onClick;
-  // A press by the pointer or a script: runs the handlers when the button is usable.
+  // A press by the pointer or a script: runs the handlers when the button is usable
+  // and the game is not suspended.
   bool press();
   bool usable() const { return controlUsable(*this, interactable); }
 };
@@ -56,7 +57,7 @@ class Toggle : public Component {
   // Like a player's change: notifies when the value changes.
   void setIsOn(bool on);
   void setIsOnWithoutNotify(bool on) { isOn_ = on; }
-  bool press();  // flips it when usable
+  bool press();  // flips it when usable and the game is not suspended
 
  private:
   bool isOn_ = false;
@@ -71,7 +72,7 @@ class Slider : public Component {
   float value() const { return value_; }
   void setValue(float v);  // clamped; notifies when the value changes
   void setValueWithoutNotify(float v);
-  bool drag(float v);  // a player's change, when usable
+  bool drag(float v);  // a player's change, when usable and the game is not suspended
 
  private:
   float value_ = 0.0f;

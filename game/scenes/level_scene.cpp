@@ -157,6 +157,11 @@ Object& screen(Scene& scene, const std::string& name, int order, Color shade) {
   return c;
 }
 
+// The two later stages of the build.
+void buildProps(Scene& scene, const ContentSet& content, const content::ModeContent& data, int mode, int level,
+                GameManager& gm);
+void buildNavigation(Scene& scene, NavMeshCache& meshes, int mode);
+
 }  // namespace
 
 void buildLevelScene(Scene& scene, const ContentSet& content, NavMeshCache& meshes, int mode) {
@@ -213,78 +218,6 @@ void buildLevelScene(Scene& scene, const ContentSet& content, NavMeshCache& mesh
     const auto& p = data->spawnLocation[i];
     pool.spawnLocation.push_back(
         Ref<Object>(marker(spawns, "spawnLocation" + std::to_string(i), p.position, p.yawDegrees)));
-  }
-
-  const content::LevelEntry& entry = data->levels.empty() ? content::LevelEntry{} : data->levels[static_cast<std::size_t>(level)];
-
-  // The explosive barrels of this level, shown once the player exists.
-  Object& explosives = scene.createObject("explosives");
-  const Template barrel = kit::barrelTemplate();
-  for (std::size_t i = 0; i < entry.barrels.size(); ++i) {
-    Object& b = scene.instantiate(barrel, entry.barrels[i], kIdentityRotation, &explosives);
-    b.setName("Barrel" + std::to_string(i));
-  }
-  explosives.setActive(false);
-  gm.explosives = Ref<Object>(explosives);
-
-  // Pickups of this level.
-  Object& props = scene.createObject("Props");
-  for (std::size_t i = 0; i < entry.pickups.size(); ++i) {
-    const auto& p = entry.pickups[i];
-    const std::string index = std::to_string(i);
-    if (p.kind == content::PickupKind::Health) {
-      Object& o = trigger(props, "HealthPickup" + index, p.position, 0.8f);
-      auto& heal = o.add<PickupOnTriggerEnter>();
-      heal.healthPickupSound = sounds::pickup();
-      look(o, Shape::Box, {0.5f, 0.35f, 0.5f}, Color::rgba8(230, 235, 230), {0, 0.2f, 0});
-      look(o.createChild("Cross"), Shape::Box, {0.52f, 0.12f, 0.2f}, Color::rgba8(210, 30, 30), {0, 0.38f, 0});
-    } else {
-      Object& o = trigger(props, (p.kind == content::PickupKind::Grenade ? "GrenadePickup" : "AmmoPickup") + index,
-                          p.position, 0.8f);
-      o.add<PickupGun>();
-      auto& item = o.add<kit::ItemPickup>();
-      item.pickupSound = sounds::pickup();
-      if (p.kind == content::PickupKind::Grenade) {
-        item.kind = kit::ItemPickup::Kind::Grenades;
-        item.amount = 2;
-        look(o, Shape::Sphere, Vec3{0.3f}, Color::rgba8(70, 90, 50), {0, 0.2f, 0});
-      } else {
-        item.kind = kit::ItemPickup::Kind::Ammo;
-        item.amount = 60;
-        for (std::size_t w = 0; w < content.weapons.size(); ++w)
-          if (content.weapons[w].key == p.weapon) item.weaponIndex = static_cast<int>(w);
-        look(o, Shape::Box, {0.6f, 0.3f, 0.35f}, Color::rgba8(120, 100, 50), {0, 0.15f, 0});
-      }
-    }
-  }
-  if (entry.drone) {
-    Object& drone = props.createChild("Drone");
-    drone.transform().localPosition = entry.drone->start;
-    drone.add<NavAgent>().speed = 2.5f;
-    auto& d = drone.add<Drone>();
-    look(drone, Shape::Sphere, {0.6f, 0.25f, 0.6f}, Color::rgba8(40, 44, 50), {0, 2.2f, 0});
-    Object& lamp = drone.createChild("Lamp");
-    look(lamp, Shape::Sphere, Vec3{0.1f}, Color::rgba8(80, 200, 255), {0, 2.05f, 0}).emissive = true;
-    d.destination = Ref<Object>(marker(props, "destination", entry.drone->destination, 0));
-  }
-  if (entry.shaker) {
-    Object& shaker = props.createChild("CamShake");
-    shaker.transform().localPosition = entry.shaker->position;
-    shaker.add<CamShake>().targetPositionOffset = entry.shaker->offset;
-    look(shaker, Shape::Box, {1.2f, 0.3f, 1.2f}, Color::rgba8(150, 150, 160));
-  }
-
-  // Bomb mode: one bomb object per level, each holding its bombs.
-  if (mode == kModeBomb) {
-    Object& bombs = scene.createObject("Bombs");
-    for (int i = 0; i < levels; ++i) {
-      Object& levelBomb = bombs.createChild("Bomb" + std::to_string(i));
-      const auto& positions = data->levels[static_cast<std::size_t>(i)].bombs;
-      for (std::size_t k = 0; k < positions.size(); ++k)
-        buildBomb(levelBomb, "DiffusableBomb" + std::to_string(k), positions[k]);
-      levelBomb.setActive(false);
-      gm.Bomb.push_back(Ref<Object>(levelBomb));
-    }
   }
 
   // The countdown, where the mode has one.
@@ -400,10 +333,103 @@ void buildLevelScene(Scene& scene, const ContentSet& content, NavMeshCache& mesh
   gm.PauseMenu = Ref<Object>(pause);
 
   scene.createObject("MusicOn").add<MusicOn>();
-  // The enemies and the drone walk on the mesh of this mode's map.
+
+  // Its navigation and its props are stages of their own, so that a background load
+  // shows how far it has got.
+  scene.addBuildStage([&meshes, mode](Scene& s) { buildNavigation(s, meshes, mode); });
+  scene.addBuildStage([&content, data, mode, level, g = Ref<GameManager>(gm)](Scene& s) {
+    if (GameManager* m = g.get()) buildProps(s, content, *data, mode, level, *m);
+  });
+}
+
+namespace {
+
+// The props of the level about to be played: barrels, pickups, drone, shaker, bombs.
+void buildProps(Scene& scene, const ContentSet& content, const content::ModeContent& data, int mode, int level,
+                GameManager& gm) {
+  const content::LevelEntry& entry =
+      data.levels.empty() ? content::LevelEntry{} : data.levels[static_cast<std::size_t>(level)];
+
+  // The explosive barrels of this level, shown once the player exists.
+  Object& explosives = scene.createObject("explosives");
+  const Template barrel = kit::barrelTemplate();
+  for (std::size_t i = 0; i < entry.barrels.size(); ++i) {
+    Object& b = scene.instantiate(barrel, entry.barrels[i], kIdentityRotation, &explosives);
+    b.setName("Barrel" + std::to_string(i));
+  }
+  explosives.setActive(false);
+  gm.explosives = Ref<Object>(explosives);
+
+  // Pickups of this level.
+  Object& props = scene.createObject("Props");
+  for (std::size_t i = 0; i < entry.pickups.size(); ++i) {
+    const auto& p = entry.pickups[i];
+    const std::string index = std::to_string(i);
+    if (p.kind == content::PickupKind::Health) {
+      Object& o = trigger(props, "HealthPickup" + index, p.position, 0.8f);
+      auto& heal = o.add<PickupOnTriggerEnter>();
+      heal.healthPickupSound = sounds::pickup();
+      look(o, Shape::Box, {0.5f, 0.35f, 0.5f}, Color::rgba8(230, 235, 230), {0, 0.2f, 0});
+      look(o.createChild("Cross"), Shape::Box, {0.52f, 0.12f, 0.2f}, Color::rgba8(210, 30, 30), {0, 0.38f, 0});
+    } else {
+      Object& o = trigger(props, (p.kind == content::PickupKind::Grenade ? "GrenadePickup" : "AmmoPickup") + index,
+                          p.position, 0.8f);
+      o.add<PickupGun>();
+      auto& item = o.add<kit::ItemPickup>();
+      item.pickupSound = sounds::pickup();
+      if (p.kind == content::PickupKind::Grenade) {
+        item.kind = kit::ItemPickup::Kind::Grenades;
+        item.amount = 2;
+        look(o, Shape::Sphere, Vec3{0.3f}, Color::rgba8(70, 90, 50), {0, 0.2f, 0});
+      } else {
+        item.kind = kit::ItemPickup::Kind::Ammo;
+        item.amount = 60;
+        for (std::size_t w = 0; w < content.weapons.size(); ++w)
+          if (content.weapons[w].key == p.weapon) item.weaponIndex = static_cast<int>(w);
+        look(o, Shape::Box, {0.6f, 0.3f, 0.35f}, Color::rgba8(120, 100, 50), {0, 0.15f, 0});
+      }
+    }
+  }
+  if (entry.drone) {
+    Object& drone = props.createChild("Drone");
+    drone.transform().localPosition = entry.drone->start;
+    drone.add<NavAgent>().speed = 2.5f;
+    auto& d = drone.add<Drone>();
+    look(drone, Shape::Sphere, {0.6f, 0.25f, 0.6f}, Color::rgba8(40, 44, 50), {0, 2.2f, 0});
+    Object& lamp = drone.createChild("Lamp");
+    look(lamp, Shape::Sphere, Vec3{0.1f}, Color::rgba8(80, 200, 255), {0, 2.05f, 0}).emissive = true;
+    d.destination = Ref<Object>(marker(props, "destination", entry.drone->destination, 0));
+  }
+  if (entry.shaker) {
+    Object& shaker = props.createChild("CamShake");
+    shaker.transform().localPosition = entry.shaker->position;
+    shaker.add<CamShake>().targetPositionOffset = entry.shaker->offset;
+    look(shaker, Shape::Box, {1.2f, 0.3f, 1.2f}, Color::rgba8(150, 150, 160));
+  }
+
+  // Bomb mode: one bomb object per level, each holding its bombs.
+  if (mode == kModeBomb) {
+    Object& bombs = scene.createObject("Bombs");
+    for (std::size_t i = 0; i < data.levels.size(); ++i) {
+      Object& levelBomb = bombs.createChild("Bomb" + std::to_string(i));
+      const auto& positions = data.levels[i].bombs;
+      for (std::size_t k = 0; k < positions.size(); ++k)
+        buildBomb(levelBomb, "DiffusableBomb" + std::to_string(k), positions[k]);
+      levelBomb.setActive(false);
+      gm.Bomb.push_back(Ref<Object>(levelBomb));
+    }
+  }
+}
+
+// The enemies and the drone walk on the mesh of this mode's map.
+void buildNavigation(Scene& scene, NavMeshCache& meshes, int mode) {
   const NavMeshCache::Built& mesh = meshes.get(mode);
   scene.navMesh = mesh.mesh;
-  if (!mesh.mesh) engine.log().error("The level scene of mode " + std::to_string(mode) + " has no navigation mesh: " + mesh.error);
+  if (!mesh.mesh)
+    scene.engine().log().error("The level scene of mode " + std::to_string(mode) +
+                               " has no navigation mesh: " + mesh.error);
 }
+
+}  // namespace
 
 }  // namespace sp

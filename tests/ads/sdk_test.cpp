@@ -322,6 +322,64 @@ TEST(AdsPlatform, FoundThroughItsEngineAndPumpedInRealTime) {
   engine.runFrames(2);
 }
 
+// A full-screen ad takes the screen from the game: it is suspended while the ad is up,
+// the SDKs are pumped on, and the game goes on once the ad has gone, however it goes.
+TEST(AdsPlatform, AFullScreenAdSuspendsTheGameUntilItHasGone) {
+  constexpr double kStep = 0.1;
+  struct Ticker : Component {
+    int updates = 0;
+    void update() override { ++updates; }
+  };
+  struct Case {
+    const char* name;
+    bool video;
+    void (*end)(AdsPlatform&, std::unique_ptr<Interstitial>&);
+    double secondsUp;  // how long it stays up without being ended
+  };
+  const Case cases[] = {
+      {"interstitial closed", false, [](AdsPlatform& a, auto&) { a.banners().closeInterstitial(); }, 0},
+      {"interstitial destroyed", false, [](AdsPlatform&, auto& i) { i.reset(); }, 0},
+      {"interstitial closing itself", false, nullptr, 2.0},
+      {"video finished", true, [](AdsPlatform& a, auto&) { a.videos().finishShown(VideoResult::Finished); }, 0},
+      {"video skipped", true, [](AdsPlatform& a, auto&) { a.videos().finishShown(VideoResult::Skipped); }, 0},
+      {"video ending itself", true, nullptr, 3.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Engine engine;
+    AdsPlatformOptions options;
+    options.banners.loadLatencySeconds = 0.5;
+    options.banners.interstitialCloseAfterSeconds = c.video ? 0 : c.secondsUp;
+    options.videos.readyAfterSeconds = -1;
+    options.videos.videoSeconds = c.video ? c.secondsUp : 0;
+    AdsPlatform ads(engine, options);
+    auto& ticker = engine.activeScene().createObject("Ticker").add<Ticker>();
+    auto inter = ads.banners().createInterstitial(std::string(kTestInterstitialUnitId));
+    inter->loadAd(AdRequest::defaultRequest());
+    ads.videos().initialize("1234567", false);
+    ads.videos().makeReady("rewardedVideo");
+    engine.run(0.5, kStep);
+    ASSERT_FALSE(engine.app().suspended());
+
+    if (c.video)
+      ads.videos().show("rewardedVideo");
+    else
+      inter->show();
+    EXPECT_TRUE(engine.app().suspended());
+    const int updates = ticker.updates;
+    const double gameTime = engine.time().time();
+    engine.run(c.end ? 5.0 : c.secondsUp - kStep, kStep);
+    EXPECT_TRUE(engine.app().suspended());
+    EXPECT_EQ(ticker.updates, updates);
+    EXPECT_EQ(engine.time().time(), gameTime);
+
+    if (c.end) c.end(ads, inter);
+    engine.run(2 * kStep, kStep);
+    EXPECT_FALSE(engine.app().suspended());
+    EXPECT_EQ(ticker.updates, updates + (c.end ? 2 : 1));
+  }
+}
+
 TEST(AdsPlatform, EngineMayGoFirst) {
   auto engine = std::make_unique<Engine>();
   AdsPlatform ads(*engine);

@@ -213,8 +213,11 @@ TEST(WatchVideo, NotificationAfterTheComponentIsGoneReachesNobody) {
   VideoScene v;
   v.prefs().setInt(keys::PlayerCoins, 150);
   v.ready();
-  v.video->watchvideo(false);
-  v.video->object().destroy();
+  // Within a frame: from the next one on, the video suspends the game.
+  v.w.engine.executor().post([&v] {
+    v.video->watchvideo(false);
+    v.video->object().destroy();
+  });
   v.w.engine.frame(kStep);  // destroyed at the end of this frame
   ASSERT_FALSE(v.video);
   EXPECT_EQ(v.w.ads.videos().listenerCount(), 0U);
@@ -233,8 +236,11 @@ TEST(WatchVideo, SceneClosingWithAVideoPlaying) {
   auto* offer = w.engine.findObjectOfType<WatchVideo>();
   ASSERT_NE(offer, nullptr);
   w.ads.videos().makeReady("rewardedVideo");
-  offer->watchvideo(true);
-  w.engine.scenes().load("Level");
+  // Within a frame: from the next one on, the video suspends the game.
+  w.engine.executor().post([&w, offer] {
+    offer->watchvideo(true);
+    w.engine.scenes().load("Level");
+  });
   w.engine.frame(kStep);
   w.ads.videos().finishShown(VideoResult::Finished);
   w.engine.runFrames(2);

@@ -114,6 +114,20 @@ TEST(Scenario, DumpsTextThatIsNotUtf8WithReplacementCharacters) {
   EXPECT_NE(out.find("\"text\": \"Hello\xef\xbf\xbd\""), std::string::npos);
 }
 
+TEST(Scenario, WhileTheGameIsSuspendedPressesAndLoadsDoNotReachItAndSaySo) {
+  Script r;
+  ASSERT_EQ(r.text("load Menu\n"), 0);
+  App::Suspension hold = r.game.engine().app().suspend();
+  for (const char* line : {"press Counter", "load Menu"}) {
+    r.out.str("");
+    EXPECT_EQ(r.text(std::string("expect suspended true\n") + line + "\n"), 1) << line;
+    EXPECT_NE(r.out.str().find("t.scn:2: the game is suspended under a full-screen ad: "), std::string::npos)
+        << r.out.str();
+  }
+  hold.release();
+  EXPECT_EQ(r.text("expect suspended false\npress Counter\nexpect text Label \"Hello!\"\n"), 0) << r.out.str();
+}
+
 TEST(Scenario, DumpsTheWholeStateAsJson) {
   Script r;
   ASSERT_EQ(r.text("load Menu\npress Counter\n"), 0);

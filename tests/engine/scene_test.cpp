@@ -66,6 +66,63 @@ TEST(Scenes, BackgroundLoadReportsNineTenthsThenSwitchesIn) {
   EXPECT_NE(engine.findObjectOfType<Built>(), nullptr);
 }
 
+// A scene built in stages: the builder's own objects, then one stage after another (a
+// stage may add more); each stage leaves a named object behind.
+SceneEntry staged(const char* name, int stages, bool nested) {
+  return {name, [stages, nested](Scene& s) {
+            s.createObject("Builder").add<Built>();
+            for (int i = 0; i < stages; ++i)
+              s.addBuildStage([i, nested](Scene& st) {
+                st.createObject("Stage" + std::to_string(i));
+                if (nested) st.addBuildStage([](Scene& n) { n.createObject("Nested"); });
+              });
+          }};
+}
+
+TEST(Scenes, BackgroundLoadBuildsAStageAFrameAndReportsEachOne) {
+  struct Case {
+    const char* name;
+    int stages;
+    bool nested;
+    std::vector<float> progress;  // at the end of each frame before the switch-in
+  };
+  const Case cases[] = {
+      {"two stages", 2, false, {0.3f, 0.6f, 0.9f}},
+      {"a stage that adds one", 1, true, {0.45f, 0.6f, 0.9f}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Engine engine;
+    engine.scenes().setBuildList({staged("Level", c.stages, c.nested)});
+    auto op = engine.scenes().loadAsync("Level");
+    ASSERT_NE(op, nullptr);
+    std::vector<float> seen;
+    while (!op->isDone() && seen.size() < 10) {
+      engine.frame(0.1);
+      if (!op->isDone()) {
+        seen.push_back(op->progress());
+        EXPECT_EQ(engine.findObjectOfType<Built>(), nullptr) << "asleep until it switches in";
+      }
+    }
+    ASSERT_EQ(seen.size(), c.progress.size());
+    for (std::size_t i = 0; i < seen.size(); ++i) EXPECT_FLOAT_EQ(seen[i], c.progress[i]) << "frame " << i;
+    EXPECT_EQ(seen.back(), 0.9f);
+    EXPECT_FLOAT_EQ(op->progress(), 1.0f);
+    EXPECT_NE(engine.findObjectOfType<Built>(), nullptr);
+    for (int i = 0; i < c.stages; ++i) EXPECT_NE(engine.findByPath("Stage" + std::to_string(i)), nullptr);
+    EXPECT_EQ(engine.findByPath("Nested") != nullptr, c.nested);
+  }
+}
+
+TEST(Scenes, ADirectLoadBuildsEveryStageAtOnce) {
+  Engine engine;
+  engine.scenes().setBuildList({staged("Level", 2, true)});
+  engine.scenes().load("Level");
+  engine.frame(0.1);
+  for (const char* path : {"Builder", "Stage0", "Stage1", "Nested"})
+    EXPECT_NE(engine.findByPath(path), nullptr) << path;
+}
+
 TEST(Scenes, UnloadingClearsSequencesAndTheNextSceneStartsClean) {
   Engine engine;
   struct Looper : Component {

@@ -114,6 +114,31 @@ INSTANTIATE_TEST_SUITE_P(Modes, ModeSceneTest,
                                            ModeCase{"Zombies", 2, "ZombiesLevels"}, ModeCase{"Bomb", 3, "BombLevels"}),
                          [](const auto& param) { return std::string(param.param.name); });
 
+TEST_F(LoadingSceneTest, TheBarFillsFrameByFrameAsTheLevelSceneIsBuilt) {
+  // A level scene built as the game's are: its objects, then its navigation, then its props.
+  std::vector<SceneEntry> list = buildList(scene);
+  list[2].build = [](Scene& s) {
+    s.createObject("Objects");
+    s.addBuildStage([](Scene& st) { st.createObject("Navigation"); });
+    s.addBuildStage([](Scene& st) { st.createObject("Props"); });
+  };
+  engine.scenes().setBuildList(std::move(list));
+  std::vector<float> fills;
+  scene.fills = &fills;
+  engine.prefs().setInt(keys::SelectedMode, 1);
+  enter();
+  while (!scene.loader->loadingOperation && engine.time().time() < 5) engine.frame(kStep);
+  const std::size_t loadStarted = fills.size();
+  for (int i = 0; i < 10 && engine.activeScene().name() == "Loading"; ++i) engine.frame(kStep);
+  ASSERT_EQ(engine.activeScene().name(), "ShootingLevels");
+  const std::vector<float> rising(fills.begin() + static_cast<std::ptrdiff_t>(loadStarted), fills.end());
+  ASSERT_EQ(rising.size(), 3u);
+  EXPECT_FLOAT_EQ(rising[0], 1.0f / 3);
+  EXPECT_FLOAT_EQ(rising[1], 2.0f / 3);
+  EXPECT_FLOAT_EQ(rising[2], 1.0f) << "full as the data is ready; the level switches in at the end of that frame";
+  for (const char* part : {"Objects", "Navigation", "Props"}) EXPECT_NE(engine.findByPath(part), nullptr) << part;
+}
+
 struct NoModeCase {
   const char* name;
   std::optional<int> stored;

@@ -275,6 +275,11 @@ TEST_P(PlayWithAdsTest, InterstitialWhenItCanAndTheLoaderInAnyCase) {
   ASSERT_TRUE(scene.weaponButtons[0]->press());
   ASSERT_TRUE(scene.play->press());
   EXPECT_EQ(ads.banners().openInterstitial().has_value(), GetParam().interstitial);
+  if (GetParam().interstitial) {
+    engine.run(5.0, kStep);
+    EXPECT_EQ(engine.activeScene().name(), "LevelSelection") << "the game waits under the ad";
+    ASSERT_TRUE(ads.banners().closeInterstitial());
+  }
   engine.frame(kStep);
   EXPECT_EQ(engine.activeScene().name(), "Loading");
 }

@@ -101,6 +101,27 @@ TEST_P(LevelScene, HoldsEveryLevelOfItsModeAndPutsNextThird) {
   EXPECT_FALSE(s.engine.findAllWithTag("Enemy").empty());
 }
 
+TEST_P(LevelScene, LoadsInTheBackgroundObjectsThenNavigationThenProps) {
+  const ModeCase c = GetParam();
+  Game game{GameOptions{}};
+  Engine& engine = game.engine();
+  engine.prefs().setInt(keys::SelectedMode, c.mode);
+  const auto op = engine.scenes().loadAsync(engine.scenes().buildList()[static_cast<std::size_t>(c.sceneIndex)].name);
+  ASSERT_NE(op, nullptr);
+  for (float progress : {0.3f, 0.6f, 0.9f}) {
+    engine.frame(1.0 / 60);
+    EXPECT_FLOAT_EQ(op->progress(), progress);
+  }
+  engine.frame(1.0 / 60);
+  ASSERT_TRUE(op->isDone());
+  EXPECT_NE(engine.activeScene().navMesh, nullptr);
+  EXPECT_NE(engine.findByPath("Props"), nullptr);
+  GameManager* gm = GameManager::gameManager(engine);
+  ASSERT_NE(gm, nullptr);
+  EXPECT_TRUE(gm->explosives);
+  EXPECT_EQ(gm->Bomb.size(), c.mode == kModeBomb ? static_cast<std::size_t>(levelCount(c.mode)) : 0u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, LevelScene,
                          ::testing::Values(ModeCase{3, kModeShooting}, ModeCase{4, kModeZombies},
                                            ModeCase{5, kModeBomb}),

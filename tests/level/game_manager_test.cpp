@@ -300,6 +300,7 @@ TEST(GameManagerAds, TheWinSequenceHidesTheBannerShowsSuccessThenAnInterstitial)
   EXPECT_FALSE(level.interstitialOpen());
   level.advance(0.01);
   EXPECT_TRUE(level.interstitialOpen());
+  ASSERT_TRUE(level.banners().closeInterstitial());  // the game waits under it
   // Leaving the level hides the success banner and brings the small one back.
   level.gm().NextLevelButton();
   level.frames(1);
@@ -396,6 +397,7 @@ TEST(GameManagerPause, PressingPauseTwiceRestartsTimeWhileTheMenuStaysOpen) {
   level.kill();  // a win pending: it must wait while the game is stopped
   gm.PauseButton();
   EXPECT_TRUE(level.interstitialOpen());
+  ASSERT_TRUE(level.banners().closeInterstitial());  // the game waits under it
   EXPECT_TRUE(level.open("Canvas/PauseMenu"));
   EXPECT_EQ(gm.CFCanvas->sortingOrder, -1);
   EXPECT_TRUE(gm.autoShootToggle->isOn());
@@ -407,6 +409,7 @@ TEST(GameManagerPause, PressingPauseTwiceRestartsTimeWhileTheMenuStaysOpen) {
   gm.PauseButton();
   EXPECT_FLOAT_EQ(level.engine.time().timeScale(), 1.0f);
   EXPECT_TRUE(level.open("Canvas/PauseMenu"));
+  ASSERT_TRUE(level.banners().closeInterstitial());  // the second one, the other kind
   level.advance(2.0);
   EXPECT_TRUE(level.open(kWin));
   gm.PauseButton();

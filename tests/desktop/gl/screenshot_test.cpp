@@ -128,13 +128,15 @@ std::string levelScript(const fs::path& dir) {
          "expect active gunSelectionPanel true\n"
          "tap playButton\n"
          "run 0.1\n"
-         "expect scene Loading\n"
-         "run 2.7\n"
-         "expect scene ShootingLevels\n"
-         "expect interstitial shown   # the weapon panel's play button asks for one\n" +
+         "expect interstitial shown   # the weapon panel's play button asks for one\n"
+         "expect scene LevelSelection # and the game waits under it\n" +
          shot + "interstitial.png\n" +
          "click 1236 44               # its close button, top right\n"
          "expect interstitial closed\n"
+         "run 0.1\n"
+         "expect scene Loading\n"
+         "run 2.7\n"
+         "expect scene ShootingLevels\n"
          "run 1\n" +
          shot + "level.png\n" +
          "hold Escape\n"

@@ -74,6 +74,25 @@ TEST(Mixer, StoppedVoicesFadeOutAndGo) {
   EXPECT_EQ(m.voiceCount(), 0u);
 }
 
+TEST(Mixer, PausedItIsSilentAndEveryVoiceGoesOnWhereItWas) {
+  // Two mixers on the same music; one is paused for a while in the middle.
+  Mixer paused(kRate), ref(kRate);
+  for (Mixer* m : {&paused, &ref}) m->startVoice(1, AudioClip{"menu_music", 0.6}, 1.0f, false);
+  peak(paused, 0.2);
+  peak(ref, 0.2);
+  paused.setPaused(true);
+  EXPECT_EQ(peak(paused, 1.0), 0.0f);
+  EXPECT_EQ(paused.voiceCount(), 1u);
+  paused.setPaused(false);
+  const float p = peak(paused, 0.2);
+  EXPECT_GT(p, 0.05f);
+  EXPECT_FLOAT_EQ(p, peak(ref, 0.2));
+  peak(paused, 0.25);
+  peak(ref, 0.25);
+  EXPECT_EQ(paused.voiceCount(), 0u);
+  EXPECT_EQ(ref.voiceCount(), 0u);
+}
+
 TEST(Mixer, ALoopGoesRoundAndAOneShotDoesNot) {
   Mixer m(kRate);
   m.startVoice(1, AudioClip{"tick", 0.15}, 1.0f, true);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ads/sdk/ads_platform.h"
 #include "app/desktop/pointer_router.h"
 #include "app/game_host.h"
 #include "core/numbering.h"
@@ -35,6 +36,8 @@ class PlayStateTest : public ::testing::Test {
     Object* o = engine().findByPath(path);
     return o && o->activeInHierarchy();
   }
+  // The pause button's interstitial suspends the game until the player closes it.
+  void closeAd() { EXPECT_TRUE(host.game().ads().banners().closeInterstitial()); }
   Vec2 centreOf(const char* path) {
     const Rect r = screenRectOf(*engine().findByPath(path));
     return {r.x + r.w / 2, r.y + r.h / 2};
@@ -52,6 +55,7 @@ TEST_F(PlayStateTest, PlayingMeansALivePlayerWithNoScreenOverTheLevel) {
   ASSERT_EQ(engine().scenes().active().name(), levelSceneOf(kModeShooting));
   EXPECT_TRUE(inPlay(engine()));
   GameManager::gameManager(engine())->PauseButton();
+  closeAd();
   EXPECT_FALSE(inPlay(engine()));
   GameManager::gameManager(engine())->ClosePauseMenu();
   EXPECT_TRUE(inPlay(engine()));
@@ -70,6 +74,7 @@ TEST_F(PlayStateTest, TheBackKeyPausesAndResumesALevelAndNothingElse) {
   EXPECT_FALSE(levelBackKey(engine()));  // the main menu reads Escape itself
   playLevel();
   EXPECT_TRUE(levelBackKey(engine()));
+  closeAd();
   EXPECT_TRUE(shown("PauseMenu"));
   EXPECT_EQ(engine().time().timeScale(), 0.0f);
   EXPECT_TRUE(levelBackKey(engine()));
