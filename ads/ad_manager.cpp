@@ -5,8 +5,6 @@
 
 namespace sp {
 
-Ref<AdManager> AdManager::instance;
-
 AdManager::AdManager(std::filesystem::path settingsFile) : settingsFile_(std::move(settingsFile)) {}
 
 void AdManager::onAttach() {
@@ -16,13 +14,17 @@ void AdManager::onAttach() {
   enableTestMode = settings.enableTestMode;
 }
 
+AdManager* AdManager::instance(Engine& engine) {
+  return engine.singletons().get<AdManager>();
+}
+
 void AdManager::awake() {
   engine().app().setSleepTimeout(SleepTimeout::NeverSleep);
-  if (instance && !isInstance()) {
+  if (instance(engine()) && !isInstance()) {
     object().destroy();
     return;
   }
-  instance = this;
+  engine().singletons().set<AdManager>(*this);
   object().dontDestroyOnLoad();
   if (!sdk::AdsPlatform::of(engine()))
     log().error("AdManager: no ads platform was created with this engine; no ads will show");

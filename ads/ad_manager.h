@@ -1,6 +1,7 @@
 #pragma once
 // The one ad manager of a run: created with the first scene, it survives every scene
-// load and is reached by every caller through AdManager::instance (test it first).
+// load and is reached by every caller through AdManager::instance of its engine (test
+// it first).
 // It drives the banner-and-interstitial SDK (small banner, medium rectangle used as
 // the success and the loading banner, a high and a low interstitial) and starts the
 // rewarded-video SDK, both reached through the engine's sdk::AdsPlatform.
@@ -35,7 +36,8 @@ class AdManager : public Component {
   std::unique_ptr<sdk::BannerView> SuccessBannerView;
   std::unique_ptr<sdk::Interstitial> lowInterstitialAd;
   std::unique_ptr<sdk::Interstitial> highInterstitialAd;
-  static Ref<AdManager> instance;
+  // The manager of `engine`'s run, or nullptr.
+  static AdManager* instance(Engine& engine);
 
   // The settings read from the file.
   AdUnit adUnit;
@@ -77,7 +79,7 @@ class AdManager : public Component {
  private:
   sdk::BannerAds* bannerSdk() const;
   sdk::VideoAds* videoSdk() const;
-  bool isInstance() const { return instance.get() == this; }
+  bool isInstance() const { return instance(engine()) == this; }
   // Shows the high interstitial if it is loaded, else the low one; false if neither.
   bool showLoadedInterstitial();
 

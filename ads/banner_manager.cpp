@@ -5,19 +5,23 @@
 
 namespace sp {
 
-Ref<BannerInfo> BannerInfo::instance;
+BannerInfo* BannerInfo::instance(Engine& engine) {
+  return engine.singletons().get<BannerInfo>();
+}
 
-void BannerInfo::awake() { instance = this; }
+void BannerInfo::awake() {
+  engine().singletons().set<BannerInfo>(*this);
+}
 
 void BannerManager::start() {
-  BannerInfo* info = BannerInfo::instance.get();
+  BannerInfo* info = BannerInfo::instance(engine());
   if (!info || info->BannerSprites.empty()) return;
   n = engine().app().randomRange(0, static_cast<int>(info->BannerSprites.size()));
   if (Image* image = object().get<Image>()) image->picture = info->BannerSprites[static_cast<std::size_t>(n)];
 }
 
 void BannerManager::BannerLink() {
-  BannerInfo* info = BannerInfo::instance.get();
+  BannerInfo* info = BannerInfo::instance(engine());
   if (!info || n < 0 || static_cast<std::size_t>(n) >= info->Bannerurl.size()) return;
   engine().app().openUrl(info->Bannerurl[static_cast<std::size_t>(n)]);
 }

@@ -15,7 +15,8 @@ class BannerInfo : public Component {
  public:
   std::vector<std::string> BannerSprites;  // picture names
   std::vector<std::string> Bannerurl;      // web links
-  static Ref<BannerInfo> instance;
+  // The house banner's pictures and links in `engine`'s scenes, or nullptr.
+  static BannerInfo* instance(Engine& engine);
 
  protected:
   void awake() override;

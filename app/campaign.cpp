@@ -61,9 +61,12 @@ void CampaignDriver::update() {
     idleSince_ = time().realTime();
     outcomeSeen_ = false;
   }
-  if (scene == scenes::MainMenu) inMainMenu();
-  else if (scene == scenes::LevelSelection) inLevelSelection();
-  else if (scene == scenes::ShootingLevels || scene == scenes::ZombiesLevels || scene == scenes::BombLevels) inLevel();
+  if (scene == scenes::MainMenu)
+    inMainMenu();
+  else if (scene == scenes::LevelSelection)
+    inLevelSelection();
+  else if (isLevelScene(scene))
+    inLevel();
   // A screen that never moves on: give up with a reason rather than spin for ever.
   if (time().realTime() - idleSince_ > 900) result.stuck = "nothing happened for 15 minutes in scene '" + scene + "'";
 }
@@ -134,7 +137,7 @@ void CampaignDriver::inLevelSelection() {
 }
 
 void CampaignDriver::inLevel() {
-  GameManager* gm = GameManager::gameManager.get();
+  GameManager* gm = GameManager::gameManager(engine());
   if (!gm) return;
   const bool won = gm->WinCanvas && gm->WinCanvas->activeInHierarchy();
   const bool lost = gm->DeathCanvas && gm->DeathCanvas->activeInHierarchy();

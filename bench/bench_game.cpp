@@ -43,7 +43,7 @@ void BM_BusiestLevelFrame(benchmark::State& state) {
   Engine& engine = game.engine();
   engine.prefs().setInt(keys::SelectedMode, kModeZombies);
   engine.prefs().setInt(keys::SelectedLevel, 49);
-  engine.scenes().load(scenes::ZombiesLevels);
+  engine.scenes().load(levelSceneOf(kModeZombies));
   engine.runFrames(2, kStep);
   sim::Autopilot::install(engine, 3).setEnabled(true);
   auto keepAlive = [&] {

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <string>
 
-#include "core/saved_state.h"
 #include "engine/engine.h"
 #include "kit/bot.h"
 #include "kit/enemy.h"
@@ -47,7 +46,6 @@ kit::PlayerSettings rifleman() {
 
 // 60 x 60 m walled yard with crates; nobody dies, so the fight keeps going.
 void buildFight(Engine& engine) {
-  engine.prefs().setInt(keys::AutoShootState, 1);
   Scene& scene = engine.activeScene();
   box(scene, "Floor", {0, -0.5f, 0}, {60, 1, 60});
   box(scene, "WallN", {0, 1.5f, -30}, {60, 3, 1});
@@ -59,7 +57,8 @@ void buildFight(Engine& engine) {
       const float x = 14.0f * static_cast<float>(column) - 21, z = 14.0f * static_cast<float>(row) - 21;
       box(scene, "Crate" + std::to_string(row * 4 + column), {x + 3, 0.75f, z + 2}, {2.5f, 1.5f, 2.5f});
     }
-  Object& player = scene.instantiate(kit::playerTemplate(rifleman()), {0, 0, 0}, kIdentityRotation);
+  Object& player = kit::instantiatePlayer(scene, kit::playerTemplate(rifleman()), {.slot = 1, .autoShoot = true},
+                                          {0, 0, 0}, kIdentityRotation);
   player.get<kit::Player>()->hitPoints = 1e9f;
   for (int i = 0; i < 20; ++i) {
     const float angle = static_cast<float>(i) * 0.314159f;

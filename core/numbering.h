@@ -4,8 +4,6 @@
 #include <limits>
 #include <string_view>
 
-#include "core/economy.h"  // the coin amounts below are paid with its saturating sum
-
 namespace sp {
 
 inline constexpr int kModeNone = 0;  // before a mode was ever chosen
@@ -39,9 +37,5 @@ inline constexpr bool hasWeaponSlot(int weaponIndex) {
 inline constexpr int weaponSlot(int weaponIndex) {
   return hasWeaponSlot(weaponIndex) ? weaponIndex + 1 : 1;
 }
-
-// Coins.
-inline constexpr int kCoinsPerKill = 50;
-inline constexpr int kCoinsPerWin = 200;
 
 }  // namespace sp

@@ -31,6 +31,7 @@
 #include "engine/scene.h"
 #include "engine/scene_manager.h"
 #include "engine/sequence.h"
+#include "engine/singletons.h"
 #include "engine/time.h"
 
 namespace sp {
@@ -58,6 +59,8 @@ class Engine {
   Physics& physics() { return physics_; }
   MainThreadExecutor& executor() { return executor_; }
   SceneManager& scenes() { return scenes_; }
+  // The game's singletons, looked up through the engine that owns them.
+  Singletons& singletons() { return singletons_; }
   Scene& activeScene() { return scenes_.active(); }
 
   // Hand the store over (a restart of the game keeps it); the engine goes on with an
@@ -131,6 +134,7 @@ class Engine {
   Audio audio_{time_};
   Physics physics_;
   MainThreadExecutor executor_;
+  Singletons singletons_;
   Ticks physicsNow_ = 0;
   struct DelayedDestroy {
     Ref<Object> object;

@@ -16,7 +16,7 @@ void LoadingScene::start() {
 }
 
 Sequence LoadingScene::showBannerThenLoad() {
-  if (AdManager::instance) AdManager::instance->ShowLoadingBanner();
+  if (AdManager* ads = AdManager::instance(engine())) ads->ShowLoadingBanner();
   co_await wait(kBannerSeconds);
   LoadScene();
 }
@@ -44,7 +44,7 @@ void LoadingScene::update() {
 
 void LoadingScene::onDestroy() {
   // The level scene has replaced the loader: its banner goes too.
-  if (AdManager::instance) AdManager::instance->HideSuccessBanner();
+  if (AdManager* ads = AdManager::instance(engine())) ads->HideSuccessBanner();
 }
 
 }  // namespace sp

@@ -13,7 +13,7 @@ namespace sp {
 
 void MainMenuManager::start() {
   time().setTimeScale(1.0f);
-  if (AdManager::instance) AdManager::instance->ShowSmallBanner();
+  if (AdManager* ads = AdManager::instance(engine())) ads->ShowSmallBanner();
   engine().input().cursorVisible = true;
   engine().input().cursorLocked = false;
   // First-run defaults only: a stored value, whatever it is, is the player's.
@@ -46,12 +46,12 @@ void MainMenuManager::shop() {
 }
 
 void MainMenuManager::RateUs() {
-  if (AdManager::instance) AdManager::instance->RateUs();
+  if (AdManager* ads = AdManager::instance(engine())) ads->RateUs();
   log().info("Rate Us Pressed");
 }
 
 void MainMenuManager::MoreGames() {
-  if (AdManager::instance) AdManager::instance->MoreGames();
+  if (AdManager* ads = AdManager::instance(engine())) ads->MoreGames();
   log().info("More Games Pressed");
 }
 

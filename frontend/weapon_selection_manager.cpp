@@ -114,7 +114,7 @@ void WeaponSelectionManager::BuyButton() {
 
 void WeaponSelectionManager::PlayButton() {
   // Whatever the ad manager does, the loader comes next.
-  if (AdManager::instance) AdManager::instance->ShowInterstitial();
+  if (AdManager* ads = AdManager::instance(engine())) ads->ShowInterstitial();
   engine().scenes().load(loadingScene);
 }
 

@@ -2,7 +2,6 @@
 
 #include "ads/sdk/ads_platform.h"
 #include "core/data_dir.h"
-#include "core/numbering.h"
 #include "engine/camera.h"
 #include "game/scenes/scene_builders.h"
 
@@ -15,12 +14,11 @@ std::vector<SceneEntry> buildList(std::shared_ptr<const ContentSet> content, std
   auto level = [content, meshes](int mode) {
     return [content, meshes, mode](Scene& s) { buildLevelScene(s, *content, *meshes, mode); };
   };
-  return {{scenes::MainMenu, with(&buildMainMenu)},
-          {scenes::LevelSelection, with(&buildLevelSelection)},
-          {scenes::Loading, with(&buildLoading)},
-          {scenes::ShootingLevels, level(kModeShooting)},
-          {scenes::ZombiesLevels, level(kModeZombies)},
-          {scenes::BombLevels, level(kModeBomb)}};
+  std::vector<SceneEntry> list{{scenes::MainMenu, with(&buildMainMenu)},
+                               {scenes::LevelSelection, with(&buildLevelSelection)},
+                               {scenes::Loading, with(&buildLoading)}};
+  for (const scenes::ModeScene& s : scenes::kLevelScenes) list.push_back({std::string(s.name), level(s.mode)});
+  return list;
 }
 
 Game::Game(GameOptions options)

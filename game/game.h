@@ -2,12 +2,15 @@
 // One run of the game: the engine, the ads stand-ins, the content and the build list.
 // The desktop game and the headless runner both start it; a restart (as a new process
 // would) keeps only the store.
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
+#include "core/numbering.h"
 #include "engine/app.h"
 #include "engine/engine.h"
 #include "game/content_set.h"
@@ -27,7 +30,31 @@ inline constexpr const char* Loading = "Loading";
 inline constexpr const char* ShootingLevels = "ShootingLevels";
 inline constexpr const char* ZombiesLevels = "ZombiesLevels";
 inline constexpr const char* BombLevels = "BombLevels";
+
+// Each game mode's level scene: the one place that pairs them.
+struct ModeScene {
+  int mode;
+  std::string_view name;
+};
+inline constexpr std::array<ModeScene, 3> kLevelScenes{{
+    {kModeShooting, ShootingLevels},
+    {kModeZombies, ZombiesLevels},
+    {kModeBomb, BombLevels},
+}};
 }  // namespace scenes
+
+// The level scene of a game mode; empty for a number that is no mode.
+constexpr std::string_view levelSceneOf(int mode) {
+  for (const scenes::ModeScene& s : scenes::kLevelScenes)
+    if (s.mode == mode) return s.name;
+  return {};
+}
+// Whether `scene` is one of the modes' level scenes.
+constexpr bool isLevelScene(std::string_view scene) {
+  for (const scenes::ModeScene& s : scenes::kLevelScenes)
+    if (s.name == scene) return true;
+  return false;
+}
 
 struct GameOptions {
   std::optional<std::filesystem::path> storeFile;  // in memory when not given

@@ -1,18 +1,14 @@
 #include "kit/dead_body.h"
 
-#include "core/numbering.h"
-#include "core/saved_state.h"
 #include "engine/engine.h"
+#include "kit/level_events.h"
 
 namespace sp::kit {
 
 void DeadBody::beginRemoval() {
   if (stays || counting_) return;
   counting_ = true;
-  Prefs& store = prefs();
-  // Read afresh each time: the level and the shop write these too.
-  store.setInt(keys::PlayerCoins, addSaturated(store.getInt(keys::PlayerCoins), kCoinsPerKill));
-  store.setInt(keys::Reward, addSaturated(store.getInt(keys::Reward), kCoinsPerKill));
+  if (LevelEvents* events = levelEvents(engine())) events->onBodyRemovalStarted();
   object().destroy(removeAfter);
 }
 

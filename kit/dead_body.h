@@ -1,7 +1,6 @@
 #pragma once
-// What is left of a killed enemy. Its removal countdown pays the kill coins (into
-// PlayerCoins and into the level's Reward), once; a body set to stay never goes and
-// pays nothing.
+// What is left of a killed enemy. Starting its removal countdown tells the level that
+// the kill's coins are due, once; a body set to stay never goes and pays nothing.
 #include "engine/component.h"
 
 namespace sp::kit {

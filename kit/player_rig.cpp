@@ -35,6 +35,18 @@ void buildWeapon(Object& slot, const WeaponStats& stats) {
 }
 }  // namespace
 
+Object& instantiatePlayer(Scene& scene, const Template& rig, const RigStart& start, Vec3 position, Quat rotation) {
+  // The weapons read these as they wake and start, so they are set inside the build.
+  const Template configured{rig.name, [&rig, &start](Object& root) {
+                              if (rig.build) rig.build(root);
+                              if (auto* weapons = root.get<PlayerWeapons>()) {
+                                weapons->startSlot = start.slot;
+                                weapons->autoShootAtStart = start.autoShoot;
+                              }
+                            }};
+  return scene.instantiate(configured, position, rotation);
+}
+
 Template playerTemplate(const PlayerSettings& s) {
   return {"Player", [s](Object& root) {
             root.setTag(std::string(kPlayerTag));

@@ -38,4 +38,13 @@ struct PlayerSettings {
 
 Template playerTemplate(const PlayerSettings& settings = {});
 
+// What the game decides for one copy of the rig, as it is created.
+struct RigStart {
+  int slot = 1;            // the weapon slot in hand
+  bool autoShoot = false;  // the auto-shoot flag each of its weapons takes when it starts
+};
+// A copy of `rig` (the rig's template, or one without PlayerWeapons, which ignores
+// `start`), given `start` before it wakes.
+Object& instantiatePlayer(Scene& scene, const Template& rig, const RigStart& start, Vec3 position, Quat rotation);
+
 }  // namespace sp::kit

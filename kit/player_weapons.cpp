@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <string>
 
-#include "core/numbering.h"
-#include "core/saved_state.h"
 #include "engine/engine.h"
+#include "engine/saturating.h"
 #include "kit/player.h"
 
 namespace sp::kit {
@@ -15,11 +14,7 @@ void PlayerWeapons::awake() {
   for (const Ref<Object>& slot : weaponSlots)
     if (Object* o = slot.get()) o->setActive(false);
   current_ = -1;
-  const int weapon = prefs().getInt(keys::SelectedWeapon);
-  if (!hasWeaponSlot(weapon))
-    log().error("PlayerWeapons on '" + object().path() + "': SelectedWeapon " + std::to_string(weapon) +
-                " is not a weapon index; starting on slot " + std::to_string(weaponSlot(weapon)));
-  show(checkedSlot(weaponSlot(weapon), "starting weapon"));
+  show(checkedSlot(startSlot, "starting weapon"));
   target_ = current_;
 }
 

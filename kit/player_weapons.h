@@ -20,6 +20,10 @@ class PlayerWeapons : public Component {
   // The player's own switches (keys, touch, the bot) reach only weapons whose ownership
   // key holds 1 in the store; the unarmed slot is always there.
   bool onlyOwnedWeapons = false;
+  // Set by the game as the rig is created (RigStart): the slot in hand when it wakes,
+  // and the auto-shoot flag each weapon takes when it starts.
+  int startSlot = 1;
+  bool autoShootAtStart = false;
   // Slot objects, index = slot; the template fills them.
   std::vector<Ref<Object>> weaponSlots;
   std::vector<Ref<GrenadeWeapon>> grenadeWeapons;

@@ -6,15 +6,13 @@
 #include <utility>
 #include <vector>
 
-#include "core/saved_state.h"
 #include "engine/camera.h"
 #include "engine/engine.h"
 #include "kit/damage.h"
 #include "kit/player.h"
+#include "kit/player_weapons.h"
 
 namespace sp::kit {
-
-Ref<WeaponBehaviour> WeaponBehaviour::lastWoken;
 
 Vec3 spreadDirection(Vec3 forward, float spreadDegrees, float u, float v) {
   const Vec3 f = glm::normalize(forward);
@@ -27,8 +25,12 @@ Vec3 spreadDirection(Vec3 forward, float spreadDegrees, float u, float v) {
   return glm::normalize(f * std::cos(angle) + (side * std::cos(around) + up * std::sin(around)) * std::sin(angle));
 }
 
+WeaponBehaviour* WeaponBehaviour::lastWoken(Engine& engine) {
+  return engine.singletons().get<WeaponBehaviour>();
+}
+
 void WeaponBehaviour::awake() {
-  lastWoken = Ref<WeaponBehaviour>(this);
+  engine().singletons().set<WeaponBehaviour>(*this);
   player_ = object().getInParent<Player>();
   if (Object* f = object().find("MuzzleFlash")) flash_ = f;
   ammoInMagazine = std::max(stats.magazine, 0);
@@ -36,7 +38,7 @@ void WeaponBehaviour::awake() {
 }
 
 void WeaponBehaviour::start() {
-  autoShoot = prefs().getInt(keys::AutoShootState) == 1;
+  if (const auto* rig = object().getInParent<PlayerWeapons>()) autoShoot = rig->autoShootAtStart;
 }
 
 Player* WeaponBehaviour::player() const {

@@ -27,11 +27,12 @@ class WeaponBehaviour : public Component {
   static constexpr double kMuzzleFlashSeconds = 0.05;
   static constexpr std::size_t kKeptImpacts = 16;
 
-  // The weapon behaviour that woke most recently (the pause menu's auto-shoot toggle).
-  static Ref<WeaponBehaviour> lastWoken;
+  // The weapon behaviour of `engine` that woke most recently (the pause menu's
+  // auto-shoot toggle), or nullptr.
+  static WeaponBehaviour* lastWoken(Engine& engine);
 
   WeaponStats stats;
-  bool autoShoot = false;
+  bool autoShoot = false;  // taken from the rig's autoShootAtStart when it starts
   int ammoInMagazine = 0;
   int reserveAmmo = -1;  // -1: no limit
   Clip fireSound;

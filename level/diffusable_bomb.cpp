@@ -40,7 +40,7 @@ void DiffusableBomb::onTriggerStay(Collider& /*other*/) {
   if (Collider* volume = object().get<Collider>()) volume->setEnabled(false);
   target->setTag(std::string(kUntagged));
   selectWeapon(kUnarmedSlot);
-  if (GameManager* gm = GameManager::gameManager.get(); gm && gm->CFCanvas) gm->CFCanvas->setEnabled(false);
+  if (GameManager* gm = GameManager::gameManager(engine()); gm && gm->CFCanvas) gm->CFCanvas->setEnabled(false);
   if (myCam) myCam->setActive(true);
   if (pliers) pliers->setActive(true);
   if (animator) animator->setBool(DetonatedString, true);
@@ -76,12 +76,12 @@ Sequence DiffusableBomb::AnimateTimerText() {
       log().error("DiffusableBomb '" + object().path() + "': SelectedWeapon " + std::to_string(weapon) +
                   " is not a weapon index; handing back slot " + std::to_string(weaponSlot(weapon)));
     selectWeapon(weaponSlot(weapon));  // the kit falls back to slot 1 for a slot it does not have
-    if (GameManager* gm = GameManager::gameManager.get(); gm && gm->CFCanvas) gm->CFCanvas->setEnabled(true);
+    if (GameManager* gm = GameManager::gameManager(engine()); gm && gm->CFCanvas) gm->CFCanvas->setEnabled(true);
     if (myCam) myCam->setActive(false);
     co_return;
   }
-  if (TimeLimit* countdown = TimeLimit::instance.get()) countdown->stopAllSequences();
-  GameManager* gm = GameManager::gameManager.get();
+  if (TimeLimit* countdown = TimeLimit::instance(engine())) countdown->stopAllSequences();
+  GameManager* gm = GameManager::gameManager(engine());
   if (!gm) {
     log().error("DiffusableBomb '" + object().path() + "': the last bomb is defused but there is no level controller");
     co_return;
@@ -95,7 +95,7 @@ Sequence DiffusableBomb::FlagBar(float seconds) {
     elapsed += static_cast<float>(time().deltaTime());
     co_await nextFrame();
   }
-  if (GameManager* gm = GameManager::gameManager.get()) startSequence(gm->wait(), "GameManager.wait");
+  if (GameManager* gm = GameManager::gameManager(engine())) startSequence(gm->wait(), "GameManager.wait");
 }
 
 }  // namespace sp

@@ -9,8 +9,12 @@
 
 namespace sp {
 
+EnemiesPooling* EnemiesPooling::instance(Engine& engine) {
+  return engine.singletons().get<EnemiesPooling>();
+}
+
 void EnemiesPooling::awake() {
-  instance = this;
+  engine().singletons().set<EnemiesPooling>(*this);
 }
 
 void EnemiesPooling::PoolEnemies(int amount) {

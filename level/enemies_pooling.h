@@ -13,7 +13,8 @@ namespace sp {
 
 class EnemiesPooling : public Component {
  public:
-  static inline Ref<EnemiesPooling> instance;
+  // The pool of `engine`'s level scene, or nullptr.
+  static EnemiesPooling* instance(Engine& engine);
   std::vector<Ref<Object>> pooledObjects;
   Template enemy;
   std::vector<Ref<Object>> spawnLocation;  // spawn points: position and rotation

@@ -14,6 +14,8 @@
 #include "engine/prefs/prefs.h"
 #include "engine/time.h"
 #include "kit/enemy.h"
+#include "kit/player_rig.h"
+#include "kit/player_weapons.h"
 #include "kit/weapon.h"
 #include "level/enemies_pooling.h"
 
@@ -21,19 +23,19 @@ namespace sp {
 
 namespace {
 
-AdManager* ads() {
-  return AdManager::instance.get();
-}
-
 void activate(const Ref<Object>& object) {
   if (object) object->setActive(true);
 }
 
 }  // namespace
 
+GameManager* GameManager::gameManager(Engine& engine) {
+  return engine.singletons().get<GameManager>();
+}
+
 void GameManager::awake() {
   if (environment) scene().instantiate(environment);
-  gameManager = this;
+  engine().singletons().set<GameManager>(*this);
   kit::registerLevelEvents(*this);
 }
 
@@ -45,7 +47,7 @@ void GameManager::start() {
   InstantiatePlayer();
   if (CFCanvas) CFCanvas->object().setActive(true);
   const int* enemies = enemiesLeft();
-  if (EnemiesPooling* pool = EnemiesPooling::instance.get()) pool->PoolEnemies(enemies ? *enemies : 0);
+  if (EnemiesPooling* pool = EnemiesPooling::instance(engine())) pool->PoolEnemies(enemies ? *enemies : 0);
   updateEnemiesText();
   if (sceneStartClip && audioSource) audioSource->playOneShot(sceneStartClip);
   activate(explosives);
@@ -108,7 +110,15 @@ void GameManager::InstantiatePlayer() {
                 "; the player starts at the controller");
     spawn = &object();
   }
-  scene().instantiate(player, spawn->transform().position(), spawn->transform().rotation());
+  // The rig starts on the chosen weapon, and its weapons take the auto-shoot setting.
+  const int weapon = prefs().getInt(keys::SelectedWeapon);
+  if (!hasWeaponSlot(weapon))
+    log().error("GameManager: SelectedWeapon " + std::to_string(weapon) +
+                " is not a weapon index; the player starts on slot " + std::to_string(weaponSlot(weapon)));
+  const kit::RigStart start{weaponSlot(weapon), prefs().getInt(keys::AutoShootState) == 1};
+  Object& rig =
+      kit::instantiatePlayer(scene(), player, start, spawn->transform().position(), spawn->transform().rotation());
+  playerWeapons_ = rig.get<kit::PlayerWeapons>();
 }
 
 void GameManager::updateEnemiesText() {
@@ -117,7 +127,7 @@ void GameManager::updateEnemiesText() {
 }
 
 void GameManager::onEnemyDead() {
-  if (EnemiesPooling* pool = EnemiesPooling::instance.get()) pool->InstantiateAnEnemy();
+  if (EnemiesPooling* pool = EnemiesPooling::instance(engine())) pool->InstantiateAnEnemy();
   int left = 0;
   if (int* enemies = enemiesLeft()) {
     *enemies = addSaturated(*enemies, -1);
@@ -150,14 +160,21 @@ void GameManager::addHeadshot() {
   totalHeadshots = addSaturated(totalHeadshots, 1);
 }
 
+void GameManager::onBodyRemovalStarted() {
+  Prefs& store = prefs();
+  // Read afresh each time: the win and the shop write these too.
+  store.setInt(keys::PlayerCoins, addSaturated(store.getInt(keys::PlayerCoins), kCoinsPerKill));
+  store.setInt(keys::Reward, addSaturated(store.getInt(keys::Reward), kCoinsPerKill));
+}
+
 Sequence GameManager::wait() {
-  if (AdManager* a = ads()) a->HideSmallBanner();
+  if (AdManager* a = AdManager::instance(engine())) a->HideSmallBanner();
   co_await sp::wait(2.0);
   ActivateWinCanvas();
   co_await sp::wait(0.5);
-  if (AdManager* a = ads()) a->ShowSuccessBanner();
+  if (AdManager* a = AdManager::instance(engine())) a->ShowSuccessBanner();
   co_await sp::wait(2.0);
-  if (AdManager* a = ads()) a->Add1();
+  if (AdManager* a = AdManager::instance(engine())) a->Add1();
 }
 
 bool GameManager::isOpen(const Ref<Object>& screen) {
@@ -250,7 +267,7 @@ Sequence GameManager::ActivateDeathButtons() {
 }
 
 void GameManager::PauseButton() {
-  if (AdManager* a = ads()) a->ShowInterstitial();
+  if (AdManager* a = AdManager::instance(engine())) a->ShowInterstitial();
   if (CFCanvas) CFCanvas->sortingOrder = -1;
   time().setTimeScale(approximately(time().timeScale(), 0.0f) ? 1.0f : 0.0f);
   activate(PauseMenu);
@@ -265,7 +282,9 @@ void GameManager::ClosePauseMenu() {
 }
 
 void GameManager::toggleAutoshoot(bool newValue) {
-  if (kit::WeaponBehaviour* weapon = kit::WeaponBehaviour::lastWoken.get()) weapon->autoShoot = newValue;
+  if (kit::WeaponBehaviour* weapon = kit::WeaponBehaviour::lastWoken(engine())) weapon->autoShoot = newValue;
+  // Weapons that start later take the new value, as from the key.
+  if (kit::PlayerWeapons* weapons = playerWeapons_.get()) weapons->autoShootAtStart = newValue;
   prefs().setInt(keys::AutoShootState, newValue ? 1 : 0);
 }
 
@@ -287,8 +306,7 @@ void GameManager::RestartButton() {
 }
 
 void GameManager::onDestroy() {
-  kit::unregisterLevelEvents(*this);
-  if (AdManager* a = ads()) a->HideSuccessBanner();
+  if (AdManager* a = AdManager::instance(engine())) a->HideSuccessBanner();
 }
 
 }  // namespace sp

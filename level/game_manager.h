@@ -1,7 +1,8 @@
 #pragma once
 // The controller of a level scene: starts the level chosen in the front end, counts
 // the enemy deaths that the shooter kit reports, decides win and loss, and serves the
-// win, loss and pause screens. One per level scene, reached through `gameManager`.
+// win, loss and pause screens, and pays the kills. One per level scene, reached
+// through `gameManager` of its engine.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,12 +16,17 @@
 #include "engine/ui/widgets.h"
 #include "kit/level_events.h"
 
+namespace sp::kit {
+class PlayerWeapons;
+}
+
 namespace sp {
 
 class GameManager : public Component, public kit::LevelEvents {
  public:
   Template environment;
-  static inline Ref<GameManager> gameManager;
+  // The controller of `engine`'s level scene, or nullptr.
+  static GameManager* gameManager(Engine& engine);
   bool isBombDiffuse = false;
   Clip winAudioClip;
   Ref<AudioSource> audioSource;
@@ -65,6 +71,8 @@ class GameManager : public Component, public kit::LevelEvents {
   // A loss: "Player Died!" from the kit, "Time Out!" from the countdown.
   void onPlayerDead(const std::string& message) override;
   void addHeadshot() override;
+  // A kill's coins, paid as its body starts its removal countdown.
+  void onBodyRemovalStarted() override;
   void ActivateLooseCanvas(const std::string& cause);
 
   void MainMenuButton();
@@ -94,6 +102,8 @@ class GameManager : public Component, public kit::LevelEvents {
 
   // SelectedLevel as stored; progress is only written when it is the level played.
   int storedLevel_ = 0;
+  // The player's weapons: the auto-shoot toggle also sets what later ones start with.
+  Ref<kit::PlayerWeapons> playerWeapons_;
 };
 
 }  // namespace sp

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <string>
 
+#include "engine/engine.h"
 #include "engine/log.h"
 #include "level/game_manager.h"
 
@@ -20,8 +21,12 @@ std::string decimal(float value) {
 
 }  // namespace
 
+TimeLimit* TimeLimit::instance(Engine& engine) {
+  return engine.singletons().get<TimeLimit>();
+}
+
 void TimeLimit::start() {
-  instance = this;
+  engine().singletons().set<TimeLimit>(*this);
   aSource = object().get<AudioSource>();
   TimerText = timer ? timer->getInChildren<Text>(true) : nullptr;
   if (TimerText) TimerText->text = std::to_string(0);
@@ -41,7 +46,7 @@ Sequence TimeLimit::Timer() {
     show(totalTime);
     if (aSource) aSource->playOneShot(ticklingSound);
   }
-  GameManager* manager = GameManager::gameManager.get();
+  GameManager* manager = GameManager::gameManager(engine());
   if (!manager) {
     log().error("TimeLimit: the time is up but the scene has no level controller to report it to");
     co_return;

@@ -13,7 +13,8 @@ namespace sp {
 
 class TimeLimit : public Component {
  public:
-  static inline Ref<TimeLimit> instance;
+  // The countdown of `engine`'s scene, once it has started; nullptr without one.
+  static TimeLimit* instance(Engine& engine);
   Ref<Object> timer;  // the display, activated when the countdown starts
   float totalTime = 0;
   Ref<Text> TimerText;       // found in `timer` at start

@@ -1,5 +1,4 @@
-# The saved-state keys, the shared numbering, the economy's sums and the reading
-# of data files.
+# The saved-state keys, the shared numbering and the reading of data files.
 if(TARGET sp_core)
   sp_tests(core_tests ${CMAKE_CURRENT_SOURCE_DIR}/core DEPS sp_core)
 endif()

@@ -74,7 +74,7 @@ int bench(sp::desktop::DesktopHost& host, const sp::desktop::Options& o) {
   e0.prefs().setInt(sp::keys::SelectedMode, sp::kModeZombies);
   e0.prefs().setInt(sp::keys::SelectedLevel, sp::progressCap(sp::kModeZombies));
   e0.prefs().setInt(sp::keys::SelectedWeapon, 0);
-  e0.scenes().load(sp::scenes::ZombiesLevels);
+  e0.scenes().load(sp::levelSceneOf(sp::kModeZombies));
   host.setBot(true);
   const double step = o.step ? *o.step : 1.0 / 60.0;
   for (int i = 0; i < 30; ++i) host.frame(step);  // the level switches in; the first frames warm caches
@@ -92,9 +92,9 @@ int bench(sp::desktop::DesktopHost& host, const sp::desktop::Options& o) {
       worst = frames.back();
       worstAt = host.engine().time().time();
     }
-    sp::GameManager* gm = sp::GameManager::gameManager.get();
+    sp::GameManager* gm = sp::GameManager::gameManager(host.engine());
     if (gm && ((gm->WinCanvas && gm->WinCanvas->activeSelf()) || (gm->DeathCanvas && gm->DeathCanvas->activeSelf()))) {
-      host.engine().scenes().load(sp::scenes::ZombiesLevels);
+      host.engine().scenes().load(sp::levelSceneOf(sp::kModeZombies));
       ++restarts;
     }
   }

@@ -12,8 +12,8 @@ namespace {
 
 // The level controller of this engine's level scene, if one is loaded.
 GameManager* levelOf(Engine& engine) {
-  GameManager* gm = GameManager::gameManager.get();
-  if (!gm || &gm->engine() != &engine || !gm->object().activeInHierarchy()) return nullptr;
+  GameManager* gm = GameManager::gameManager(engine);
+  if (!gm || !gm->object().activeInHierarchy()) return nullptr;
   return gm;
 }
 

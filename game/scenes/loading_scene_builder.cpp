@@ -22,9 +22,9 @@ void buildLoading(Scene& scene, const ContentSet& content) {
   bar.fill = FillMethod::Horizontal;
   bar.fillAmount = 0;
   auto& loader = scene.createObject("LoadingScene").add<LoadingScene>();
-  loader.sceneToLoadOne = scenes::ShootingLevels;
-  loader.sceneToLoadTwo = scenes::ZombiesLevels;
-  loader.sceneToLoadThree = scenes::BombLevels;
+  loader.sceneToLoadOne = levelSceneOf(kModeShooting);
+  loader.sceneToLoadTwo = levelSceneOf(kModeZombies);
+  loader.sceneToLoadThree = levelSceneOf(kModeBomb);
   loader.progressBar = Ref<Image>(bar);
   scene.createObject("MusicOn").add<MusicOn>();
 }

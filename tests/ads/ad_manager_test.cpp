@@ -300,9 +300,9 @@ TEST(AdManager, SettingsFileGivesTheTestModeASceneMayOverride) {
                                    }}});
   w.engine.scenes().load("MainMenu");
   w.engine.runFrames(2);
-  ASSERT_TRUE(AdManager::instance);
+  ASSERT_TRUE(AdManager::instance(w.engine));
   w.completeInit();
-  EXPECT_EQ(AdManager::instance->bannerView->unitId(), testing_ads::kBannerUnit);
+  EXPECT_EQ(AdManager::instance(w.engine)->bannerView->unitId(), testing_ads::kBannerUnit);
   EXPECT_FALSE(w.ads.videos().testMode());
 }
 
@@ -317,9 +317,9 @@ TEST(AdManager, BrokenSettingsFileIsReportedAndTheDefaultsServe) {
   w.engine.runFrames(2);
   EXPECT_TRUE(
       w.engine.log().contains(file.string() + ":3:16: 'MARLO_ADS_ID' must be 7 decimal digits", LogLevel::Error));
-  ASSERT_TRUE(AdManager::instance);
+  ASSERT_TRUE(AdManager::instance(w.engine));
   w.completeInit();
-  EXPECT_EQ(AdManager::instance->bannerView->unitId(), defaultAdSettings().adUnit.TIRVA_BANNER);
+  EXPECT_EQ(AdManager::instance(w.engine)->bannerView->unitId(), defaultAdSettings().adUnit.TIRVA_BANNER);
   EXPECT_EQ(w.ads.videos().gameId(), defaultAdSettings().adUnit.MARLO_ADS_ID);
 }
 
@@ -372,7 +372,7 @@ TEST(AdManager, SecondManagerInALaterSceneRemovesItself) {
                                    }}});
   w.engine.scenes().load("MainMenu");
   w.engine.runFrames(2);
-  Ref<AdManager> first = AdManager::instance;
+  Ref<AdManager> first = AdManager::instance(w.engine);
   ASSERT_TRUE(first);
   // The scene goes on waking its other objects after the manager has moved out of it.
   Object* menu = w.engine.findByPath("Menu");
@@ -386,7 +386,7 @@ TEST(AdManager, SecondManagerInALaterSceneRemovesItself) {
 
   w.engine.scenes().load("Level");
   w.engine.runFrames(3);
-  EXPECT_EQ(AdManager::instance, first);
+  EXPECT_EQ(first, AdManager::instance(w.engine));
   EXPECT_EQ(w.engine.findObjectsOfType<AdManager>().size(), 1U);
   EXPECT_TRUE(first->isAdInitialized);
   EXPECT_EQ(first->bannerView->id(), bannerId);
@@ -420,12 +420,13 @@ TEST(AdManager, WithoutAnAdsPlatformNothingBreaks) {
   engine.scenes().setBuildList({{"MainMenu", [file](Scene& s) { s.createObject("AdManager").add<AdManager>(file); }}});
   engine.scenes().load("MainMenu");
   engine.runFrames(2);
-  ASSERT_TRUE(AdManager::instance);
-  for (const auto& [name, op] : kShowsAndHides) (AdManager::instance.get()->*op)();
+  AdManager* manager = AdManager::instance(engine);
+  ASSERT_TRUE(manager);
+  for (const auto& [name, op] : kShowsAndHides) (manager->*op)();
   engine.runFrames(2);
   EXPECT_TRUE(engine.log().contains("no ads platform", LogLevel::Error));
   EXPECT_TRUE(engine.log().contains("platform is not supported", LogLevel::Warning));
-  EXPECT_EQ(AdManager::instance->bannerView, nullptr);
+  EXPECT_EQ(manager->bannerView, nullptr);
 }
 
 }  // namespace

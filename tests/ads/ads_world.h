@@ -68,7 +68,7 @@ struct AdsWorld {
     engine.scenes().load("MainMenu");
     engine.frame(kStep);  // switches in: the manager wakes
     engine.frame(kStep);  // the manager starts
-    return AdManager::instance.get();
+    return AdManager::instance(engine);
   }
 
   // Lets the banner SDK complete its initialisation and the manager's completion

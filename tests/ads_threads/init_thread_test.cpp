@@ -87,7 +87,7 @@ TEST(AdsInitThread, ManagerGoneBeforeTheFollowUpRuns) {
   ASSERT_NE(m, nullptr);
   m->object().destroy();
   w.engine.frame(kStep);
-  ASSERT_FALSE(AdManager::instance);
+  ASSERT_FALSE(AdManager::instance(w.engine));
   w.completeInit();
   w.engine.runFrames(2);
   EXPECT_TRUE(w.ads.banners().banners().empty());

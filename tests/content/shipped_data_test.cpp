@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "core/economy.h"
 #include "tests/content/shipped.h"
 
 namespace sp::content {

@@ -203,7 +203,7 @@ class LoaderBannerTest : public ::testing::Test {
   LoaderBannerTest() {
     engine.scenes().setBuildList(buildList(scene));
     test::startAds(engine, ads);
-    AdManager::instance->ShowSmallBanner();
+    AdManager::instance(engine)->ShowSmallBanner();
   }
 
   bool loadingBannerShown() {
@@ -219,7 +219,7 @@ class LoaderBannerTest : public ::testing::Test {
 };
 
 TEST_F(LoaderBannerTest, BannerWhileLoadingAndGoneWithTheLoaderEveryTime) {
-  ASSERT_TRUE(AdManager::instance);
+  ASSERT_TRUE(AdManager::instance(engine));
   ASSERT_FALSE(loadingBannerShown());
   engine.prefs().setInt(keys::SelectedMode, 3);
   for (int entry = 0; entry < 2; ++entry) {

@@ -78,7 +78,7 @@ class LevelScene : public ::testing::TestWithParam<ModeCase> {};
 TEST_P(LevelScene, HoldsEveryLevelOfItsModeAndPutsNextThird) {
   const ModeCase c = GetParam();
   Loaded s(c.sceneIndex);
-  GameManager* gm = GameManager::gameManager.get();
+  GameManager* gm = GameManager::gameManager(s.engine);
   ASSERT_NE(gm, nullptr);
   const auto levels = static_cast<std::size_t>(levelCount(c.mode));
   EXPECT_EQ(gm->playerSpawnPosition.size(), levels);
@@ -116,7 +116,7 @@ TEST_P(LevelScene, LoadsInTheBackgroundObjectsThenNavigationThenProps) {
   ASSERT_TRUE(op->isDone());
   EXPECT_NE(engine.activeScene().navMesh, nullptr);
   EXPECT_NE(engine.findByPath("Props"), nullptr);
-  GameManager* gm = GameManager::gameManager.get();
+  GameManager* gm = GameManager::gameManager(engine);
   ASSERT_NE(gm, nullptr);
   EXPECT_TRUE(gm->explosives);
   EXPECT_EQ(gm->Bomb.size(), c.mode == kModeBomb ? static_cast<std::size_t>(levelCount(c.mode)) : 0u);
@@ -141,9 +141,10 @@ class LevelEnemy : public ::testing::TestWithParam<EnemyCase> {};
 TEST_P(LevelEnemy, IsTheKindOfItsModeAsHardAsItsLevel) {
   const EnemyCase& c = GetParam();
   Loaded s(c.sceneIndex, c.level);
-  ASSERT_TRUE(EnemiesPooling::instance);
-  ASSERT_FALSE(EnemiesPooling::instance->pooledObjects.empty());
-  const kit::Enemy* enemy = EnemiesPooling::instance->pooledObjects.back()->get<kit::Enemy>();
+  const EnemiesPooling* pool = EnemiesPooling::instance(s.engine);
+  ASSERT_TRUE(pool);
+  ASSERT_FALSE(pool->pooledObjects.empty());
+  const kit::Enemy* enemy = pool->pooledObjects.back()->get<kit::Enemy>();
   ASSERT_NE(enemy, nullptr);
   const kit::EnemySettings& e = enemy->settings;
   const bool zombie = c.kind == kit::EnemyKind::Zombie;
@@ -185,7 +186,7 @@ INSTANTIATE_TEST_SUITE_P(Levels, LevelEnemy,
 
 TEST(LevelScene, ADamagedSelectedLevelBuildsTheNearestLevel) {
   Loaded s(3, 5000);
-  GameManager* gm = GameManager::gameManager.get();
+  GameManager* gm = GameManager::gameManager(s.engine);
   ASSERT_NE(gm, nullptr);
   EXPECT_EQ(gm->currentLevel, 49);
   EXPECT_TRUE(s.engine.log().contains("SelectedLevel", LogLevel::Error));

@@ -1,10 +1,11 @@
-// Enemies: the headshot rule, death reported once before the body, kill coins once per
-// body, the ranges that gate their attacks, and how well soldiers aim.
+// Enemies: the headshot rule, death reported once before the body, the body's removal
+// reported once, the ranges that gate their attacks, and how well soldiers aim.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
-#include "core/saved_state.h"
 #include "kit/dead_body.h"
 #include "kit/explosion.h"
 #include "kit_fixture.h"
@@ -127,7 +128,7 @@ TEST_F(EnemyDeath, IsReportedOnceAndBeforeTheBodyReplacesTheEnemy) {
   EXPECT_EQ(level->count("enemy dead"), 1);
 }
 
-TEST_F(EnemyDeath, AGoneLevelIsNotCalledAndAnotherEnginesLevelIsNotOurs) {
+TEST_F(EnemyDeath, ReachesTheLevelOfItsOwnEngineOnlyAndAGoneOneNotAtAll) {
   Enemy& first = spawnEnemy({0, 0, 0});
   Enemy& second = spawnEnemy({5, 0, 0});
   World elsewhere;  // a second engine with a level registered last
@@ -135,29 +136,28 @@ TEST_F(EnemyDeath, AGoneLevelIsNotCalledAndAnotherEnginesLevelIsNotOurs) {
   Hit kill;
   kill.damage = 1000;
   first.takeHit(kill);
-  EXPECT_EQ(level->count("enemy dead"), 0);
-  EXPECT_EQ(elsewhere.level->count("enemy dead"), 0);
+  EXPECT_EQ(level->count("enemy dead"), 1);
+  EXPECT_EQ(level->count("body removal"), 1);
+  EXPECT_TRUE(elsewhere.level->calls.empty());
 
-  registerLevelEvents(*level);
   level->object().destroy();
   frames(1);
   second.takeHit(kill);  // the controller went with its object
   EXPECT_TRUE(second.dead());
+  EXPECT_EQ(levelEvents(engine), nullptr);
 }
 
-struct CoinCase {
+struct BodyCase {
   const char* name;
   bool bodyStays;
-  int coinsBefore, rewardBefore;
-  int coinsAfter, rewardAfter;
+  std::vector<std::string> reports;
 };
 
-class KillCoins : public KitWorld, public ::testing::WithParamInterface<CoinCase> {};
+class DeadBodyRemoval : public KitWorld, public ::testing::WithParamInterface<BodyCase> {};
 
-TEST_P(KillCoins, ArePaidOncePerBodyThatGoes) {
-  const CoinCase& c = GetParam();
-  engine.prefs().setInt(keys::PlayerCoins, c.coinsBefore);
-  engine.prefs().setInt(keys::Reward, c.rewardBefore);
+// The level pays a kill when its body starts to go: the kit tells it once, after the death.
+TEST_P(DeadBodyRemoval, IsReportedOnceAfterTheDeathForABodyThatGoes) {
+  const BodyCase& c = GetParam();
   EnemySettings settings;
   settings.bodyStays = c.bodyStays;
   settings.bodyRemoveAfter = 3;
@@ -167,24 +167,22 @@ TEST_P(KillCoins, ArePaidOncePerBodyThatGoes) {
   kill.damage = 1000;
   body->get<Enemy>()->takeHit(kill);
   body->get<Enemy>()->takeHit(kill);
-  body->get<DeadBody>()->beginRemoval();  // a second start of the countdown pays nothing
-  EXPECT_EQ(engine.prefs().getInt(keys::PlayerCoins), c.coinsAfter);
-  EXPECT_EQ(engine.prefs().getInt(keys::Reward), c.rewardAfter);
+  body->get<DeadBody>()->beginRemoval();  // a second start of the countdown reports nothing
+  std::vector<std::string> reports;
+  for (const FakeLevel::Call& call : level->calls) reports.push_back(call.what);
+  EXPECT_EQ(reports, c.reports);
 
   seconds(2.9);
   EXPECT_TRUE(body);
   seconds(0.2);
   EXPECT_EQ(static_cast<bool>(body), c.bodyStays);  // removed after 3 s unless it stays
-  EXPECT_EQ(engine.prefs().getInt(keys::PlayerCoins), c.coinsAfter);
+  EXPECT_EQ(level->count("body removal"), c.bodyStays ? 0 : 1);
 }
 
-// Store values are not validated: totals near the top stop there.
-INSTANTIATE_TEST_SUITE_P(Kit, KillCoins,
-                         ::testing::Values(CoinCase{"BodyThatGoes", false, 120, 50, 170, 100},
-                                           CoinCase{"BodyThatStays", true, 120, 50, 120, 50},
-                                           CoinCase{"NearTheTop", false, 2147483600, 2147483647, 2147483647,
-                                                    2147483647}),
-                         caseName<CoinCase>);
+INSTANTIATE_TEST_SUITE_P(Kit, DeadBodyRemoval,
+                         ::testing::Values(BodyCase{"BodyThatGoes", false, {"enemy dead", "body removal"}},
+                                           BodyCase{"BodyThatStays", true, {"enemy dead"}}),
+                         caseName<BodyCase>);
 
 struct RangeCase {
   const char* name;

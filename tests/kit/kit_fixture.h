@@ -36,6 +36,7 @@ class FakeLevel : public Component, public LevelEvents {
     calls.push_back({"player dead: " + message, time().time()});
   }
   void addHeadshot() override { calls.push_back({"headshot", time().time()}); }
+  void onBodyRemovalStarted() override { calls.push_back({"body removal", time().time()}); }
 
   int count(const std::string& what) const {
     int n = 0;
@@ -123,7 +124,7 @@ class World {
   Object& floor(float side = 40) { return box("Floor", {0, -0.5f, 0}, {side, 1, side}); }
 
   Object& spawnPlayer(Vec3 feet = {0, 0, 0}, float yawDegrees = 0, PlayerSettings settings = armed()) {
-    Object& p = scene().instantiate(playerTemplate(settings), feet, yawPitch(yawDegrees));
+    Object& p = instantiatePlayer(scene(), playerTemplate(settings), rigStart, feet, yawPitch(yawDegrees));
     playerRef = Ref<Object>(&p);
     return p;
   }
@@ -152,6 +153,7 @@ class World {
   }
 
   Engine engine;
+  RigStart rigStart;  // what the game would decide for the next player
   FakeLevel* level = nullptr;
   Ref<Object> playerRef;
 };

@@ -1,9 +1,6 @@
 // Weapons: the starting slot, switching, firing and reloading, and the auto-shoot ray.
 #include <gtest/gtest.h>
 
-#include <optional>
-
-#include "core/saved_state.h"
 #include "kit/player_weapons.h"
 #include "kit_fixture.h"
 
@@ -20,16 +17,16 @@ class Weapons : public KitWorld {
 
 struct StartCase {
   const char* name;
-  std::optional<int> selectedWeapon;
+  int startSlot;
   int slot;
   const char* error;  // part of the error line, or nullptr for none
 };
 
 class StartingSlot : public Weapons, public ::testing::WithParamInterface<StartCase> {};
 
-TEST_P(StartingSlot, IsTheSelectedWeaponPlusOne) {
+TEST_P(StartingSlot, IsTheOneTheGameGaveOrSlot1) {
   const StartCase& c = GetParam();
-  if (c.selectedWeapon) engine.prefs().setInt(keys::SelectedWeapon, *c.selectedWeapon);
+  rigStart.slot = c.startSlot;
   spawnPlayer();
   frames(1);
   EXPECT_EQ(weapons().slotCount(), 7);
@@ -42,16 +39,12 @@ TEST_P(StartingSlot, IsTheSelectedWeaponPlusOne) {
     EXPECT_FALSE(engine.log().contains("slot", LogLevel::Error));
 }
 
-// A stored value that is no weapon index starts on weapon 0, as the bomb hands it back.
-INSTANTIATE_TEST_SUITE_P(
-    Kit, StartingSlot,
-    ::testing::Values(StartCase{"KeyMissing", std::nullopt, 1, nullptr}, StartCase{"FirstWeapon", 0, 1, nullptr},
-                      StartCase{"Sniper", 4, 5, nullptr}, StartCase{"LastWeapon", 5, 6, nullptr},
-                      StartCase{"PastTheLast", 6, 1, "slot 7 does not exist"},
-                      StartCase{"MinusOne", -1, 1, "SelectedWeapon -1 is not a weapon index"},
-                      StartCase{"Negative", -5, 1, "SelectedWeapon -5 is not a weapon index"},
-                      StartCase{"Top", 2147483647, 1, "SelectedWeapon 2147483647 is not a weapon index"}),
-    caseName<StartCase>);
+INSTANTIATE_TEST_SUITE_P(Kit, StartingSlot,
+                         ::testing::Values(StartCase{"Unarmed", 0, 0, nullptr}, StartCase{"FirstWeapon", 1, 1, nullptr},
+                                           StartCase{"Sniper", 5, 5, nullptr}, StartCase{"LastWeapon", 6, 6, nullptr},
+                                           StartCase{"PastTheLast", 7, 1, "slot 7 does not exist"},
+                                           StartCase{"Negative", -1, 1, "slot -1 does not exist"}),
+                         caseName<StartCase>);
 
 TEST_F(Weapons, SelectingPutsAwayWaitsAndDrawsAndAWrongSlotFallsBackToSlot1) {
   floor();
@@ -112,12 +105,12 @@ TEST_F(Weapons, ThePlayersOwnSwitchReachesOnlyOwnedWeaponsWhenTheGameAsks) {
 TEST_F(Weapons, TheStaticReferenceFollowsTheBehaviourThatWokeLast) {
   spawnPlayer();
   frames(1);
-  EXPECT_EQ(WeaponBehaviour::lastWoken.get(), weapons().behaviourInSlot(1));
+  EXPECT_EQ(WeaponBehaviour::lastWoken(engine), weapons().behaviourInSlot(1));
   Component& host = *playerRef->get<Player>();
   host.startSequence(weapons().selectWeapon(4, true, true));
-  EXPECT_EQ(WeaponBehaviour::lastWoken.get(), weapons().behaviourInSlot(4));
+  EXPECT_EQ(WeaponBehaviour::lastWoken(engine), weapons().behaviourInSlot(4));
   host.startSequence(weapons().selectWeapon(1, true, true));  // woke before: not again
-  EXPECT_EQ(WeaponBehaviour::lastWoken.get(), weapons().behaviourInSlot(4));
+  EXPECT_EQ(WeaponBehaviour::lastWoken(engine), weapons().behaviourInSlot(4));
 }
 
 TEST_F(Weapons, AShotDamagesWhatTheCameraLooksAtAndTheMagazineEmptiesAndRefills) {
@@ -168,7 +161,7 @@ TEST_F(Weapons, AShotDamagesWhatTheCameraLooksAtAndTheMagazineEmptiesAndRefills)
 }
 
 TEST_F(Weapons, AnAutomaticWeaponFiresAtItsRateWhileHeld) {
-  engine.prefs().setInt(keys::SelectedWeapon, 3);  // the rifle: 0.12 s
+  rigStart.slot = 4;  // the rifle: 0.12 s
   floor();
   spawnPlayer();
   frames(2);
@@ -180,7 +173,7 @@ TEST_F(Weapons, AnAutomaticWeaponFiresAtItsRateWhileHeld) {
 
 struct AutoShootCase {
   const char* name;
-  int autoShootState;
+  bool autoShoot;
   const char* tag;  // of the box ahead; nullptr for nothing at all
   float distance;
   int layer = 0;
@@ -192,7 +185,7 @@ class AutoShoot : public Weapons, public ::testing::WithParamInterface<AutoShoot
 
 TEST_P(AutoShoot, FiresWhenTheCameraRayFirstMeetsFlesh) {
   const AutoShootCase& c = GetParam();
-  engine.prefs().setInt(keys::AutoShootState, c.autoShootState);
+  rigStart.autoShoot = c.autoShoot;
   floor();
   spawnPlayer({0, 0, 0});
   if (c.tag) {
@@ -202,23 +195,38 @@ TEST_P(AutoShoot, FiresWhenTheCameraRayFirstMeetsFlesh) {
   }
   if (c.wallInFront) box("Wall", {0, 1.6f, -5}, {4, 4, 0.5f});
   frames(1);
-  EXPECT_EQ(inHand().autoShoot, c.autoShootState == 1);
+  EXPECT_EQ(inHand().autoShoot, c.autoShoot);
   seconds(1);
   EXPECT_EQ(inHand().shotsFired() > 0, c.fires);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kit, AutoShoot,
-                         ::testing::Values(AutoShootCase{"Flesh", 1, "Flesh", 20, 0, false, true},
-                                           AutoShootCase{"SomethingElse", 1, "Untagged", 20, 0, false, false},
-                                           AutoShootCase{"Nothing", 1, nullptr, 0, 0, false, false},
-                                           AutoShootCase{"FleshFarOutOfTheWeaponsRange", 1, "Flesh", 4900, 0, false,
+                         ::testing::Values(AutoShootCase{"Flesh", true, "Flesh", 20, 0, false, true},
+                                           AutoShootCase{"SomethingElse", true, "Untagged", 20, 0, false, false},
+                                           AutoShootCase{"Nothing", true, nullptr, 0, 0, false, false},
+                                           AutoShootCase{"FleshFarOutOfTheWeaponsRange", true, "Flesh", 4900, 0, false,
                                                          true},
-                                           AutoShootCase{"FleshBeyond5000", 1, "Flesh", 5010, 0, false, false},
-                                           AutoShootCase{"FleshBehindAWall", 1, "Flesh", 20, 0, true, false},
-                                           AutoShootCase{"FleshOnIgnoreRaycast", 1, "Flesh", 20, 2, false, false},
-                                           AutoShootCase{"FlagOff", 0, "Flesh", 20, 0, false, false},
-                                           AutoShootCase{"FlagOtherThan1", 2, "Flesh", 20, 0, false, false}),
+                                           AutoShootCase{"FleshBeyond5000", true, "Flesh", 5010, 0, false, false},
+                                           AutoShootCase{"FleshBehindAWall", true, "Flesh", 20, 0, true, false},
+                                           AutoShootCase{"FleshOnIgnoreRaycast", true, "Flesh", 20, 2, false, false},
+                                           AutoShootCase{"FlagOff", false, "Flesh", 20, 0, false, false}),
                          caseName<AutoShootCase>);
+
+TEST_F(AutoShoot, AWeaponTakesTheRigsSettingWhenItStarts) {
+  rigStart.autoShoot = true;
+  spawnPlayer();
+  frames(1);
+  EXPECT_TRUE(inHand().autoShoot);
+  weapons().autoShootAtStart = false;  // as the pause menu's toggle sets it
+  EXPECT_TRUE(inHand().autoShoot) << "started already";
+  Component& host = *playerRef->get<Player>();
+  host.startSequence(weapons().selectWeapon(3, true, true));
+  frames(1);
+  EXPECT_FALSE(inHand().autoShoot);
+  host.startSequence(weapons().selectWeapon(1, true, true));
+  frames(1);
+  EXPECT_TRUE(inHand().autoShoot) << "the first weapon keeps what it took";
+}
 
 TEST_F(AutoShoot, TheFlagCanBeChangedThroughTheStaticReference) {
   floor();
@@ -227,8 +235,8 @@ TEST_F(AutoShoot, TheFlagCanBeChangedThroughTheStaticReference) {
   frames(1);
   seconds(0.5);
   EXPECT_EQ(inHand().shotsFired(), 0);
-  ASSERT_TRUE(WeaponBehaviour::lastWoken);
-  WeaponBehaviour::lastWoken->autoShoot = true;
+  ASSERT_TRUE(WeaponBehaviour::lastWoken(engine));
+  WeaponBehaviour::lastWoken(engine)->autoShoot = true;
   seconds(0.5);
   EXPECT_GT(inHand().shotsFired(), 0);
 }

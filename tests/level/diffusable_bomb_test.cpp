@@ -148,7 +148,7 @@ TEST(DiffusableBomb, TheLastBombShowsNineEightBlankThenFreezesTheClockAndWins) {
   EXPECT_EQ(scene.level.framesUntil([&] { return scene.timer(0) == "9"; }), 100);
   EXPECT_EQ(scene.level.framesUntil([&] { return scene.timer(0) == "8"; }), 100);
   EXPECT_EQ(scene.level.framesUntil([&] { return scene.timer(0).empty(); }), 100);
-  EXPECT_EQ(TimeLimit::instance->sequenceCount(), 0u) << "the countdown is frozen at once";
+  EXPECT_EQ(TimeLimit::instance(scene.level.engine)->sequenceCount(), 0u) << "the countdown is frozen at once";
   const std::string clockBefore = scene.countdown();
   EXPECT_EQ(scene.level.framesUntil([&] { return scene.level.open(kWin); }), 200);
   scene.level.advance(5.0);
@@ -217,7 +217,7 @@ TEST(DiffusableBomb, TwoBombsTheFirstHandsBackTheSecondWins) {
   EXPECT_TRUE(scene.bomb(0).find("pliers")->activeSelf());
   EXPECT_TRUE(scene.bomb(0).get<Animator>()->getBool("Detonated"));
   EXPECT_EQ(scene.timer(0), "");
-  EXPECT_EQ(TimeLimit::instance->sequenceCount(), 1u) << "the clock still runs";
+  EXPECT_EQ(TimeLimit::instance(scene.level.engine)->sequenceCount(), 1u) << "the clock still runs";
   scene.level.advance(3.0);
   EXPECT_FALSE(scene.level.open(kWin));
 
@@ -225,7 +225,7 @@ TEST(DiffusableBomb, TwoBombsTheFirstHandsBackTheSecondWins) {
   ASSERT_GE(scene.level.framesUntil([&] { return scene.defusing(1); }, 10), 0);
   scene.level.advance(5.0);
   EXPECT_TRUE(scene.level.open(kWin));
-  EXPECT_EQ(TimeLimit::instance->sequenceCount(), 0u);
+  EXPECT_EQ(TimeLimit::instance(scene.level.engine)->sequenceCount(), 0u);
 }
 
 TEST(DiffusableBomb, AnEnemyStillAliveKeepsTheLevelGoing) {
@@ -238,7 +238,7 @@ TEST(DiffusableBomb, AnEnemyStillAliveKeepsTheLevelGoing) {
   EXPECT_EQ(scene.weapons().targetWeapon(), 1);
   scene.level.advance(5.0);
   EXPECT_FALSE(scene.level.open(kWin));
-  EXPECT_EQ(TimeLimit::instance->sequenceCount(), 1u);
+  EXPECT_EQ(TimeLimit::instance(scene.level.engine)->sequenceCount(), 1u);
 }
 
 struct HandBackCase {

@@ -59,7 +59,7 @@ TEST_P(PoolFlow, BringsInMinOfCountAndLimitThenOnePerDeathUntilUsedUp) {
   const PoolCase& c = GetParam();
   PoolScene scene(3);
   scene.pool->maxEnemiesAllowedInScene = c.limit;
-  EXPECT_EQ(EnemiesPooling::instance.get(), scene.pool);
+  EXPECT_EQ(EnemiesPooling::instance(scene.engine), scene.pool);
   scene.pool->PoolEnemies(c.enemies);
   ASSERT_EQ(scene.pool->pooledObjects.size(), static_cast<std::size_t>(std::max(c.enemies, 0)));
   EXPECT_EQ(scene.active(), c.activeAtStart);

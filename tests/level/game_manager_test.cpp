@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/numbering.h"
 #include "core/saved_state.h"
 #include "kit/enemy.h"
+#include "kit/player_rig.h"
+#include "kit/player_weapons.h"
 #include "kit/weapon.h"
 #include "level/game_time_controller.h"
 #include "level_scene.h"
@@ -58,7 +61,7 @@ TEST(GameManagerStart, PreparesTheStoredLevel) {
   EXPECT_EQ(player->transform().position(), (Vec3{4, 0, 5}));
   EXPECT_TRUE(level.open("Canvas/CFCanvas"));
   EXPECT_EQ(level.activeEnemies(), 3) << "the pool's limit of 3 out of 5";
-  EXPECT_EQ(EnemiesPooling::instance->pooledObjects.size(), 5u);
+  EXPECT_EQ(EnemiesPooling::instance(level.engine)->pooledObjects.size(), 5u);
   EXPECT_EQ(level.text("Canvas/enemiesLeftText").text, "5");
   ASSERT_EQ(level.engine.audio().history().size(), 1u);
   EXPECT_EQ(level.engine.audio().history()[0].clip, "start");
@@ -178,6 +181,31 @@ INSTANTIATE_TEST_SUITE_P(Modes, WinButtons,
                            return testing_support::rowName("Mode", row.param.mode, "Level", row.param.level);
                          });
 
+// The kit reports a death, then the body's removal countdown: the kill's coins come
+// with the latter, into both totals, and stop at the top of the store value.
+TEST(GameManagerKills, ABodysRemovalPaysFiftyToCoinsAndReward) {
+  struct Case {
+    const char* name;
+    int coins, reward;
+    int coinsAfter, rewardAfter;
+  };
+  for (const Case& c : {Case{"a fresh level", 120, 0, 170, 50}, Case{"after a kill", 170, 50, 220, 100},
+                        Case{"near the top", 2147483600, 2147483647, 2147483647, 2147483647}}) {
+    SCOPED_TRACE(c.name);
+    LevelScene level(oneEnemyEach());
+    level.load();
+    level.setKey(keys::PlayerCoins, c.coins);
+    level.setKey(keys::Reward, c.reward);
+    kit::LevelEvents* events = kit::levelEvents(level.engine);
+    ASSERT_EQ(events, &level.gm());
+    events->onEnemyDead();
+    EXPECT_EQ(level.key(keys::PlayerCoins), c.coins) << "the death alone pays nothing";
+    events->onBodyRemovalStarted();
+    EXPECT_EQ(level.key(keys::PlayerCoins), c.coinsAfter);
+    EXPECT_EQ(level.key(keys::Reward), c.rewardAfter);
+  }
+}
+
 TEST(GameManagerWin, FourKillsPayFourHundredAndTheWinScreenCountsThemUp) {
   LevelOptions o;
   o.enemies.assign(50, 4);
@@ -243,7 +271,7 @@ TEST(GameManagerWin, AKillAfterZeroRestartsTheSequenceButOpensNoSecondScreen) {
   ASSERT_TRUE(level.open(kWin));
   const int coins = level.key(keys::PlayerCoins);
   level.advance(3.0);
-  AdManager::instance->ShowSmallBanner();
+  AdManager::instance(level.engine)->ShowSmallBanner();
   level.kill();  // an enemy that did not come from the pool
   EXPECT_EQ(level.text("Canvas/enemiesLeftText").text, "-1");
   EXPECT_FALSE(level.smallBanner()->isVisible()) << "the restarted sequence hides the small banner again";
@@ -310,7 +338,7 @@ TEST(GameManagerLoss, EnemiesInPlayStopShootingAndAttacking) {
   o.enemy = kit::enemyTemplate(biter);
   LevelScene level(o);
   level.load();
-  const auto& pooled = EnemiesPooling::instance->pooledObjects;
+  const auto& pooled = EnemiesPooling::instance(level.engine)->pooledObjects;
   ASSERT_EQ(pooled.size(), 5u);
   level.gm().onPlayerDead("Player Died!");
   for (std::size_t i = 0; i < pooled.size(); ++i) {
@@ -401,11 +429,86 @@ TEST(GameManagerPause, ATimeScaleHolderInTheSceneUndoesThePauseNextFrame) {
   EXPECT_TRUE(level.open("Canvas/PauseMenu"));
 }
 
+// The kit's player rig with three weapons, as the level creates it.
+LevelOptions withRig() {
+  LevelOptions o;
+  o.extra = [](Scene&, GameManager& gm) {
+    kit::PlayerSettings rig;
+    for (const char* key : {"pistol", "rifle", "sniper"})
+      rig.weapons.push_back({.name = key, .key = key, .damage = 10, .fireInterval = 0.5f, .range = 50, .magazine = 5});
+    gm.player = kit::playerTemplate(rig);
+  };
+  return o;
+}
+
+kit::PlayerWeapons* playerWeapons(LevelScene& level) {
+  Object* player = level.engine.findWithTag("Player");
+  return player ? player->get<kit::PlayerWeapons>() : nullptr;
+}
+
+struct PlayerStartCase {
+  const char* name;
+  std::optional<int> selectedWeapon, autoShootState;
+  int slot;
+  bool autoShoot;
+  const char* error;  // part of the error line, or nullptr for none
+};
+
+class PlayerStart : public testing::TestWithParam<PlayerStartCase> {};
+
+// A stored value that is no weapon index starts on weapon 0, as the bomb hands it back.
+TEST_P(PlayerStart, ThePlayerHoldsTheSelectedWeaponWithTheStoredAutoShoot) {
+  const PlayerStartCase& c = GetParam();
+  LevelScene level(withRig());
+  if (c.selectedWeapon) level.setKey(keys::SelectedWeapon, *c.selectedWeapon);
+  if (c.autoShootState) level.setKey(keys::AutoShootState, *c.autoShootState);
+  level.load();
+  level.frames(1);  // the weapon in hand starts
+  kit::PlayerWeapons* weapons = playerWeapons(level);
+  ASSERT_NE(weapons, nullptr);
+  EXPECT_EQ(weapons->currentWeapon(), c.slot);
+  ASSERT_NE(weapons->currentBehaviour(), nullptr);
+  EXPECT_EQ(weapons->currentBehaviour()->autoShoot, c.autoShoot);
+  if (c.error)
+    EXPECT_TRUE(level.engine.log().contains(c.error, LogLevel::Error));
+  else
+    EXPECT_FALSE(level.engine.log().contains("SelectedWeapon", LogLevel::Error));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stored, PlayerStart,
+    testing::Values(PlayerStartCase{"KeysMissing", std::nullopt, std::nullopt, 1, false, nullptr},
+                    PlayerStartCase{"Sniper", 2, 1, 3, true, nullptr},
+                    PlayerStartCase{"AutoShootOff", 1, 0, 2, false, nullptr},
+                    PlayerStartCase{"AutoShootOtherThan1", 0, 2, 1, false, nullptr},
+                    PlayerStartCase{"MinusOne", -1, 1, 1, true, "SelectedWeapon -1 is not a weapon index"},
+                    PlayerStartCase{"Top", 2147483647, 0, 1, false, "SelectedWeapon 2147483647 is not a weapon index"}),
+    testing_support::caseName<PlayerStartCase>);
+
+TEST(GameManagerPause, TheAutoShootToggleAlsoReachesTheWeaponsThatStartLater) {
+  LevelScene level(withRig());
+  level.load();
+  level.frames(1);
+  kit::PlayerWeapons* weapons = playerWeapons(level);
+  ASSERT_NE(weapons, nullptr);
+  kit::WeaponBehaviour* pistol = weapons->currentBehaviour();
+  ASSERT_NE(pistol, nullptr);
+  ASSERT_EQ(kit::WeaponBehaviour::lastWoken(level.engine), pistol);
+  level.gm().toggleAutoshoot(true);
+  EXPECT_TRUE(pistol->autoShoot);
+  weapons->startSequence(weapons->selectWeapon(3, true, true));
+  level.frames(1);
+  ASSERT_NE(weapons->currentBehaviour(), pistol);
+  ASSERT_NE(weapons->currentBehaviour(), nullptr);
+  EXPECT_TRUE(weapons->currentBehaviour()->autoShoot) << "as from the key";
+  EXPECT_EQ(level.key(keys::AutoShootState), 1);
+}
+
 TEST(GameManagerPause, TheAutoShootToggleAlsoSetsTheWeaponInHand) {
   LevelScene level;
   level.load();
   auto& weapon = level.engine.activeScene().createObject("Pistol").add<kit::WeaponBehaviour>();
-  ASSERT_EQ(kit::WeaponBehaviour::lastWoken.get(), &weapon);
+  ASSERT_EQ(kit::WeaponBehaviour::lastWoken(level.engine), &weapon);
   level.gm().toggleAutoshoot(true);
   EXPECT_TRUE(weapon.autoShoot);
   level.gm().toggleAutoshoot(false);

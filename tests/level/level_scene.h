@@ -71,7 +71,7 @@ class LevelScene {
   void frames(int n) { engine.runFrames(n, kStep); }
 
   GameManager& gm() {
-    GameManager* g = GameManager::gameManager.get();
+    GameManager* g = GameManager::gameManager(engine);
     EXPECT_NE(g, nullptr);
     return *g;
   }
@@ -84,20 +84,19 @@ class LevelScene {
   bool open(std::string_view path) { return obj(path).activeSelf(); }
   int activeEnemies() { return static_cast<int>(engine.findAllWithTag("Enemy").size()); }
 
-  // What the kit does for a kill: the report to the registered controller, the dead
-  // body (no tag) in place of the enemy, and the coins when the body starts its removal.
+  // What the kit reports for a kill: the death to the registered controller, the dead
+  // body (no tag) in place of the enemy, and its removal countdown starting.
   void kill() {
-    if (EnemiesPooling* pool = EnemiesPooling::instance.get())
+    if (EnemiesPooling* pool = EnemiesPooling::instance(engine))
       for (const Ref<Object>& e : pool->pooledObjects)
         if (e && e->activeInHierarchy() && e->compareTag("Enemy")) {
           e->setTag("Untagged");
           break;
         }
-    setKey(keys::PlayerCoins, key(keys::PlayerCoins) + 50);
-    setKey(keys::Reward, key(keys::Reward) + 50);
     kit::LevelEvents* events = kit::levelEvents(engine);
     ASSERT_NE(events, nullptr) << "the controller registers itself with the kit";
     events->onEnemyDead();
+    events->onBodyRemovalStarted();
   }
 
   // Frames (of kStep) until `done` holds, at most `limit`; -1 when it never does.
@@ -129,9 +128,13 @@ class LevelScene {
 
   // Ads: what the stand-in SDK shows.
   sdk::BannerAds& banners() { return adsPlatform->banners(); }
-  const sdk::BannerView* smallBanner() { return AdManager::instance ? AdManager::instance->bannerView.get() : nullptr; }
+  const sdk::BannerView* smallBanner() {
+    const AdManager* ads = AdManager::instance(engine);
+    return ads ? ads->bannerView.get() : nullptr;
+  }
   const sdk::BannerView* successBanner() {
-    return AdManager::instance ? AdManager::instance->SuccessBannerView.get() : nullptr;
+    const AdManager* ads = AdManager::instance(engine);
+    return ads ? ads->SuccessBannerView.get() : nullptr;
   }
   bool interstitialOpen() { return banners().openInterstitial().has_value(); }
 
@@ -145,7 +148,7 @@ class LevelScene {
     engine.run(1.5, kStep);  // the four requests, then their loads
     ASSERT_TRUE(smallBanner() && smallBanner()->isLoaded());
     ASSERT_TRUE(successBanner() && successBanner()->isLoaded());
-    AdManager::instance->ShowSmallBanner();
+    AdManager::instance(engine)->ShowSmallBanner();
   }
 
   void buildLevel(Scene& s) {

@@ -49,7 +49,7 @@ TEST_P(Countdown, TicksEverySecondAndReportsTheTimeOutWithTheLastValue) {
   LevelScene level(withCountdown(c.start));
   level.load();
   EXPECT_TRUE(level.open("TimeLimit/timer"));
-  EXPECT_EQ(TimeLimit::instance.get(), level.obj("TimeLimit").get<TimeLimit>());
+  EXPECT_EQ(TimeLimit::instance(level.engine), level.obj("TimeLimit").get<TimeLimit>());
   Strings shown;
   for (std::size_t i = 0; i < c.shown.size(); ++i) {
     shown.push_back(level.text(kDisplay).text);

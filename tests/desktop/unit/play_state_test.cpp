@@ -29,7 +29,7 @@ class PlayStateTest : public ::testing::Test {
   void playLevel() {
     engine().prefs().setInt(keys::SelectedMode, kModeShooting);
     engine().prefs().setInt(keys::SelectedLevel, 0);
-    engine().scenes().load(scenes::ShootingLevels);
+    engine().scenes().load(levelSceneOf(kModeShooting));
     run(0.5);
   }
   bool shown(const char* path) {
@@ -52,12 +52,12 @@ TEST_F(PlayStateTest, PlayingMeansALivePlayerWithNoScreenOverTheLevel) {
   run(6.5);
   EXPECT_FALSE(inPlay(engine()));
   playLevel();
-  ASSERT_EQ(engine().scenes().active().name(), scenes::ShootingLevels);
+  ASSERT_EQ(engine().scenes().active().name(), levelSceneOf(kModeShooting));
   EXPECT_TRUE(inPlay(engine()));
-  GameManager::gameManager->PauseButton();
+  GameManager::gameManager(engine())->PauseButton();
   closeAd();
   EXPECT_FALSE(inPlay(engine()));
-  GameManager::gameManager->ClosePauseMenu();
+  GameManager::gameManager(engine())->ClosePauseMenu();
   EXPECT_TRUE(inPlay(engine()));
   auto* player = kit::findPlayer(engine())->get<kit::Player>();
   kit::Hit hit;

@@ -1,5 +1,5 @@
-// The economy's sums stop at the limits of a 32-bit store value.
-#include "core/economy.h"
+// Saturating sums stop at the limits of a 32-bit value.
+#include "engine/saturating.h"
 
 #include <gtest/gtest.h>
 
