@@ -131,10 +131,9 @@ void AdManager::RequestLowInterstitial() {
   sdk::BannerAds* banners = bannerSdk();
   if (!banners) return;
   lowInterstitialAd = banners->createInterstitial(adUnit.TIRVA_INTERSITIAL_LOW);
-  lowInterstitialAd->addClosedHandler(
-      [manager = Ref<AdManager>(this)](sdk::AdId sender, const sdk::AdEventArgs& args) {
-        if (AdManager* m = manager.get()) m->HandleOnAdClosedLow(sender, args);
-      });
+  lowInterstitialAd->addClosedHandler([manager = Ref<AdManager>(this)](sdk::AdId sender, const sdk::AdEventArgs& args) {
+    if (AdManager* m = manager.get()) m->HandleOnAdClosedLow(sender, args);
+  });
   lowInterstitialAd->loadAd(sdk::AdRequest::defaultRequest());
 }
 
@@ -245,8 +244,12 @@ void AdManager::Add1() {
 
 // --- store links -------------------------------------------------------------------
 
-void AdManager::RateUs() { engine().app().openUrl("market://details?id=" + adUnit.GAME_BUNDLE); }
+void AdManager::RateUs() {
+  engine().app().openUrl("market://details?id=" + adUnit.GAME_BUNDLE);
+}
 
-void AdManager::MoreGames() { engine().app().openUrl("market://search?q=pub:" + publisherStoreName); }
+void AdManager::MoreGames() {
+  engine().app().openUrl("market://search?q=pub:" + publisherStoreName);
+}
 
 }  // namespace sp

@@ -13,8 +13,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool isDigit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
-bool isAlpha(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }
+bool isDigit(char c) {
+  return std::isdigit(static_cast<unsigned char>(c)) != 0;
+}
+bool isAlpha(char c) {
+  return std::isalpha(static_cast<unsigned char>(c)) != 0;
+}
 bool allDigits(std::string_view s, std::size_t count) {
   return s.size() == count && std::all_of(s.begin(), s.end(), isDigit);
 }
@@ -51,9 +55,15 @@ bool isStoreName(std::string_view s) {
   });
 }
 
-bool isAppId(std::string_view s) { return isNetworkId(s, '~'); }
-bool isUnitId(std::string_view s) { return isNetworkId(s, '/'); }
-bool isVideoGameId(std::string_view s) { return allDigits(s, 7); }
+bool isAppId(std::string_view s) {
+  return isNetworkId(s, '~');
+}
+bool isUnitId(std::string_view s) {
+  return isNetworkId(s, '/');
+}
+bool isVideoGameId(std::string_view s) {
+  return allDigits(s, 7);
+}
 
 constexpr std::string_view kUnitForm = "\"tirva-app-\" followed by 16 digits, \"/\" and 10 digits";
 
@@ -71,19 +81,16 @@ const std::vector<StringKey>& stringKeys() {
        "a reverse-domain package identifier such as \"com.studio.game\""},
       {"PUBLISHER_STORE_NAME", [](S& s) -> std::string& { return s.publisherStoreName; }, isStoreName,
        "the publisher's store name with spaces written as \"+\" (letters, digits, \"+\", \"-\", \".\", \"_\")"},
-      {"MARLO_ADS_ID", [](S& s) -> std::string& { return s.adUnit.MARLO_ADS_ID; }, isVideoGameId,
-       "7 decimal digits"},
+      {"MARLO_ADS_ID", [](S& s) -> std::string& { return s.adUnit.MARLO_ADS_ID; }, isVideoGameId, "7 decimal digits"},
       {"TIRVA_ID", [](S& s) -> std::string& { return s.adUnit.TIRVA_ID; }, isAppId,
        "\"tirva-app-\" followed by 16 digits, \"~\" and 10 digits"},
       {"TIRVA_BANNER", [](S& s) -> std::string& { return s.adUnit.TIRVA_BANNER; }, isUnitId, kUnitForm},
-      {"TIRVA_SUCCESSSBANNER", [](S& s) -> std::string& { return s.adUnit.TIRVA_SUCCESSSBANNER; }, isUnitId,
-       kUnitForm},
+      {"TIRVA_SUCCESSSBANNER", [](S& s) -> std::string& { return s.adUnit.TIRVA_SUCCESSSBANNER; }, isUnitId, kUnitForm},
       {"TIRVA_INTERSITIAL_LOW", [](S& s) -> std::string& { return s.adUnit.TIRVA_INTERSITIAL_LOW; }, isUnitId,
        kUnitForm},
       {"TIRVA_INTERSITIAL_HIGH", [](S& s) -> std::string& { return s.adUnit.TIRVA_INTERSITIAL_HIGH; }, isUnitId,
        kUnitForm},
-      {"TIRVA_REWARDEDVIDEO", [](S& s) -> std::string& { return s.adUnit.TIRVA_REWARDEDVIDEO; }, isUnitId,
-       kUnitForm},
+      {"TIRVA_REWARDEDVIDEO", [](S& s) -> std::string& { return s.adUnit.TIRVA_REWARDEDVIDEO; }, isUnitId, kUnitForm},
   };
   return keys;
 }
@@ -133,8 +140,7 @@ AdSettingsRead parseAdSettings(std::string_view text, const std::string& sourceN
       if (const auto* b = node.as_boolean())
         read.enableTestMode = b->get();
       else
-        out.errors.push_back(at(sourceName, node.source().begin) + "'" + std::string(name) +
-                             "' must be true or false");
+        out.errors.push_back(at(sourceName, node.source().begin) + "'" + std::string(name) + "' must be true or false");
       continue;
     }
     const auto& keys = stringKeys();
@@ -170,6 +176,8 @@ AdSettings loadAdSettings(const std::filesystem::path& file, Log& log) {
   return r.settings;
 }
 
-std::filesystem::path adSettingsPath() { return dataDir() / "ads.toml"; }
+std::filesystem::path adSettingsPath() {
+  return dataDir() / "ads.toml";
+}
 
 }  // namespace sp

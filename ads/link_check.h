@@ -12,6 +12,8 @@ namespace sp {
 
 // Why `url` must not be opened, or nothing when it may be.
 std::optional<std::string> linkProblem(std::string_view url);
-inline bool isOpenableLink(std::string_view url) { return !linkProblem(url); }
+inline bool isOpenableLink(std::string_view url) {
+  return !linkProblem(url);
+}
 
 }  // namespace sp

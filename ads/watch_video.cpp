@@ -27,7 +27,9 @@ void WatchVideo::start() {
   if (sdk::VideoAds* v = videos()) registration_ = v->addListener(*this);
 }
 
-void WatchVideo::onDestroy() { registration_.reset(); }
+void WatchVideo::onDestroy() {
+  registration_.reset();
+}
 
 void WatchVideo::watchvideo(bool grenade) {
   isGrenade = grenade;

@@ -23,7 +23,9 @@ const char* modeName(int mode) {
 }
 }  // namespace
 
-int CampaignDriver::currentMode() const { return modeIndex_ < modes.size() ? modes[modeIndex_] : 0; }
+int CampaignDriver::currentMode() const {
+  return modeIndex_ < modes.size() ? modes[modeIndex_] : 0;
+}
 
 int CampaignDriver::levelsOf(int mode) const {
   return levelsPerMode > 0 ? std::min(levelsPerMode, levelCount(mode)) : levelCount(mode);
@@ -98,7 +100,8 @@ void CampaignDriver::inLevelSelection() {
       press(("gunSelection" + std::to_string(i)));
       Object* buy = resolveObject(engine(), "buyButton", nullptr);
       const bool locked = buy && buy->activeInHierarchy();
-      Object* price = resolveObject(engine(), "WeaponCanvas/gunSelectionPanel/gunSelection" + std::to_string(i) + "/priceText", nullptr);
+      Object* price = resolveObject(
+          engine(), "WeaponCanvas/gunSelectionPanel/gunSelection" + std::to_string(i) + "/priceText", nullptr);
       const Text* t = price ? price->get<Text>() : nullptr;
       if (locked && t && !t->text.empty() && std::all_of(t->text.begin(), t->text.end(), ::isdigit) &&
           std::stoi(t->text) <= coins) {

@@ -12,7 +12,7 @@
 namespace sp::sim {
 
 struct CampaignResult {
-  int won[4] = {0, 0, 0, 0};   // by mode number
+  int won[4] = {0, 0, 0, 0};  // by mode number
   int lost[4] = {0, 0, 0, 0};
   int headshots = 0;
   bool finished = false;

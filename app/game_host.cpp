@@ -1,12 +1,10 @@
 #include "app/game_host.h"
 
-#include "app/autopilot.h"
-
 #include <chrono>
-
 #include <nlohmann/json.hpp>
 
 #include "ads/sdk/ads_platform.h"
+#include "app/autopilot.h"
 #include "engine/camera.h"
 #include "kit/bot.h"
 #include "kit/damage.h"
@@ -55,8 +53,10 @@ void GameHost::describe(json& state) {
                        {"visible", b.visible}});
   json interstitials = json::array();
   for (const auto& i : ads.banners().interstitials())
-    interstitials.push_back({{"unit", i.unitId}, {"loaded", i.loaded}, {"open", ads.banners().openInterstitial() &&
-                                                                                    ads.banners().openInterstitial()->id == i.id}});
+    interstitials.push_back(
+        {{"unit", i.unitId},
+         {"loaded", i.loaded},
+         {"open", ads.banners().openInterstitial() && ads.banners().openInterstitial()->id == i.id}});
   state["ads"] = {{"banners", banners},
                   {"interstitials", interstitials},
                   {"videoInitialized", ads.videos().isInitialized()},

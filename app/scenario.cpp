@@ -5,9 +5,8 @@
 #include <fstream>
 #include <iostream>
 #include <limits>
-#include <sstream>
-
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "engine/camera.h"
 #include "engine/engine.h"
@@ -50,7 +49,9 @@ std::vector<std::string> splitWords(std::string_view line, std::string* error) {
   return words;
 }
 
-void Host::frame(double step) { engine().frame(step); }
+void Host::frame(double step) {
+  engine().frame(step);
+}
 
 Object* resolveObject(Engine& engine, std::string_view ref, std::string* error) {
   if (Object* o = engine.findByPath(ref)) return o;
@@ -78,8 +79,12 @@ Object* resolveObject(Engine& engine, std::string_view ref, std::string* error) 
 
 namespace {
 
-json color(const Color& c) { return json::array({c.r, c.g, c.b, c.a}); }
-json vec(Vec3 v) { return json::array({v.x, v.y, v.z}); }
+json color(const Color& c) {
+  return json::array({c.r, c.g, c.b, c.a});
+}
+json vec(Vec3 v) {
+  return json::array({v.x, v.y, v.z});
+}
 
 json describeObject(Object& o) {
   json j;
@@ -198,8 +203,10 @@ json dumpState(Engine& engine, Host* host) {
   state["objects"] = std::move(objects);
   json keys = json::object();
   for (const auto& e : engine.prefs().entries()) {
-    if (e.isFloat) keys[e.key] = e.floatValue;
-    else keys[e.key] = e.intValue;
+    if (e.isFloat)
+      keys[e.key] = e.floatValue;
+    else
+      keys[e.key] = e.intValue;
   }
   state["keys"] = std::move(keys);
   json log = json::array();
@@ -374,7 +381,9 @@ ScenarioRunner::ScenarioRunner(Host& host, std::ostream& out) : host_(host), out
   commands_["expect"] = [this](const Args& a) { return expect(a); };
 }
 
-void ScenarioRunner::addCommand(const std::string& name, Command command) { commands_[name] = std::move(command); }
+void ScenarioRunner::addCommand(const std::string& name, Command command) {
+  commands_[name] = std::move(command);
+}
 void ScenarioRunner::addExpectation(const std::string& what, Command check) {
   expectations_[what] = std::move(check);
 }
@@ -445,15 +454,19 @@ std::string ScenarioRunner::expect(const Args& a) {
     Object* o = object(2, error);
     if (!o) return error;
     std::string have;
-    if (auto* t = o->get<Text>()) have = t->text;
-    else if (auto* t3 = o->get<Text3D>()) have = t3->text;
-    else return "'" + o->path() + "' has no text";
+    if (auto* t = o->get<Text>())
+      have = t->text;
+    else if (auto* t3 = o->get<Text3D>())
+      have = t3->text;
+    else
+      return "'" + o->path() + "' has no text";
     const bool contains = a.size() == 5 && a[3] == "contains";
     if (a.size() != 4 && !contains) return "usage: expect text OBJECT \"TEXT\" | expect text OBJECT contains \"TEXT\"";
     const std::string& want = a.back();
     const bool ok = contains ? have.find(want) != std::string::npos : have == want;
-    return ok ? "" : "text of '" + o->path() + "' is \"" + have + "\", expected " + (contains ? "it to contain " : "") +
-                         "\"" + want + "\"";
+    return ok ? ""
+              : "text of '" + o->path() + "' is \"" + have + "\", expected " + (contains ? "it to contain " : "") +
+                    "\"" + want + "\"";
   }
   if (what == "active" || what == "interactable" || what == "toggle") {
     Object* o = object(2, error);
@@ -516,8 +529,9 @@ std::string ScenarioRunner::expect(const Args& a) {
   if (what == "timescale") {
     auto want = a.size() == 3 ? number(a[2]) : std::nullopt;
     if (!want) return "usage: expect timescale VALUE";
-    return std::fabs(engine.time().timeScale() - *want) < 1e-6 ? ""
-                                                              : "the time scale is " + formatNumber(engine.time().timeScale());
+    return std::fabs(engine.time().timeScale() - *want) < 1e-6
+               ? ""
+               : "the time scale is " + formatNumber(engine.time().timeScale());
   }
   if (auto it = expectations_.find(what); it != expectations_.end()) return it->second(a);
   return "cannot expect '" + what + "'";
@@ -537,7 +551,8 @@ int ScenarioRunner::runText(std::string_view text, const std::string& name) {
   std::size_t lineNo = 0, start = 0;
   while (start <= text.size()) {
     const auto end = text.find('\n', start);
-    const std::string_view line = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    const std::string_view line =
+        text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
     ++lineNo;
     if (std::string error = runLine(line); !error.empty()) {
       out_ << name << ":" << lineNo << ": " << error << "\n";

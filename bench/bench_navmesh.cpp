@@ -1,13 +1,13 @@
 // Navmesh build and queries on a 100 m x 100 m level of about 100 boxes.
-#include "engine/navigation/navmesh.h"
-
 #include <benchmark/benchmark.h>
-#include <glm/glm.hpp>
 
 #include <cstdint>
 #include <functional>
+#include <glm/glm.hpp>
 #include <string>
 #include <vector>
+
+#include "engine/navigation/navmesh.h"
 
 namespace {
 
@@ -35,8 +35,7 @@ std::vector<sp::NavBox> makeLevel() {
   auto place = [&](int count, glm::vec2 size, glm::vec2 height) {
     for (int placed = 0; placed < count;) {
       const glm::vec2 at{rand.in(-42, 42), rand.in(-42, 42)};
-      const glm::vec3 half{rand.in(size.x, size.y) / 2, rand.in(height.x, height.y) / 2,
-                           rand.in(size.x, size.y) / 2};
+      const glm::vec3 half{rand.in(size.x, size.y) / 2, rand.in(height.x, height.y) / 2, rand.in(size.x, size.y) / 2};
       const float yaw = rand.in(0, 1.5708f);
       if (glm::distance(at, glm::vec2(kCornerA.x, kCornerA.z)) < 12 ||
           glm::distance(at, glm::vec2(kCornerB.x, kCornerB.z)) < 12)

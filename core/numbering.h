@@ -11,12 +11,18 @@ inline constexpr int kModeShooting = 1;
 inline constexpr int kModeZombies = 2;
 inline constexpr int kModeBomb = 3;
 
-inline constexpr bool isMode(int mode) { return mode >= kModeShooting && mode <= kModeBomb; }
+inline constexpr bool isMode(int mode) {
+  return mode >= kModeShooting && mode <= kModeBomb;
+}
 
 // Levels of a mode: 50, 50 and 20; a mode number outside 1..3 plays by Shooting's count.
-inline constexpr int levelCount(int mode) { return mode == kModeBomb ? 20 : 50; }
+inline constexpr int levelCount(int mode) {
+  return mode == kModeBomb ? 20 : 50;
+}
 // The highest progress value (highest unlocked level index) of a mode: 49 or 19.
-inline constexpr int progressCap(int mode) { return levelCount(mode) - 1; }
+inline constexpr int progressCap(int mode) {
+  return levelCount(mode) - 1;
+}
 // Winning the level with this index, in any mode, opens Zombies mode.
 inline constexpr int kZombiesUnlockLevel = 10;
 

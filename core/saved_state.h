@@ -33,11 +33,21 @@ inline constexpr std::string_view NextDay = "NextDay";                      // i
 inline constexpr std::string_view Sniper = "sniper";
 
 inline constexpr std::array<Key, 15> kAll{{
-    {SelectedMode, Type::Int},   {SelectedLevel, Type::Int},     {SavedLevel, Type::Int},
-    {ZombiesSavedLevel, Type::Int}, {BombSavedLevel, Type::Int}, {ZombieModeState, Type::Int},
-    {Reward, Type::Int},         {PlayerCoins, Type::Int},       {PlayerGrenades, Type::Int},
-    {SelectedWeapon, Type::Int}, {AutoShootState, Type::Int},    {SoundState, Type::Int},
-    {Volume, Type::Float},       {CollectedDay, Type::Int},      {NextDay, Type::Int},
+    {SelectedMode, Type::Int},
+    {SelectedLevel, Type::Int},
+    {SavedLevel, Type::Int},
+    {ZombiesSavedLevel, Type::Int},
+    {BombSavedLevel, Type::Int},
+    {ZombieModeState, Type::Int},
+    {Reward, Type::Int},
+    {PlayerCoins, Type::Int},
+    {PlayerGrenades, Type::Int},
+    {SelectedWeapon, Type::Int},
+    {AutoShootState, Type::Int},
+    {SoundState, Type::Int},
+    {Volume, Type::Float},
+    {CollectedDay, Type::Int},
+    {NextDay, Type::Int},
 }};
 
 }  // namespace sp::keys

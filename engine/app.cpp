@@ -9,7 +9,9 @@ namespace {
 __extension__ using U128 = unsigned __int128;
 }
 
-bool Date::isLeapYear(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+bool Date::isLeapYear(int y) {
+  return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
 
 bool Date::valid() const {
   static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -83,6 +85,8 @@ int App::randomRange(int minInclusive, int maxExclusive) {
   return static_cast<int>(minInclusive + static_cast<std::int64_t>(m >> 64));
 }
 
-float App::randomValue() { return static_cast<float>(random_() >> 40) / static_cast<float>(1ULL << 24); }
+float App::randomValue() {
+  return static_cast<float>(random_() >> 40) / static_cast<float>(1ULL << 24);
+}
 
 }  // namespace sp

@@ -29,7 +29,8 @@ void Audio::play(AudioSource& source, const Clip& clip, float volumeScale, bool 
   if (!oneShot) stop(source, false);
   const Ticks end = clock() + std::max<Ticks>(1, Time::toTicks(clip->lengthSeconds));
   Voice v{nextVoice_++, Ref<AudioSource>(&source), clip, volumeScale, end, source.loop && !oneShot, oneShot};
-  history_.push_back({time_.time(), source.object().path(), clip->name, source.effectiveVolume(volumeScale), source.mute});
+  history_.push_back(
+      {time_.time(), source.object().path(), clip->name, source.effectiveVolume(volumeScale), source.mute});
   if (output_) output_->startVoice(v.id, *clip, source.effectiveVolume(volumeScale), v.loop);
   voices_.push_back(std::move(v));
 }
@@ -66,16 +67,24 @@ void Audio::update() {
   voices_.erase(std::remove_if(voices_.begin(), voices_.end(), finished), voices_.end());
 }
 
-void AudioSource::play() { engine().audio().play(*this, clip, 1.0f, false); }
+void AudioSource::play() {
+  engine().audio().play(*this, clip, 1.0f, false);
+}
 void AudioSource::playOneShot(const Clip& oneShot, float volumeScale) {
   engine().audio().play(*this, oneShot, volumeScale, true);
 }
-void AudioSource::stop() { engine().audio().stop(*this, true); }
-bool AudioSource::isPlaying() const { return engine().audio().isPlaying(*this); }
+void AudioSource::stop() {
+  engine().audio().stop(*this, true);
+}
+bool AudioSource::isPlaying() const {
+  return engine().audio().isPlaying(*this);
+}
 
 void AudioSource::awake() {
   if (playOnAwake && clip) play();
 }
-void AudioSource::onDisable() { engine().audio().stop(*this, true); }
+void AudioSource::onDisable() {
+  engine().audio().stop(*this, true);
+}
 
 }  // namespace sp

@@ -89,7 +89,7 @@ class AudioSource : public Component {
   bool loop = false;
   bool playOnAwake = false;
 
-  void play();  // `clip`, replacing what play() started before
+  void play();                                                      // `clip`, replacing what play() started before
   void playOneShot(const Clip& oneShot, float volumeScale = 1.0f);  // overlapping plays
   void stop();
   bool isPlaying() const;

@@ -4,8 +4,12 @@
 
 namespace sp {
 
-Vec3 Camera::position() const { return transform().position(); }
-Vec3 Camera::forward() const { return transform().forward(); }
+Vec3 Camera::position() const {
+  return transform().position();
+}
+Vec3 Camera::forward() const {
+  return transform().forward();
+}
 
 Camera* Camera::main(Engine& engine) {
   Camera* found = nullptr;

@@ -18,14 +18,28 @@ Component::~Component() {
   releaseToken();
 }
 
-Transform& Component::transform() const { return object_->transform(); }
-Scene& Component::scene() const { return object_->scene(); }
-Engine& Component::engine() const { return object_->engine(); }
-Log& Component::log() const { return engine().log(); }
-Time& Component::time() const { return engine().time(); }
-Prefs& Component::prefs() const { return engine().prefs(); }
+Transform& Component::transform() const {
+  return object_->transform();
+}
+Scene& Component::scene() const {
+  return object_->scene();
+}
+Engine& Component::engine() const {
+  return object_->engine();
+}
+Log& Component::log() const {
+  return engine().log();
+}
+Time& Component::time() const {
+  return engine().time();
+}
+Prefs& Component::prefs() const {
+  return engine().prefs();
+}
 
-bool Component::isActiveAndEnabled() const { return live_; }
+bool Component::isActiveAndEnabled() const {
+  return live_;
+}
 
 void Component::setEnabled(bool enabled) {
   if (enabled_ == enabled) return;
@@ -56,7 +70,9 @@ void Component::stopSequence(SequenceHandle handle) {
     }
 }
 
-void Component::stopAllSequences() { endSequences(false); }
+void Component::stopAllSequences() {
+  endSequences(false);
+}
 
 void Component::endSequences(bool includeOwned) {
   Scheduler& scheduler = engine().scheduler();

@@ -37,9 +37,9 @@
 namespace sp {
 
 struct EngineOptions {
-  std::unique_ptr<Prefs> prefs;   // in memory when not given
-  std::unique_ptr<App> app;       // the headless app services when not given
-  std::uint64_t seed = 1;         // of the random source
+  std::unique_ptr<Prefs> prefs;  // in memory when not given
+  std::unique_ptr<App> app;      // the headless app services when not given
+  std::uint64_t seed = 1;        // of the random source
 };
 
 class Engine {

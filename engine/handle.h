@@ -30,7 +30,7 @@ template <class T>
 class Ref {
  public:
   Ref() = default;
-  Ref(std::nullptr_t) {}  // NOLINT(google-explicit-constructor)
+  Ref(std::nullptr_t) {}           // NOLINT(google-explicit-constructor)
   Ref(T* target) : ptr_(target) {  // NOLINT(google-explicit-constructor)
     static_assert(std::is_base_of_v<Trackable, T>, "Ref<T> needs an engine object or component");
     if (target) token_ = target->liveToken();

@@ -1,10 +1,9 @@
 #pragma once
 // Vectors, rotations and colours. World convention: metres, Y up, an object looks
 // along its local -Z (forward), +X is its right.
+#include <cstdint>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
-
-#include <cstdint>
 
 namespace sp {
 

@@ -18,7 +18,9 @@ Object::~Object() {
   releaseToken();
 }
 
-Engine& Object::engine() const { return scene_->engine(); }
+Engine& Object::engine() const {
+  return scene_->engine();
+}
 
 void Object::setLayer(int layer) {
   if (layer < 0 || layer > 31) {
@@ -41,7 +43,9 @@ Object& Object::createChild(std::string name) {
   return child;
 }
 
-std::string Object::path() const { return parent_ ? parent_->path() + "/" + name_ : name_; }
+std::string Object::path() const {
+  return parent_ ? parent_->path() + "/" + name_ : name_;
+}
 
 Object* Object::find(std::string_view relativePath) const {
   const Object* at = this;
@@ -104,8 +108,7 @@ bool Object::sendMessage(std::string_view message) {
     for (auto& r : receivers)
       if (Component* c = r.get(); c && c->woken_ && !c->destroyed_) handled = c->onMessage(message) || handled;
   }
-  if (!handled)
-    engine().log().error("Message '" + std::string(message) + "' sent to '" + path() + "' has no receiver");
+  if (!handled) engine().log().error("Message '" + std::string(message) + "' sent to '" + path() + "' has no receiver");
   return handled;
 }
 

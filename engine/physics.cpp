@@ -2,9 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
-
 #include <glm/gtc/matrix_inverse.hpp>
+#include <map>
 
 #include "engine/engine.h"
 #include "engine/object.h"
@@ -20,14 +19,22 @@ Collider::~Collider() {
   if (object_) engine().physics().remove(*this);
 }
 
-void Collider::onAttach() { engine().physics().add(*this); }
+void Collider::onAttach() {
+  engine().physics().add(*this);
+}
 
-std::string Collider::displayText() const { return object().name() + " (" + kindName() + ")"; }
+std::string Collider::displayText() const {
+  return object().name() + " (" + kindName() + ")";
+}
 
-bool Collider::participates() const { return isActiveAndEnabled() && !destroyed(); }
+bool Collider::participates() const {
+  return isActiveAndEnabled() && !destroyed();
+}
 
 namespace {
-float maxAbs(Vec3 v) { return std::max({std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}); }
+float maxAbs(Vec3 v) {
+  return std::max({std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)});
+}
 
 std::optional<float> raySphere(Vec3 o, Vec3 d, Vec3 c, float r) {
   const Vec3 oc = o - c;
@@ -113,8 +120,12 @@ std::optional<RaycastHit> BoxCollider::raycast(Vec3 origin, Vec3 direction, floa
 }
 
 // --- Sphere.
-Vec3 SphereCollider::worldCenter() const { return transform().transformPoint(center); }
-float SphereCollider::worldRadius() const { return radius * maxAbs(transform().lossyScale()); }
+Vec3 SphereCollider::worldCenter() const {
+  return transform().transformPoint(center);
+}
+float SphereCollider::worldRadius() const {
+  return radius * maxAbs(transform().lossyScale());
+}
 
 Aabb SphereCollider::worldBounds() const {
   const Vec3 c = worldCenter();
@@ -229,7 +240,8 @@ std::vector<RaycastHit> Physics::raycastAll(Vec3 origin, Vec3 direction, float m
       hits.push_back(*hit);
     }
   }
-  std::stable_sort(hits.begin(), hits.end(), [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
+  std::stable_sort(hits.begin(), hits.end(),
+                   [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
   return hits;
 }
 
@@ -300,9 +312,12 @@ void Physics::runTriggers() {
     for (auto& r : receivers) {
       Component* c = r.get();
       if (!c || !c->live_) continue;
-      if (kind == 0) c->onTriggerEnter(b);
-      else if (kind == 1) c->onTriggerStay(b);
-      else c->onTriggerExit(b);
+      if (kind == 0)
+        c->onTriggerEnter(b);
+      else if (kind == 1)
+        c->onTriggerStay(b);
+      else
+        c->onTriggerExit(b);
     }
   };
   // Exits of contacts that ended.

@@ -10,8 +10,8 @@
 //    hear onTriggerEnter on the first step of an overlap, onTriggerStay on that and every
 //    later step of it, and onTriggerExit when it ends.
 #include <cstdint>
-#include <optional>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>

@@ -9,7 +9,9 @@ namespace sp {
 Scene::Scene(Engine& engine, std::string name, int buildIndex)
     : engine_(engine), name_(std::move(name)), buildIndex_(buildIndex) {}
 
-Scene::~Scene() { unloadAll(); }
+Scene::~Scene() {
+  unloadAll();
+}
 
 Object& Scene::createObject(std::string name) {
   roots_.push_back(std::make_unique<Object>(*this, nullptr, std::move(name)));
@@ -62,7 +64,9 @@ void Scene::registerObject(Object& object) {
   if (building_ > 0 && live_) pendingWake_.emplace_back(&object);
 }
 
-void Scene::registerComponent(Component& component) { components_.push_back(&component); }
+void Scene::registerComponent(Component& component) {
+  components_.push_back(&component);
+}
 
 void Scene::wakeComponents(Object& o) {
   for (std::size_t i = 0; i < o.components_.size() && o.activeInHierarchy_; ++i) {
@@ -167,8 +171,8 @@ void Scene::destroyNow(Component& component) {
     *ct = nullptr;
     ++tombstones_;
   }
-  auto it = std::find_if(o.components_.begin(), o.components_.end(),
-                         [&](const auto& p) { return p.get() == &component; });
+  auto it =
+      std::find_if(o.components_.begin(), o.components_.end(), [&](const auto& p) { return p.get() == &component; });
   if (it != o.components_.end()) o.components_.erase(it);
 }
 

@@ -17,9 +17,13 @@ SceneManager::SceneManager(Engine& engine)
   active_->goLive();
 }
 
-SceneManager::~SceneManager() { unloadAll(); }
+SceneManager::~SceneManager() {
+  unloadAll();
+}
 
-void SceneManager::setBuildList(std::vector<SceneEntry> entries) { buildList_ = std::move(entries); }
+void SceneManager::setBuildList(std::vector<SceneEntry> entries) {
+  buildList_ = std::move(entries);
+}
 
 int SceneManager::indexOf(std::string_view name) const {
   for (std::size_t i = 0; i < buildList_.size(); ++i)

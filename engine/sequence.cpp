@@ -25,7 +25,9 @@ void unlink(std::vector<SequenceId>& ids, SequenceId id) {
 }
 }  // namespace
 
-Scheduler::~Scheduler() { stopAll(); }
+Scheduler::~Scheduler() {
+  stopAll();
+}
 
 SequenceHandle Scheduler::start(Component& host, Sequence sequence, std::string name) {
   auto handle = sequence.release();

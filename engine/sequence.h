@@ -82,8 +82,12 @@ struct WaitFrame {
   void await_suspend(std::coroutine_handle<Sequence::promise_type> h) const;
   void await_resume() const noexcept {}
 };
-inline WaitSeconds wait(double seconds) { return WaitSeconds{seconds}; }
-inline WaitFrame nextFrame() { return {}; }
+inline WaitSeconds wait(double seconds) {
+  return WaitSeconds{seconds};
+}
+inline WaitFrame nextFrame() {
+  return {};
+}
 
 // A handle to a started sequence; it reads as not running once the sequence ended.
 class SequenceHandle {

@@ -23,7 +23,9 @@ void Time::setTimeScale(float scale) {
   timeScale_ = scale;
 }
 
-double Time::deltaTime() const { return inFixedStep_ ? kFixedStepSeconds : toSeconds(gameStep_); }
+double Time::deltaTime() const {
+  return inFixedStep_ ? kFixedStepSeconds : toSeconds(gameStep_);
+}
 
 void Time::beginFrame(double realSeconds, bool suspended) {
   Ticks step = toTicks(realSeconds);

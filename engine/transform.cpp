@@ -47,7 +47,9 @@ Vec3 Transform::lossyScale() const {
   return p ? p->lossyScale() * localScale : localScale;
 }
 
-Vec3 Transform::transformPoint(Vec3 local) const { return Vec3(localToWorld() * glm::vec4(local, 1.0f)); }
+Vec3 Transform::transformPoint(Vec3 local) const {
+  return Vec3(localToWorld() * glm::vec4(local, 1.0f));
+}
 
 Vec3 Transform::inverseTransformPoint(Vec3 world) const {
   return Vec3(glm::affineInverse(localToWorld()) * glm::vec4(world, 1.0f));

@@ -13,10 +13,10 @@ enum class Shape { Box, Sphere, Capsule, Cylinder, Quad };
 class Visual : public Component {
  public:
   Shape shape = Shape::Box;
-  Vec3 size{1, 1, 1};   // full extents in the object's space
+  Vec3 size{1, 1, 1};  // full extents in the object's space
   Vec3 offset{0, 0, 0};
   Color color = kWhite;
-  std::string picture;  // optional texture name
+  std::string picture;    // optional texture name
   bool emissive = false;  // drawn unlit (flashes, screens, lamps)
 };
 

@@ -54,7 +54,9 @@ void Game::start(std::unique_ptr<Prefs> prefs) {
   engine_->scenes().setBuildList(buildList(content_, meshes_));
 }
 
-void Game::launch() { engine_->scenes().load(0); }
+void Game::launch() {
+  engine_->scenes().load(0);
+}
 
 void Game::restart() {
   // A new process keeps only the store (and the device: date and reachability).

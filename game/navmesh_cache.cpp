@@ -16,12 +16,11 @@ NavMeshCache::NavMeshCache(std::shared_ptr<const ContentSet> content) : content_
     const content::ModeContent* data = content_->mode(mode);
     if (!data) continue;
     // The thread reads only the content, which nothing changes while it runs.
-    builds_[static_cast<std::size_t>(mode - 1)] =
-        std::async(std::launch::async, [boxes = boxesOf(data->map)] {
-          Built built;
-          built.mesh = NavMesh::build(boxes, NavSettings{}, &built.error);
-          return built;
-        }).share();
+    builds_[static_cast<std::size_t>(mode - 1)] = std::async(std::launch::async, [boxes = boxesOf(data->map)] {
+                                                    Built built;
+                                                    built.mesh = NavMesh::build(boxes, NavSettings{}, &built.error);
+                                                    return built;
+                                                  }).share();
   }
 }
 

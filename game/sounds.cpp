@@ -3,10 +3,10 @@
 namespace sp::sounds {
 
 // One shared clip per sound for the life of the program.
-#define SP_CLIP(fn, name, seconds)                        \
-  Clip fn() {                                             \
-    static const Clip clip = makeClip(name, seconds);     \
-    return clip;                                          \
+#define SP_CLIP(fn, name, seconds)                    \
+  Clip fn() {                                         \
+    static const Clip clip = makeClip(name, seconds); \
+    return clip;                                      \
   }
 
 SP_CLIP(menuMusic, "menu_music", 16.0)

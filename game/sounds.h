@@ -6,8 +6,8 @@
 namespace sp::sounds {
 
 Clip menuMusic();
-Clip typing();       // one typed character
-Clip tick();         // the countdown
+Clip typing();  // one typed character
+Clip tick();    // the countdown
 Clip levelStart();
 Clip win();
 Clip loss();

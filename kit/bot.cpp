@@ -339,8 +339,10 @@ Object* Bot::pickupToFetch(float enemyDistance) const {
     }
   };
   // A pack heals only someone hurt: far ones only when badly so.
-  if (hp < lowHealth) consider(healthPacks_, std::numeric_limits<float>::max());
-  else if (hp < 0.8f) consider(healthPacks_, kHealthDetour);
+  if (hp < lowHealth)
+    consider(healthPacks_, std::numeric_limits<float>::max());
+  else if (hp < 0.8f)
+    consider(healthPacks_, kHealthDetour);
   // Grenades are worth a longer walk while the enemies are far.
   consider(grenadePacks_, enemyDistance > 15.0f ? 2.5f * kGrenadeDetour : kGrenadeDetour);
   return best;
@@ -547,8 +549,10 @@ void Bot::continueCoverSearch() {
     if (seen >= cover_.worse) continue;  // no better than here
     // Facing only the one it fights is best, then facing none; and near rather than far.
     float score = 0.4f * flatDistance(at, *spot);
-    if (seen == 0) score += cover_.hide ? 0.0f : 4.0f;
-    else if (!(targetSees && seen == 1)) score += 10.0f * static_cast<float>(seen);
+    if (seen == 0)
+      score += cover_.hide ? 0.0f : 4.0f;
+    else if (!(targetSees && seen == 1))
+      score += 10.0f * static_cast<float>(seen);
     if (!cover_.found || score < cover_.bestScore) {
       cover_.found = true;
       cover_.bestScore = score;
@@ -586,8 +590,10 @@ void Bot::fight(Enemy& enemy, Controls& c) {
     return;
   }
   if (aimEnabled) chooseWeapon(distance, visible_, c);
-  if (aimEnabled && visible_) engage(enemy, distance, c);
-  else hunt(enemy, distance, c);
+  if (aimEnabled && visible_)
+    engage(enemy, distance, c);
+  else
+    hunt(enemy, distance, c);
 }
 
 void Bot::engage(Enemy& enemy, float distance, Controls& c) {
@@ -606,8 +612,10 @@ void Bot::engage(Enemy& enemy, float distance, Controls& c) {
     activity_ = Activity::TakingCover;
     // Facing the one it fights from there: side steps about the spot.
     const float off = flatDistance(feet(), coverSpot_);
-    if (cover_.hide ? off > 0.4f : off > 1.0f) walkTo(coverSpot_, c, false);
-    else if (!cover_.hide) strafe(c);
+    if (cover_.hide ? off > 0.4f : off > 1.0f)
+      walkTo(coverSpot_, c, false);
+    else if (!cover_.hide)
+      strafe(c);
     return;
   }
   if (bites(enemy)) {

@@ -203,9 +203,13 @@ BannerAds::BannerAds(MainThreadExecutor& executor, BannerAdsOptions options)
   table_->options = options;
 }
 
-BannerAds::~BannerAds() { shutdown(); }
+BannerAds::~BannerAds() {
+  shutdown();
+}
 
-BannerAdsOptions& BannerAds::options() { return table_->options; }
+BannerAdsOptions& BannerAds::options() {
+  return table_->options;
+}
 
 void BannerAds::initialize(std::function<void(const InitStatus&)> onComplete) {
   std::unique_lock lock(init_.mutex);
@@ -334,7 +338,9 @@ void BannerAds::update(double realSeconds) {
   }
 }
 
-void BannerAds::onFullScreen(std::function<void(bool open)> hook) { table_->fullScreen = std::move(hook); }
+void BannerAds::onFullScreen(std::function<void(bool open)> hook) {
+  table_->fullScreen = std::move(hook);
+}
 
 std::vector<BannerState> BannerAds::banners() const {
   std::vector<BannerState> out;
@@ -361,8 +367,12 @@ bool BannerAds::closeInterstitial() {
   return true;
 }
 
-void BannerAds::failNextLoad() { ++table_->failNextAny; }
+void BannerAds::failNextLoad() {
+  ++table_->failNextAny;
+}
 
-void BannerAds::failNextLoad(std::string unitId) { table_->failNextUnits.push_back(std::move(unitId)); }
+void BannerAds::failNextLoad(std::string unitId) {
+  table_->failNextUnits.push_back(std::move(unitId));
+}
 
 }  // namespace sp::sdk

@@ -67,11 +67,11 @@ inline constexpr std::string_view kTestInterstitialUnitId = "tirva-app-000000000
 bool isWellFormedUnitId(std::string_view unitId);
 
 struct BannerAdsOptions {
-  double initDelaySeconds = 0.5;            // from the first initialize() to completion
-  bool initCompletes = true;                // false: the completion never arrives
-  double loadLatencySeconds = 1.0;          // from loadAd() to loaded (or failed)
-  bool loadsFail = false;                   // every load from now on fails
-  double interstitialCloseAfterSeconds = 0; // 0: an open interstitial waits for closeInterstitial()
+  double initDelaySeconds = 0.5;             // from the first initialize() to completion
+  bool initCompletes = true;                 // false: the completion never arrives
+  double loadLatencySeconds = 1.0;           // from loadAd() to loaded (or failed)
+  bool loadsFail = false;                    // every load from now on fails
+  double interstitialCloseAfterSeconds = 0;  // 0: an open interstitial waits for closeInterstitial()
   // The update that reaches the completion's time waits (up to this long) until the SDK's
   // thread has delivered it, so the follow-up lands in that same frame on every machine.
   // 0: it arrives whenever the thread gets to it, as with a real SDK.
@@ -204,8 +204,8 @@ class BannerAds {
 
   // Test controls. Options are read when the step they govern begins.
   BannerAdsOptions& options();
-  void failNextLoad();                     // of any unit
-  void failNextLoad(std::string unitId);   // of this unit
+  void failNextLoad();                    // of any unit
+  void failNextLoad(std::string unitId);  // of this unit
   // Initialisation completes now, whatever its delay or initCompletes (the runner's
   // "ads init"); called before initialize(), the first one completes at once.
   void completeInitializationNow();

@@ -93,13 +93,27 @@ VideoAds::VideoAds(VideoAdsOptions options) : core_(std::make_shared<detail::Vid
 
 VideoAds::~VideoAds() = default;
 
-VideoAdsOptions& VideoAds::options() { return core_->options; }
-bool VideoAds::isSupported() const { return core_->options.supported; }
-bool VideoAds::isInitialized() const { return core_->initialized; }
-const std::string& VideoAds::gameId() const { return core_->gameId; }
-bool VideoAds::testMode() const { return core_->testMode; }
-std::optional<std::string> VideoAds::playing() const { return core_->playing; }
-std::size_t VideoAds::listenerCount() const { return core_->listeners.size(); }
+VideoAdsOptions& VideoAds::options() {
+  return core_->options;
+}
+bool VideoAds::isSupported() const {
+  return core_->options.supported;
+}
+bool VideoAds::isInitialized() const {
+  return core_->initialized;
+}
+const std::string& VideoAds::gameId() const {
+  return core_->gameId;
+}
+bool VideoAds::testMode() const {
+  return core_->testMode;
+}
+std::optional<std::string> VideoAds::playing() const {
+  return core_->playing;
+}
+std::size_t VideoAds::listenerCount() const {
+  return core_->listeners.size();
+}
 
 void VideoAds::initialize(std::string gameId, bool testMode) {
   auto& c = *core_;
@@ -150,7 +164,9 @@ void VideoAds::removeListener(VideoListener& listener) {
   ls.erase(std::remove_if(ls.begin(), ls.end(), [&](const auto& e) { return e.listener == &listener; }), ls.end());
 }
 
-void VideoAds::onFullScreen(std::function<void(bool playing)> hook) { core_->fullScreen = std::move(hook); }
+void VideoAds::onFullScreen(std::function<void(bool playing)> hook) {
+  core_->fullScreen = std::move(hook);
+}
 
 void VideoAds::makeReady(std::string placementId) {
   auto& p = core_->placements[placementId];

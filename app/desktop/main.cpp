@@ -78,7 +78,7 @@ int bench(sp::desktop::DesktopHost& host, const sp::desktop::Options& o) {
   host.setBot(true);
   const double step = o.step ? *o.step : 1.0 / 60.0;
   for (int i = 0; i < 30; ++i) host.frame(step);  // the level switches in; the first frames warm caches
-  host.finishDrawing();                            // the warm-up's drawing is not counted either
+  host.finishDrawing();                           // the warm-up's drawing is not counted either
   std::vector<double> frames;
   int restarts = 0;
   double worst = 0, worstAt = 0;

@@ -5,13 +5,13 @@
 #include <DetourNavMeshBuilder.h>
 #include <DetourNavMeshQuery.h>
 #include <Recast.h>
-#include <glm/glm.hpp>
 
 #include <algorithm>
 #include <array>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <glm/glm.hpp>
 #include <utility>
 
 namespace sp {
@@ -69,9 +69,13 @@ std::string str(float v) {
   return buf;
 }
 
-std::string str(glm::vec3 v) { return "(" + str(v.x) + ", " + str(v.y) + ", " + str(v.z) + ")"; }
+std::string str(glm::vec3 v) {
+  return "(" + str(v.x) + ", " + str(v.y) + ", " + str(v.z) + ")";
+}
 
-bool finite(glm::vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool finite(glm::vec3 v) {
+  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 
 std::string checkBox(const NavBox& box) {
   if (!finite(box.center)) return "has a non-finite center " + str(box.center);
@@ -101,8 +105,7 @@ std::string checkSettings(const NavSettings& s) {
     return "cellSize and cellHeight must be finite and greater than 0";
   if (!nonNegative(s.agentRadius) || !positive(s.agentHeight) || !nonNegative(s.agentMaxClimb))
     return "agentRadius and agentMaxClimb must be >= 0 and agentHeight > 0, all finite";
-  if (!(s.agentMaxSlopeDeg >= 0.0f && s.agentMaxSlopeDeg < 90.0f))
-    return "agentMaxSlopeDeg must be in [0, 90)";
+  if (!(s.agentMaxSlopeDeg >= 0.0f && s.agentMaxSlopeDeg < 90.0f)) return "agentMaxSlopeDeg must be in [0, 90)";
   if (s.agentHeight / s.cellHeight > 255.0f || s.agentMaxClimb / s.cellHeight > 255.0f ||
       s.agentRadius / s.cellSize > 255.0f)
     return "the agent spans more than 255 cells; raise cellSize or cellHeight";
@@ -171,7 +174,9 @@ bool addBoxSpans(rcContext& ctx, rcHeightfield& hf, const NavBox& box, int merge
   return true;
 }
 
-glm::vec3 toVec(const float* p) { return {p[0], p[1], p[2]}; }
+glm::vec3 toVec(const float* p) {
+  return {p[0], p[1], p[2]};
+}
 
 // Detour's nearest-polygon rule (a point over a polygon counts as on it within the
 // climb height), but only for closest points inside the search box: Detour takes any
@@ -241,8 +246,7 @@ bool NavMesh::Impl::nearest(glm::vec3 p, glm::vec3 extents, dtPolyRef& ref, glm:
   if (glm::any(glm::greaterThan(lo, hi))) return false;
   const glm::vec3 boxCenter = 0.5f * (lo + hi), boxHalf = 0.5f * (hi - lo);
   NearestPoly nearestPoly(*query, p, p - extents, p + extents);
-  if (dtStatusFailed(query->queryPolygons(&boxCenter.x, &boxHalf.x, &filter, &nearestPoly)) ||
-      nearestPoly.best == 0)
+  if (dtStatusFailed(query->queryPolygons(&boxCenter.x, &boxHalf.x, &filter, &nearestPoly)) || nearestPoly.best == 0)
     return false;
   ref = nearestPoly.best;
   snapped = toVec(nearestPoly.point);
@@ -251,18 +255,16 @@ bool NavMesh::Impl::nearest(glm::vec3 p, glm::vec3 extents, dtPolyRef& ref, glm:
 
 // A* gives up at the polygon whose entry point is nearest the goal, which need not
 // hold the nearest point; scanning every reachable polygon finds the true one.
-bool NavMesh::Impl::closestReachable(dtPolyRef startRef, const float* startPos, const float* target,
-                                     dtPolyRef& bestRef, float* bestPos) {
+bool NavMesh::Impl::closestReachable(dtPolyRef startRef, const float* startPos, const float* target, dtPolyRef& bestRef,
+                                     float* bestPos) {
   int count = 0;
-  const dtStatus status =
-      query->findPolysAroundCircle(startRef, startPos, FLT_MAX / 4, &filter, corridor.data(), nullptr,
-                                   nullptr, &count, static_cast<int>(corridor.size()));
+  const dtStatus status = query->findPolysAroundCircle(startRef, startPos, FLT_MAX / 4, &filter, corridor.data(),
+                                                       nullptr, nullptr, &count, static_cast<int>(corridor.size()));
   if (dtStatusFailed(status) || count == 0) return false;
   float bestDist = FLT_MAX;
   for (int i = 0; i < count; ++i) {
     float p[3];
-    if (dtStatusFailed(query->closestPointOnPoly(corridor[static_cast<std::size_t>(i)], target, p, nullptr)))
-      continue;
+    if (dtStatusFailed(query->closestPointOnPoly(corridor[static_cast<std::size_t>(i)], target, p, nullptr))) continue;
     const float d = dtVdistSqr(p, target);
     if (d < bestDist) {
       bestDist = d;
@@ -284,8 +286,7 @@ std::unique_ptr<NavMesh> NavMesh::build(std::span<const NavBox> boxes, const Nav
     return nullptr;
   };
   auto failStep = [&](const char* step) {
-    return fail(std::string(step) + " failed" +
-                (ctx.messages().empty() ? std::string{} : ": " + ctx.messages()));
+    return fail(std::string(step) + " failed" + (ctx.messages().empty() ? std::string{} : ": " + ctx.messages()));
   };
   if (error) error->clear();
 
@@ -353,8 +354,7 @@ std::unique_ptr<NavMesh> NavMesh::build(std::span<const NavBox> boxes, const Nav
   solid.reset();
   if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf)) return failStep("eroding by the agent radius");
   if (!rcBuildDistanceField(&ctx, *chf)) return failStep("building the distance field");
-  if (!rcBuildRegions(&ctx, *chf, 0, cfg.minRegionArea, cfg.mergeRegionArea))
-    return failStep("building regions");
+  if (!rcBuildRegions(&ctx, *chf, 0, cfg.minRegionArea, cfg.mergeRegionArea)) return failStep("building regions");
 
   Owned<rcContourSet> contours(rcAllocContourSet());
   if (!contours || !rcBuildContours(&ctx, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *contours))
@@ -362,12 +362,10 @@ std::unique_ptr<NavMesh> NavMesh::build(std::span<const NavBox> boxes, const Nav
   if (contours->nconts == 0) return fail("no walkable surface: nothing is large enough for the agent");
 
   Owned<rcPolyMesh> pmesh(rcAllocPolyMesh());
-  if (!pmesh || !rcBuildPolyMesh(&ctx, *contours, cfg.maxVertsPerPoly, *pmesh))
-    return failStep("building polygons");
+  if (!pmesh || !rcBuildPolyMesh(&ctx, *contours, cfg.maxVertsPerPoly, *pmesh)) return failStep("building polygons");
   contours.reset();
   Owned<rcPolyMeshDetail> dmesh(rcAllocPolyMeshDetail());
-  if (!dmesh ||
-      !rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *dmesh))
+  if (!dmesh || !rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *dmesh))
     return failStep("building the detail mesh");
   chf.reset();
 
@@ -375,13 +373,10 @@ std::unique_ptr<NavMesh> NavMesh::build(std::span<const NavBox> boxes, const Nav
   if (pmesh->nvp > DT_VERTS_PER_POLYGON)
     return fail("polygons have " + std::to_string(pmesh->nvp) + " vertices, Detour allows " +
                 std::to_string(DT_VERTS_PER_POLYGON));
-  if (pmesh->nverts >= 0xffff)
-    return fail(std::to_string(pmesh->nverts) + " vertices exceed Detour's 16-bit indices");
+  if (pmesh->nverts >= 0xffff) return fail(std::to_string(pmesh->nverts) + " vertices exceed Detour's 16-bit indices");
   if (pmesh->npolys > kMaxPolys)
-    return fail(std::to_string(pmesh->npolys) + " polygons exceed a single tile's " +
-                std::to_string(kMaxPolys));
-  for (int i = 0; i < pmesh->npolys; ++i)
-    pmesh->flags[i] = pmesh->areas[i] == RC_WALKABLE_AREA ? kWalkableFlag : 0;
+    return fail(std::to_string(pmesh->npolys) + " polygons exceed a single tile's " + std::to_string(kMaxPolys));
+  for (int i = 0; i < pmesh->npolys; ++i) pmesh->flags[i] = pmesh->areas[i] == RC_WALKABLE_AREA ? kWalkableFlag : 0;
 
   dtNavMeshCreateParams params{};
   params.verts = pmesh->verts;
@@ -437,8 +432,8 @@ std::unique_ptr<NavMesh> NavMesh::build(std::span<const NavBox> boxes, const Nav
     if (poly.getType() != DT_POLYTYPE_GROUND) continue;
     const float* v0 = &impl->tile->verts[poly.verts[0] * 3];
     for (int j = 2; j < poly.vertCount; ++j)
-      total += std::fabs(
-          dtTriArea2D(v0, &impl->tile->verts[poly.verts[j - 1] * 3], &impl->tile->verts[poly.verts[j] * 3]));
+      total +=
+          std::fabs(dtTriArea2D(v0, &impl->tile->verts[poly.verts[j - 1] * 3], &impl->tile->verts[poly.verts[j] * 3]));
     impl->refs.push_back(base | static_cast<dtPolyRef>(i));
     impl->cumulativeArea.push_back(total);
   }
@@ -458,8 +453,7 @@ std::vector<glm::vec3> NavMesh::findPath(glm::vec3 from, glm::vec3 to) const {
   Impl& m = *impl_;
   dtPolyRef startRef = 0, endRef = 0;
   glm::vec3 start, end;
-  if (!m.nearest(from, kDefaultExtents, startRef, start) || !m.nearest(to, kDefaultExtents, endRef, end))
-    return {};
+  if (!m.nearest(from, kDefaultExtents, startRef, start) || !m.nearest(to, kDefaultExtents, endRef, end)) return {};
   const int maxPath = static_cast<int>(m.corridor.size());
   int count = 0;
   dtStatus status =
@@ -468,13 +462,12 @@ std::vector<glm::vec3> NavMesh::findPath(glm::vec3 from, glm::vec3 to) const {
   if (m.corridor[static_cast<std::size_t>(count - 1)] != endRef) {
     glm::vec3 target = end;
     if (!m.closestReachable(startRef, &start.x, &target.x, endRef, &end.x)) return {};
-    status =
-        m.query->findPath(startRef, endRef, &start.x, &end.x, &m.filter, m.corridor.data(), &count, maxPath);
+    status = m.query->findPath(startRef, endRef, &start.x, &end.x, &m.filter, m.corridor.data(), &count, maxPath);
     if (dtStatusFailed(status) || count == 0) return {};
   }
   int corners = 0;
-  status = m.query->findStraightPath(&start.x, &end.x, m.corridor.data(), count, m.straight.data(), nullptr,
-                                     nullptr, &corners, static_cast<int>(m.straight.size() / 3));
+  status = m.query->findStraightPath(&start.x, &end.x, m.corridor.data(), count, m.straight.data(), nullptr, nullptr,
+                                     &corners, static_cast<int>(m.straight.size() / 3));
   if (dtStatusFailed(status)) return {};
   std::vector<glm::vec3> path;
   path.reserve(static_cast<std::size_t>(corners));
@@ -490,14 +483,12 @@ bool NavMesh::walkable(glm::vec3 a, glm::vec3 b) const {
   float t = 0.0f;
   float normal[3];
   int count = 0;
-  const dtStatus status = m.query->raycast(aRef, &aPos.x, &bPos.x, &m.filter, &t, normal, m.corridor.data(),
-                                           &count, static_cast<int>(m.corridor.size()));
-  if (dtStatusFailed(status) || dtStatusDetail(status, DT_BUFFER_TOO_SMALL) || t != FLT_MAX || count == 0)
-    return false;
+  const dtStatus status = m.query->raycast(aRef, &aPos.x, &bPos.x, &m.filter, &t, normal, m.corridor.data(), &count,
+                                           static_cast<int>(m.corridor.size()));
+  if (dtStatusFailed(status) || dtStatusDetail(status, DT_BUFFER_TOO_SMALL) || t != FLT_MAX || count == 0) return false;
   // The ray runs in x, z only: make sure it ended on b's storey, not above or below it.
   float p[3];
-  if (dtStatusFailed(
-          m.query->closestPointOnPoly(m.corridor[static_cast<std::size_t>(count - 1)], &bPos.x, p, nullptr)))
+  if (dtStatusFailed(m.query->closestPointOnPoly(m.corridor[static_cast<std::size_t>(count - 1)], &bPos.x, p, nullptr)))
     return false;
   return std::fabs(p[1] - bPos.y) < m.storeyGap;
 }
@@ -531,7 +522,9 @@ std::optional<glm::vec3> NavMesh::randomPoint(const std::function<float()>& rand
   return toVec(onMesh);
 }
 
-int NavMesh::polygonCount() const { return impl_->tile->header->polyCount; }
+int NavMesh::polygonCount() const {
+  return impl_->tile->header->polyCount;
+}
 
 std::vector<glm::vec3> NavMesh::debugTriangles() const {
   const dtMeshTile& tile = *impl_->tile;
@@ -545,9 +538,8 @@ std::vector<glm::vec3> NavMesh::debugTriangles() const {
       const unsigned char* tri = &tile.detailTris[(detail.triBase + static_cast<unsigned>(j)) * 4];
       glm::vec3 v[3];
       for (int k = 0; k < 3; ++k) {
-        v[k] = tri[k] < poly.vertCount
-                   ? toVec(&tile.verts[poly.verts[tri[k]] * 3])
-                   : toVec(&tile.detailVerts[(detail.vertBase + tri[k] - poly.vertCount) * 3]);
+        v[k] = tri[k] < poly.vertCount ? toVec(&tile.verts[poly.verts[tri[k]] * 3])
+                                       : toVec(&tile.detailVerts[(detail.vertBase + tri[k] - poly.vertCount) * 3]);
       }
       // Counter-clockwise seen from above: (b - a) x (c - a) points up.
       const float up = (v[2].x - v[0].x) * (v[1].z - v[0].z) - (v[1].x - v[0].x) * (v[2].z - v[0].z);

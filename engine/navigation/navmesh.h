@@ -5,9 +5,8 @@
 // Thread-safety: queries reuse scratch buffers and Detour's search state, so even
 // the const methods must not run concurrently. A NavMesh is used from the main
 // thread only; build() touches no shared state and may run on any thread.
-#include <glm/vec3.hpp>
-
 #include <functional>
+#include <glm/vec3.hpp>
 #include <memory>
 #include <optional>
 #include <span>
@@ -60,8 +59,7 @@ class NavMesh {
   // (no boxes, a degenerate box, bad settings, a level too large for one tile, no
   // walkable surface, a failed build step) returns nullptr and, if `error` is
   // given, sets it to a message naming the cause.
-  static std::unique_ptr<NavMesh> build(std::span<const NavBox> boxes, const NavSettings& settings,
-                                        std::string* error);
+  static std::unique_ptr<NavMesh> build(std::span<const NavBox> boxes, const NavSettings& settings, std::string* error);
 
   // Nearest point on the mesh within the box of half size `searchExtents` around p.
   std::optional<glm::vec3> closestPoint(glm::vec3 p, glm::vec3 searchExtents = {2, 4, 2}) const;

@@ -8,7 +8,9 @@
 
 namespace sp {
 
-Rect RectTransform::screenRect() const { return screenRectOf(object()); }
+Rect RectTransform::screenRect() const {
+  return screenRectOf(object());
+}
 
 Rect screenRectOf(const Object& object) {
   Rect parentRect{0, 0, kCanvasWidth, kCanvasHeight};

@@ -8,13 +8,12 @@
 
 #include "core/numbering.h"
 #include "core/saved_state.h"
+#include "engine/camera.h"
 #include "engine/nav_agent.h"
 #include "engine/ui/touch_control.h"
 #include "engine/visual.h"
 #include "frontend/music_on.h"
 #include "game/game.h"
-#include "core/numbering.h"
-#include "engine/camera.h"
 #include "game/scenes/scene_builders.h"
 #include "game/sounds.h"
 #include "game/ui_builder.h"
@@ -259,8 +258,8 @@ void buildLevelScene(Scene& scene, const ContentSet& content, NavMeshCache& mesh
   // The look pad is an invisible area; the stick and the keys are round, see-through pads.
   auto touch = [&](const std::string& name, Rect r, TouchControl::Kind kind, KeyCode key, const std::string& label) {
     const bool pad = kind == TouchControl::Kind::LookPad;
-    Object& o = ui::panel(controls, name, r, pad ? kClear : Color::rgba8(255, 255, 255, 60),
-                          pad ? "" : "circle_touch_" + name);
+    Object& o =
+        ui::panel(controls, name, r, pad ? kClear : Color::rgba8(255, 255, 255, 60), pad ? "" : "circle_touch_" + name);
     auto& t = o.add<TouchControl>();
     t.kind = kind;
     t.key = key;
@@ -283,10 +282,9 @@ void buildLevelScene(Scene& scene, const ContentSet& content, NavMeshCache& mesh
   gm.rewardText = Ref<Text>(ui::text(win, "rewardText", {340, 190, 400, 60}, "", 40, kWhite, TextAlign::Left));
   gm.coinsColl = Ref<Text>(ui::text(win, "coinsColl", {740, 190, 200, 60}, "", 40, ui::kAccent, TextAlign::Left));
   gm.headshotsText = Ref<Text>(ui::text(win, "headshotsText", {340, 270, 600, 50}, "", 32));
-  const std::pair<const char*, void (GameManager::*)()> winButtons[] = {
-      {"win.main_menu", &GameManager::MainMenuButton},
-      {"win.restart", &GameManager::RestartButton},
-      {"win.next", &GameManager::NextLevelButton}};
+  const std::pair<const char*, void (GameManager::*)()> winButtons[] = {{"win.main_menu", &GameManager::MainMenuButton},
+                                                                        {"win.restart", &GameManager::RestartButton},
+                                                                        {"win.next", &GameManager::NextLevelButton}};
   const char* winNames[] = {"MainMenuButton", "RestartButton", "NextLevelButton"};
   for (int i = 0; i < 3; ++i) {
     auto& b = ui::button(win, winNames[i], {160.0f + 340.0f * static_cast<float>(i), 560, 300, 80},

@@ -1,11 +1,11 @@
 // The level-selection scene: mode tabs, a scrolling list of level buttons per mode, the
 // typed objective, and the weapon selection panel behind the Next button.
+#include "core/numbering.h"
+#include "engine/camera.h"
 #include "frontend/level_selection.h"
 #include "frontend/music_on.h"
 #include "frontend/weapon_selection_manager.h"
 #include "game/game.h"
-#include "core/numbering.h"
-#include "engine/camera.h"
 #include "game/scenes/scene_builders.h"
 #include "game/sounds.h"
 #include "game/ui_builder.h"
@@ -22,8 +22,8 @@ constexpr int kRows = 2, kColumns = 10;
 Object& levelList(Object& parent, const std::string& name, const std::string& arrayName, int count,
                   std::vector<Ref<Object>>& buttons, LevelSelection& screen,
                   void (LevelSelection::*select)(std::int32_t)) {
-  Object& list = ui::panel(parent, name, {83, 190, kGap + kColumns * (kButtonW + kGap), 2 * kButtonH + 3 * kGap},
-                            ui::kPanel);
+  Object& list =
+      ui::panel(parent, name, {83, 190, kGap + kColumns * (kButtonW + kGap), 2 * kButtonH + 3 * kGap}, ui::kPanel);
   auto& scroll = list.add<ScrollList>();
   constexpr int perPage = kRows * kColumns;
   const float pageWidth = static_cast<float>(kColumns) * (kButtonW + kGap);

@@ -1,9 +1,9 @@
 // "Loading": the loader that opens the chosen mode's level scene behind a bar.
+#include "core/numbering.h"
+#include "engine/camera.h"
 #include "frontend/loading_scene.h"
 #include "frontend/music_on.h"
 #include "game/game.h"
-#include "core/numbering.h"
-#include "engine/camera.h"
 #include "game/scenes/scene_builders.h"
 #include "game/ui_builder.h"
 

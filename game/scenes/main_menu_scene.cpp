@@ -5,6 +5,8 @@
 #include "ads/ad_manager.h"
 #include "ads/banner_manager.h"
 #include "ads/watch_video.h"
+#include "core/numbering.h"
+#include "engine/camera.h"
 #include "frontend/daily_reward.h"
 #include "frontend/loading_before_menu.h"
 #include "frontend/main_menu_manager.h"
@@ -12,8 +14,6 @@
 #include "frontend/shop_manager.h"
 #include "frontend/store_notice.h"
 #include "game/game.h"
-#include "core/numbering.h"
-#include "engine/camera.h"
 #include "game/scenes/scene_builders.h"
 #include "game/sounds.h"
 #include "game/ui_builder.h"
@@ -127,9 +127,9 @@ void buildMainMenu(Scene& scene, const ContentSet& content) {
     Object& row = ui::panel(weaponsTab, "Weapon" + std::to_string(w),
                             {20, 90.0f + 52.0f * static_cast<float>(w), 920, 46}, ui::kPanel);
     ui::text(row, "Name", {10, 0, 500, 46}, weapon.name, 26, kWhite, TextAlign::Left);
-    ui::text(row, "Price", {600, 0, 300, 46}, weapon.price == 0 ? "-" : std::to_string(weapon.price) + " " +
-                                                                           T("weapons.coins"),
-             26, ui::kAccent, TextAlign::Right);
+    ui::text(row, "Price", {600, 0, 300, 46},
+             weapon.price == 0 ? "-" : std::to_string(weapon.price) + " " + T("weapons.coins"), 26, ui::kAccent,
+             TextAlign::Right);
   }
   // Two offers, each its own WatchVideo: coins and grenades.
   for (int kind = 0; kind < 2; ++kind) {
@@ -147,8 +147,8 @@ void buildMainMenu(Scene& scene, const ContentSet& content) {
         },
         ui::kGood);
     Object& watching = popup(offer, "WatchVideoPopup", T("video.offer_title"), "", T("video.close"));
-    Object& notAvailable = popup(offer, "NotAvailPopup", T("video.offer_title"), T("video.not_available"),
-                                 T("video.close"));
+    Object& notAvailable =
+        popup(offer, "NotAvailPopup", T("video.offer_title"), T("video.not_available"), T("video.close"));
     Object& watched = popup(offer, "WatchedVideoPopup", T("video.reward_title"), "", T("video.close"));
     watched.find("Body")->setName("watchedVideoText");
     for (Object* p : {&watching, &notAvailable, &watched}) p->get<RectTransform>()->rect = {-25, 20, 500, 300};
@@ -196,9 +196,12 @@ void buildMainMenu(Scene& scene, const ContentSet& content) {
   Text& noticeText = ui::text(noticePanel, "noticeText", {30, 80, 540, 200}, "", 24);
   auto& notice = managerObject.add<StoreNotice>();
   Ref<StoreNotice> sn(notice);
-  ui::button(noticePanel, "closeNotice", {200, 300, 200, 60}, T("store.ok"), [sn] {
-    if (StoreNotice* n = sn.get()) n->closeNotice();
-  }, ui::kGood);
+  ui::button(
+      noticePanel, "closeNotice", {200, 300, 200, 60}, T("store.ok"),
+      [sn] {
+        if (StoreNotice* n = sn.get()) n->closeNotice();
+      },
+      ui::kGood);
   noticePanel.setActive(false);
   notice.noticePanel = Ref<Object>(noticePanel);
   notice.noticeText = Ref<Text>(noticeText);

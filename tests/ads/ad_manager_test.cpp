@@ -218,7 +218,7 @@ TEST(AdManager, ClosedInterstitialIsReplacedAtOnceAndAFailedOneStaysUnloaded) {
   w.engine.run(10.0);
   EXPECT_TRUE(m->highInterstitialAd->isLoaded());
   EXPECT_FALSE(m->lowInterstitialAd->isLoaded());  // never retried
-  m->ShowInterstitial();                            // no limit on how often
+  m->ShowInterstitial();                           // no limit on how often
   open = w.ads.banners().openInterstitial();
   ASSERT_TRUE(open);
   EXPECT_EQ(open->id, m->highInterstitialAd->id());
@@ -235,18 +235,33 @@ TEST(AdManager, SuccessAndLoadingBannerPositions) {
       {"level won, then the scene closes",
        {&AdManager::ShowSmallBanner, &AdManager::HideSmallBanner, &AdManager::ShowSuccessBanner,
         &AdManager::HideSuccessBanner},
-       true, false, AdPosition::TopLeft},
-      {"success banner", {&AdManager::ShowSmallBanner, &AdManager::ShowSuccessBanner}, false, true,
+       true,
+       false,
        AdPosition::TopLeft},
-      {"loading banner", {&AdManager::ShowSmallBanner, &AdManager::ShowLoadingBanner}, false, true,
+      {"success banner",
+       {&AdManager::ShowSmallBanner, &AdManager::ShowSuccessBanner},
+       false,
+       true,
+       AdPosition::TopLeft},
+      {"loading banner",
+       {&AdManager::ShowSmallBanner, &AdManager::ShowLoadingBanner},
+       false,
+       true,
        AdPosition::TopRight},
-      {"loading banner, then back", {&AdManager::ShowLoadingBanner, &AdManager::HideSuccessBanner}, true, false,
+      {"loading banner, then back",
+       {&AdManager::ShowLoadingBanner, &AdManager::HideSuccessBanner},
+       true,
+       false,
        AdPosition::TopLeft},
       {"loading, back, success needs no move",
-       {&AdManager::ShowLoadingBanner, &AdManager::HideSuccessBanner, &AdManager::ShowSuccessBanner}, false, true,
+       {&AdManager::ShowLoadingBanner, &AdManager::HideSuccessBanner, &AdManager::ShowSuccessBanner},
+       false,
+       true,
        AdPosition::TopLeft},
       {"DestroyBanner hides both",
-       {&AdManager::ShowSmallBanner, &AdManager::ShowLoadingBanner, &AdManager::DestroyBanner}, false, false,
+       {&AdManager::ShowSmallBanner, &AdManager::ShowLoadingBanner, &AdManager::DestroyBanner},
+       false,
+       false,
        AdPosition::TopRight},
   };
   for (const Case& c : cases) {
@@ -295,9 +310,8 @@ TEST(AdManager, SettingsFileGivesTheTestModeASceneMayOverride) {
   o.setActive(false);  // added but asleep: only the settings are read
   EXPECT_TRUE(o.add<AdManager>(file).enableTestMode);
 
-  w.engine.scenes().setBuildList({{"MainMenu", [file](Scene& s) {
-                                     s.createObject("AdManager").add<AdManager>(file).enableTestMode = false;
-                                   }}});
+  w.engine.scenes().setBuildList(
+      {{"MainMenu", [file](Scene& s) { s.createObject("AdManager").add<AdManager>(file).enableTestMode = false; }}});
   w.engine.scenes().load("MainMenu");
   w.engine.runFrames(2);
   ASSERT_TRUE(AdManager::instance(w.engine));
@@ -362,14 +376,13 @@ TEST(AdManager, SecondManagerInALaterSceneRemovesItself) {
   AdsWorld w;
   const auto file = testing_ads::settingsFile();
   struct Marker : Component {};
-  w.engine.scenes().setBuildList({{"MainMenu",
-                                   [file](Scene& s) {
-                                     s.createObject("AdManager").add<AdManager>(file);
-                                     s.createObject("Menu").add<Marker>();
-                                   }},
-                                  {"Level", [file](Scene& s) {
-                                     s.createObject("AdManager").add<AdManager>(file).enableTestMode = true;
-                                   }}});
+  w.engine.scenes().setBuildList(
+      {{"MainMenu",
+        [file](Scene& s) {
+          s.createObject("AdManager").add<AdManager>(file);
+          s.createObject("Menu").add<Marker>();
+        }},
+       {"Level", [file](Scene& s) { s.createObject("AdManager").add<AdManager>(file).enableTestMode = true; }}});
   w.engine.scenes().load("MainMenu");
   w.engine.runFrames(2);
   Ref<AdManager> first = AdManager::instance(w.engine);
@@ -393,7 +406,7 @@ TEST(AdManager, SecondManagerInALaterSceneRemovesItself) {
   EXPECT_EQ(first->highInterstitialAd->id(), highId);
   EXPECT_TRUE(first->bannerView->isVisible());
   EXPECT_EQ(first->highInterstitialAd->unitId(), testing_ads::kHighUnit);  // no test mode from the newcomer
-  EXPECT_FALSE(w.engine.log().contains("already initialised"));          // nor a second start
+  EXPECT_FALSE(w.engine.log().contains("already initialised"));            // nor a second start
   EXPECT_EQ(w.ads.banners().banners().size(), 2U);
   EXPECT_EQ(w.ads.banners().interstitials().size(), 2U);
 }
@@ -407,9 +420,8 @@ TEST(AdManager, StoreLinksOpenOnlineAndOffline) {
     const bool initialised = m->isAdInitialized;
     m->RateUs();
     m->MoreGames();
-    EXPECT_EQ(w.engine.app().openedUrls(),
-              (std::vector<std::string>{"market://details?id=com.test.strikepoint",
-                                        "market://search?q=pub:Test+Studio"}));
+    EXPECT_EQ(w.engine.app().openedUrls(), (std::vector<std::string>{"market://details?id=com.test.strikepoint",
+                                                                     "market://search?q=pub:Test+Studio"}));
     EXPECT_EQ(m->isAdInitialized, initialised);  // neither is an ad operation
   }
 }

@@ -66,8 +66,7 @@ TEST(AdSettings, EveryProblemIsNamedWithItsPlaceAndTheDefaultsAreUsed) {
   };
   const Case cases[] = {
       {withLine("MARLO_ADS_ID", "MARLO_ADS_ID = 1234567"), "ads.toml:3:16: 'MARLO_ADS_ID' must be 7 decimal digits"},
-      {withLine("MARLO_ADS_ID", "MARLO_ADS_ID = \"123456\""),
-       "ads.toml:3:16: 'MARLO_ADS_ID' must be 7 decimal digits"},
+      {withLine("MARLO_ADS_ID", "MARLO_ADS_ID = \"123456\""), "ads.toml:3:16: 'MARLO_ADS_ID' must be 7 decimal digits"},
       {withLine("TIRVA_ID", "TIRVA_ID = \"tirva-app-1111111111111111/1111111111\""),
        "ads.toml:4:12: 'TIRVA_ID' must be \"tirva-app-\" followed by 16 digits, \"~\" and 10 digits"},
       {withLine("TIRVA_BANNER", "TIRVA_BANNER = \"tirva-app-111111111111111/0000000001\""),

@@ -15,11 +15,12 @@ constexpr const char* kUnit = "tirva-app-1111111111111111/0000000001";
 constexpr const char* kOtherUnit = "tirva-app-1111111111111111/0000000002";
 
 struct Banners {
-  Banners() : sdk(executor, [] {
-    BannerAdsOptions o;
-    o.loadLatencySeconds = 1.0;
-    return o;
-  }()) {}
+  Banners()
+      : sdk(executor, [] {
+          BannerAdsOptions o;
+          o.loadLatencySeconds = 1.0;
+          return o;
+        }()) {}
   MainThreadExecutor executor;
   BannerAds sdk;
 };

@@ -11,8 +11,8 @@
 namespace sp {
 namespace {
 
-using testing_ads::kStep;
 using sdk::VideoResult;
+using testing_ads::kStep;
 
 struct VideoScene {
   explicit VideoScene(bool withCounter = true, bool sdkStarted = true) : w(options()) {

@@ -1,12 +1,12 @@
 // The scenario language against a tiny scene of its own.
+#include "app/scenario.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
-#include <nlohmann/json.hpp>
-
-#include "app/scenario.h"
 #include "engine/engine.h"
 #include "engine/ui/widgets.h"
 

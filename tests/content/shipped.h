@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "core/numbering.h"
 #include "core/data_dir.h"
+#include "core/numbering.h"
 #include "game/content/enemies.h"
 #include "game/content/mode_content.h"
 #include "game/content/objectives.h"

@@ -191,7 +191,8 @@ TEST(Lifecycle, SurvivingObjectKeepsItsStateAcrossLoads) {
     int frames = 0;
     void update() override { ++frames; }
   };
-  engine.scenes().setBuildList({{"One", [](Scene& s) {
+  engine.scenes().setBuildList({{"One",
+                                 [](Scene& s) {
                                    Object& keep = s.createObject("Keeper");
                                    keep.add<Counter>();
                                    keep.dontDestroyOnLoad();

@@ -9,11 +9,10 @@ namespace {
 struct Built : Component {};
 
 std::vector<SceneEntry> twoScenes(int* builds = nullptr) {
-  return {{"Menu", [](Scene& s) { s.createObject("MenuThing"); }},
-          {"Level", [builds](Scene& s) {
-             if (builds) ++*builds;
-             s.createObject("Player").add<Built>();
-           }}};
+  return {{"Menu", [](Scene& s) { s.createObject("MenuThing"); }}, {"Level", [builds](Scene& s) {
+                                                                      if (builds) ++*builds;
+                                                                      s.createObject("Player").add<Built>();
+                                                                    }}};
 }
 
 TEST(Scenes, LoadByNameIndexAndReload) {

@@ -259,7 +259,8 @@ TEST(Sequences, SceneUnloadEndsAllSequencesBeforeAnyDestroyCallback) {
     void start() override { startSequence(forever()); }
     void onDestroy() override { order->push_back("destroy " + object().name()); }
   };
-  engine.scenes().setBuildList({{"A", [&](Scene& s) {
+  engine.scenes().setBuildList({{"A",
+                                 [&](Scene& s) {
                                    s.createObject("X").add<Tracked>().order = &order;
                                    s.createObject("Y").add<Tracked>().order = &order;
                                  }},

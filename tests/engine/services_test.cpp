@@ -34,7 +34,7 @@ TEST(Physics, RayReturnsTheFirstHitWithinItsLength) {
 
 TEST(Physics, RaysSkipTriggersDisabledIgnoredAndEnclosingColliders) {
   Engine e;
-  box(e, "Inside", {0, 0, 0}, Vec3{3});           // the ray starts in it
+  box(e, "Inside", {0, 0, 0}, Vec3{3});  // the ray starts in it
   box(e, "Trigger", {0, 0, -4}).get<BoxCollider>()->isTrigger = true;
   box(e, "Off", {0, 0, -6}).get<BoxCollider>()->setEnabled(false);
   box(e, "Ignored", {0, 0, -8}).setLayer(kLayerIgnoreRaycast);

@@ -54,7 +54,8 @@ TEST_P(EveryScene, LoadsCleanWithDistinctPathsAndDrawableWidgets) {
       EXPECT_NE(o.get<RectTransform>(), nullptr) << o.path() << " has no rectangle";
     }
   });
-  EXPECT_EQ(s.engine.scenes().active().name(), s.engine.scenes().buildList()[static_cast<std::size_t>(GetParam())].name);
+  EXPECT_EQ(s.engine.scenes().active().name(),
+            s.engine.scenes().buildList()[static_cast<std::size_t>(GetParam())].name);
 }
 
 INSTANTIATE_TEST_SUITE_P(Build, EveryScene, ::testing::Range(0, 6),

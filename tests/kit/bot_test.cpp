@@ -225,11 +225,10 @@ TEST_P(BotGrenades, GoToAGroupAndAreKeptFromALoneSoldier) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Kit, BotGrenades,
-    ::testing::Values(GrenadeCase{"AGroup", {{-1, 0, -13}, {1, 0, -13}, {0, 0, -14.5f}}, 1},
-                      GrenadeCase{"ALoneSoldier", {{0, 0, -13}}, 0}),
-    caseName<GrenadeCase>);
+INSTANTIATE_TEST_SUITE_P(Kit, BotGrenades,
+                         ::testing::Values(GrenadeCase{"AGroup", {{-1, 0, -13}, {1, 0, -13}, {0, 0, -14.5f}}, 1},
+                                           GrenadeCase{"ALoneSoldier", {{0, 0, -13}}, 0}),
+                         caseName<GrenadeCase>);
 
 struct WeaponCase {
   const char* name;
@@ -323,8 +322,10 @@ TEST_P(BotFetches, HealthWhenHurtAndGrenadesNearBy) {
     frames(1);
     nearest = std::min(nearest, glm::distance(playerRef->transform().position(), pack.transform().position()));
   }
-  if (c.fetched) EXPECT_LT(nearest, 0.8f);
-  else EXPECT_GT(nearest, 3.0f);
+  if (c.fetched)
+    EXPECT_LT(nearest, 0.8f);
+  else
+    EXPECT_GT(nearest, 3.0f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kit, BotFetches,

@@ -1,13 +1,13 @@
 #include "engine/navigation/navmesh.h"
 
 #include <gtest/gtest.h>
-#include <glm/glm.hpp>
-#include <glm/gtc/quaternion.hpp>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
 #include <limits>
 #include <numbers>
 #include <string>
@@ -24,7 +24,9 @@ constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
 // A 20 m x 20 m floor whose top is y = 0.
-NavBox floorBox() { return {{0, -0.5f, 0}, {10, 0.5f, 10}}; }
+NavBox floorBox() {
+  return {{0, -0.5f, 0}, {10, 0.5f, 10}};
+}
 
 std::unique_ptr<NavMesh> mustBuild(std::vector<NavBox> boxes, const NavSettings& settings = {}) {
   std::string error;
@@ -186,8 +188,7 @@ TEST(NavMeshAgent, ClimbHeightAndRadiusDecideWhatIsReachable) {
   // A wall along x = 0 with a gap of `width` centred on z = 0.
   auto gap = [](float width) {
     const float half = (10 - width / 2) / 2;
-    return std::vector<NavBox>{{{0, 1.5f, -10 + half}, {0.2f, 1.5f, half}},
-                               {{0, 1.5f, 10 - half}, {0.2f, 1.5f, half}}};
+    return std::vector<NavBox>{{{0, 1.5f, -10 + half}, {0.2f, 1.5f, half}}, {{0, 1.5f, 10 - half}, {0.2f, 1.5f, half}}};
   };
   const Case cases[] = {
       {"step below max climb", {step(0.25f)}, {5, 0.25f, 0}, true},
@@ -306,8 +307,7 @@ TEST(NavMeshDeterminism, SameInputGivesTheSameMeshAndPaths) {
   ASSERT_NE(b, nullptr);
   EXPECT_EQ(a->polygonCount(), b->polygonCount());
   EXPECT_EQ(a->debugTriangles(), b->debugTriangles());
-  const glm::vec3 ends[][2] = {
-      {{-24, 0, -24}, {24, 0, 24}}, {{-24, 0, 24}, {24, 0, -24}}, {{0, 0, -24}, {0, 0, 24}}};
+  const glm::vec3 ends[][2] = {{{-24, 0, -24}, {24, 0, 24}}, {{-24, 0, 24}, {24, 0, -24}}, {{0, 0, -24}, {0, 0, 24}}};
   for (const auto& e : ends) {
     const auto pa = a->findPath(e[0], e[1]);
     EXPECT_GE(pa.size(), 2u);
@@ -340,10 +340,7 @@ TEST(NavMeshBuild, BadInputIsRejectedWithAReason) {
        {ok},
        withSettings([](NavSettings& s) { s.maxVertsPerPoly = 7; }),
        "maxVertsPerPoly"},
-      {"slope of 90 degrees",
-       {ok},
-       withSettings([](NavSettings& s) { s.agentMaxSlopeDeg = 90; }),
-       "agentMaxSlopeDeg"},
+      {"slope of 90 degrees", {ok}, withSettings([](NavSettings& s) { s.agentMaxSlopeDeg = 90; }), "agentMaxSlopeDeg"},
       {"level too wide for one tile", {{{0, -0.5f, 0}, {50000, 0.5f, 50000}}}, {}, "too large"},
       {"level too tall", {ok, {{0, 500, 0}, {1, 500, 1}}}, {}, "tall"},
       {"nothing to stand on", {{{0, 0, 0}, {0.3f, 0.3f, 0.3f}}}, {}, "no walkable surface"},
