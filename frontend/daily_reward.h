@@ -21,8 +21,8 @@ inline constexpr std::string_view NextDayYear = "NextDayYear";
 class DailyReward : public Component {
  public:
   // The fields keep the names the scenes use, leading underscores and all.
-  float _WaitBeforeActivating =
-      2.0f;  // NOLINT(bugprone-reserved-identifier)  // seconds from scene start to the offer check
+  // NOLINTNEXTLINE(bugprone-reserved-identifier): seconds from scene start to the offer check
+  float _WaitBeforeActivating = 2.0f;
   Ref<Image> RewardsPanel;
   std::vector<Ref<Button>> dayRewardButton;  // index 0 = day 1; the cycle's length
   Ref<Image> RewardCollectedPanel;           // its first text receives the message
