@@ -195,13 +195,8 @@ void buildMainMenu(Scene& scene, const ContentSet& content) {
   ui::text(noticePanel, "Title", {20, 20, 560, 50}, T("store.title"), 36, ui::kAccent);
   Text& noticeText = ui::text(noticePanel, "noticeText", {30, 80, 540, 200}, "", 24);
   auto& notice = managerObject.add<StoreNotice>();
-  Ref<StoreNotice> sn(notice);
-  ui::button(
-      noticePanel, "closeNotice", {200, 300, 200, 60}, T("store.ok"),
-      [sn] {
-        if (StoreNotice* n = sn.get()) n->closeNotice();
-      },
-      ui::kGood);
+  ui::button(noticePanel, "closeNotice", {200, 300, 200, 60}, T("store.ok"), notice, &StoreNotice::closeNotice,
+             ui::kGood);
   noticePanel.setActive(false);
   notice.noticePanel = Ref<Object>(noticePanel);
   notice.noticeText = Ref<Text>(noticeText);
