@@ -1,6 +1,11 @@
 // The engine's per-frame costs: many components, many pending waits.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <deque>
+#include <vector>
+
 #include "engine/engine.h"
 
 namespace {
@@ -25,23 +30,66 @@ BENCHMARK(BM_FrameOf10000Components)->Unit(benchmark::kMicrosecond);
 
 struct Waiter : Component {
   Sequence loop(int offsetFrames, int periodFrames) {
-    co_await wait(offsetFrames * kStep);
+    co_await wait(offsetFrames * kStep - 1e-6);
     for (;;) co_await wait(periodFrames * kStep - 1e-6);
+  }
+  Sequence once(int frames) { co_await wait(frames * kStep - 1e-6); }
+  Sequence hold() { co_await wait(1e6); }  // until stopped
+};
+
+// Every frame 100 waits end (50 loops go round, 50 sequences finish) and 100 sequences
+// end: 50 by finishing, 25 stopped by their host, 25 with their host's object. As many
+// start again, so about 100,000 stay pending, most on one host.
+struct Churn : Waiter {
+  static constexpr int kLoops = 50000, kSpread = 1000, kFinishing = 50, kFinishFrames = 900;
+  static constexpr int kStopped = 25, kWithHost = 25;
+  static constexpr std::size_t kHeld = kStopped * std::size_t{200};  // stopped 200 frames after starting
+  std::deque<SequenceHandle> held;                                   // oldest first
+  Ref<Object> lastHost;
+
+  void start() override {
+    for (int i = 0; i < kLoops; ++i) (void)startSequence(loop(i % kSpread + 1, kSpread));
+  }
+  void update() override {
+    for (int i = 0; i < kFinishing; ++i) (void)startSequence(once(kFinishFrames));
+    for (int i = 0; i < kStopped; ++i) held.push_back(startSequence(hold()));
+    while (held.size() > kHeld) {
+      stopSequence(held.front());
+      held.pop_front();
+    }
+    if (Object* last = lastHost.get()) last->destroy();
+    Object& host = scene().createObject("Host");
+    lastHost = host;
+    auto& w = host.add<Waiter>();
+    for (int i = 0; i < kWithHost; ++i) (void)w.startSequence(w.hold());
   }
 };
 
-// 100,000 sequences waiting, deadlines spread over 1,000 frames: 100 end per frame.
-void BM_FrameWith100000PendingWaits100Due(benchmark::State& state) {
+// Times each frame: the figures are the median, 99th percentile and worst frame.
+void BM_FrameWith100000PendingWaits100Due100Ending(benchmark::State& state) {
   Engine engine;
-  auto& host = engine.activeScene().createObject("Host").add<Waiter>();
-  engine.frame(kStep);
-  constexpr int kWaits = 100000, kSpread = 1000;
-  for (int i = 0; i < kWaits; ++i) (void)host.startSequence(host.loop(i % kSpread + 1, kSpread));
-  engine.runFrames(kSpread + 1, kStep);  // into the steady state
-  for (auto _ : state) engine.frame(kStep);
+  engine.activeScene().createObject("Churn").add<Churn>();
+  engine.runFrames(Churn::kSpread + 1, kStep);  // into the steady state
+  std::vector<double> micros;
+  for (auto _ : state) {
+    const auto begin = std::chrono::steady_clock::now();
+    engine.frame(kStep);
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - begin;
+    state.SetIterationTime(took.count());
+    micros.push_back(took.count() * 1e6);
+  }
+  std::sort(micros.begin(), micros.end());
+  state.counters["median_us"] = micros[micros.size() / 2];
+  state.counters["p99_us"] = micros[micros.size() * 99 / 100];
+  state.counters["max_us"] = micros.back();
+  state.counters["target_us"] = 100;
   state.counters["pending"] = static_cast<double>(engine.scheduler().liveCount());
+  state.SetLabel("target: <= 100 us a frame");
 }
-BENCHMARK(BM_FrameWith100000PendingWaits100Due)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameWith100000PendingWaits100Due100Ending)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseManualTime()
+    ->Iterations(2000);
 
 void BM_EmptyFrame(benchmark::State& state) {
   Engine engine;

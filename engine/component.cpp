@@ -63,11 +63,7 @@ SequenceHandle Component::startSequence(Sequence sequence, std::string debugName
 }
 
 void Component::stopSequence(SequenceHandle handle) {
-  for (SequenceId id : hostedSequences_)
-    if (id == handle.id()) {
-      engine().scheduler().stop(handle);
-      return;
-    }
+  if (hostedSequences_.count(handle.id()) != 0) engine().scheduler().stop(handle);
 }
 
 void Component::stopAllSequences() {
@@ -77,10 +73,10 @@ void Component::stopAllSequences() {
 void Component::endSequences(bool includeOwned) {
   Scheduler& scheduler = engine().scheduler();
   // Stopping edits these lists: work on copies.
-  const std::vector<SequenceId> hosted = hostedSequences_;
+  const std::vector<SequenceId> hosted(hostedSequences_.begin(), hostedSequences_.end());
   for (SequenceId id : hosted) scheduler.stop(SequenceHandle(id));
   if (includeOwned) {
-    const std::vector<SequenceId> owned = ownedSequences_;
+    const std::vector<SequenceId> owned(ownedSequences_.begin(), ownedSequences_.end());
     for (SequenceId id : owned) scheduler.stop(SequenceHandle(id));
   }
 }

@@ -11,6 +11,7 @@
 //   onDestroy  once, when a component that was awake is destroyed
 // Something started during a phase first runs in the next phase of its kind.
 #include <cstdint>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -98,8 +99,10 @@ class Component : public Trackable {
   bool live_ = false;  // active, enabled and awake: onEnable has run, onDisable not yet
   bool destroyPending_ = false;
   bool destroyed_ = false;
-  std::vector<SequenceId> hostedSequences_;
-  std::vector<SequenceId> ownedSequences_;
+  // Ordered sets: ids grow, so they end in the order they started, and any one is
+  // unlinked in log time however many its component hosts.
+  std::set<SequenceId> hostedSequences_;
+  std::set<SequenceId> ownedSequences_;
 };
 
 }  // namespace sp

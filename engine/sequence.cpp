@@ -18,13 +18,6 @@ void WaitFrame::await_suspend(std::coroutine_handle<Sequence::promise_type> h) c
   record->scheduler->scheduleFrame(*record);
 }
 
-namespace {
-void unlink(std::vector<SequenceId>& ids, SequenceId id) {
-  auto it = std::find(ids.begin(), ids.end(), id);
-  if (it != ids.end()) ids.erase(it);
-}
-}  // namespace
-
 Scheduler::~Scheduler() {
   stopAll();
 }
@@ -45,8 +38,10 @@ SequenceHandle Scheduler::start(Component& host, Sequence sequence, std::string 
   record->owner = handle.promise().owner;
   record->name = std::move(name);
   handle.promise().record = record.get();
-  host.hostedSequences_.push_back(record->id);
-  if (record->owner && record->owner != &host) record->owner->ownedSequences_.push_back(record->id);
+  // Ids only grow: each goes in at the end, in constant time.
+  host.hostedSequences_.insert(host.hostedSequences_.end(), record->id);
+  if (record->owner && record->owner != &host)
+    record->owner->ownedSequences_.insert(record->owner->ownedSequences_.end(), record->id);
   SequenceRecord& r = *record;
   const SequenceId id = r.id;
   records_.emplace(id, std::move(record));
@@ -69,8 +64,9 @@ void Scheduler::finish(SequenceId id) {
   if (it == records_.end()) return;
   std::unique_ptr<SequenceRecord> record = std::move(it->second);
   records_.erase(it);
-  if (record->host) unlink(record->host->hostedSequences_, id);
-  if (record->owner && record->owner != record->host) unlink(record->owner->ownedSequences_, id);
+  if (record->timed) timed_.erase({record->deadline, record->waitSerial, id, 0});
+  if (record->host) record->host->hostedSequences_.erase(id);
+  if (record->owner && record->owner != record->host) record->owner->ownedSequences_.erase(id);
   // Destroying the frame runs its locals' destructors; they may start or stop others.
   record->handle.destroy();
 }
@@ -99,7 +95,9 @@ SequenceRecord* Scheduler::find(SequenceId id, std::uint64_t serial) {
 
 void Scheduler::scheduleWait(SequenceRecord& record, double seconds) {
   record.waitSerial = nextSerial_++;
-  timed_.push({time_.gameTicks() + Time::toTicks(seconds), record.waitSerial, record.id, time_.frameCount()});
+  record.deadline = time_.gameTicks() + Time::toTicks(seconds);
+  record.timed = true;
+  timed_.insert({record.deadline, record.waitSerial, record.id, time_.frameCount()});
 }
 
 void Scheduler::scheduleFrame(SequenceRecord& record) {
@@ -110,17 +108,22 @@ void Scheduler::scheduleFrame(SequenceRecord& record) {
 void Scheduler::resumeDue() {
   const Ticks now = time_.gameTicks();
   const std::int64_t frame = time_.frameCount();
-  std::vector<TimedEntry> notYet;  // began this frame: never resumed in the frame of their start
-  while (!timed_.empty() && timed_.top().deadline <= now) {
-    const TimedEntry entry = timed_.top();
-    timed_.pop();
-    if (entry.frame == frame) {
-      notYet.push_back(entry);
+  // Waits that began this frame stay for a later one. Whatever a resumed sequence
+  // starts waits after the entry just taken, so the search goes on from there.
+  auto it = timed_.begin();
+  while (it != timed_.end() && it->deadline <= now) {
+    if (it->frame == frame) {
+      ++it;
       continue;
     }
-    if (SequenceRecord* record = find(entry.id, entry.serial)) resume(*record);
+    const TimedEntry entry = *it;
+    timed_.erase(it);
+    if (SequenceRecord* record = find(entry.id, entry.serial)) {
+      record->timed = false;
+      resume(*record);
+    }
+    it = timed_.upper_bound(entry);
   }
-  for (const TimedEntry& e : notYet) timed_.push(e);
 
   std::vector<FrameEntry> due;
   std::vector<FrameEntry> keep;

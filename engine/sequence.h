@@ -17,7 +17,7 @@
 #include <coroutine>
 #include <cstdint>
 #include <memory>
-#include <queue>
+#include <set>
 #include <string>
 #include <type_traits>
 #include <unordered_map>
@@ -108,7 +108,9 @@ struct SequenceRecord {
   Component* host = nullptr;   // cleared by the host before it goes away
   Component* owner = nullptr;  // likewise
   std::string name;
-  std::uint64_t waitSerial = 0;  // identifies the current wait; stale queue entries are skipped
+  std::uint64_t waitSerial = 0;  // identifies the current wait; stale frame waits are skipped
+  Ticks deadline = 0;            // of the current wait, when it is timed
+  bool timed = false;
   bool executing = false;
   bool cancelled = false;
 };
@@ -140,8 +142,9 @@ class Scheduler {
     std::uint64_t serial;
     SequenceId id;
     std::int64_t frame;
-    bool operator>(const TimedEntry& o) const {
-      return deadline != o.deadline ? deadline > o.deadline : serial > o.serial;
+    // Equal deadlines resume in the order their waits began.
+    bool operator<(const TimedEntry& o) const {
+      return deadline != o.deadline ? deadline < o.deadline : serial < o.serial;
     }
   };
   struct FrameEntry {
@@ -156,7 +159,9 @@ class Scheduler {
   Time& time_;
   class Log& log_;
   std::unordered_map<SequenceId, std::unique_ptr<SequenceRecord>> records_;
-  std::priority_queue<TimedEntry, std::vector<TimedEntry>, std::greater<>> timed_;
+  // Ordered rather than a heap so that a sequence ending mid-wait takes its entry out
+  // at once: nothing stale piles up behind long waits.
+  std::set<TimedEntry> timed_;
   std::vector<FrameEntry> frameWaits_;
   SequenceId nextId_ = 1;
   std::uint64_t nextSerial_ = 1;

@@ -226,8 +226,9 @@ void BannerAds::initialize(std::function<void(const InitStatus&)> onComplete) {
     init_.pending.push_back(std::move(onComplete));
     ++init_.handedIn;
   }
+  const bool due = init_.due();
   lock.unlock();
-  init_.wake.notify_one();
+  if (due) init_.wake.notify_one();
 }
 
 bool BannerAds::initializeRequested() const {
@@ -238,9 +239,10 @@ bool BannerAds::initializeRequested() const {
 void BannerAds::runWorker() {
   std::unique_lock lock(init_.mutex);
   for (;;) {
-    init_.wake.wait(lock, [this] {
-      return init_.stop || (!init_.pending.empty() && init_.deadline && init_.now >= *init_.deadline);
-    });
+    while (!init_.stop && !init_.due()) {
+      init_.wake.wait(lock);
+      ++init_.wakes;
+    }
     if (init_.stop) return;
     auto batch = std::move(init_.pending);
     init_.pending.clear();
@@ -255,17 +257,24 @@ void BannerAds::runWorker() {
 }
 
 void BannerAds::completeInitializationNow() {
+  bool due = false;
   {
     std::lock_guard lock(init_.mutex);
     init_.completeNow = true;
     if (init_.requested) init_.deadline = init_.now;
+    due = init_.due();
   }
-  init_.wake.notify_one();
+  if (due) init_.wake.notify_one();
 }
 
 bool BannerAds::awaitInitCallbacks(std::chrono::milliseconds timeout) {
   std::unique_lock lock(init_.mutex);
   return init_.delivered.wait_for(lock, timeout, [this] { return init_.handedOut == init_.handedIn; });
+}
+
+std::uint64_t BannerAds::workerWakes() const {
+  std::lock_guard lock(init_.mutex);
+  return init_.wakes;
 }
 
 void BannerAds::shutdown() {
@@ -306,9 +315,10 @@ void BannerAds::update(double realSeconds) {
   {
     std::lock_guard lock(init_.mutex);
     init_.now = t.now;
-    due = !init_.pending.empty() && init_.deadline && init_.now >= *init_.deadline;
+    due = init_.due();
   }
-  init_.wake.notify_one();
+  // The thread sleeps until a completion is due; waking it on every frame only costs.
+  if (due) init_.wake.notify_one();
   if (due && t.options.initDeliveryWaitSeconds > 0)
     awaitInitCallbacks(std::chrono::milliseconds(static_cast<long long>(t.options.initDeliveryWaitSeconds * 1000)));
 

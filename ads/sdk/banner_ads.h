@@ -212,6 +212,8 @@ class BannerAds {
   // Blocks until every completion callback handed in so far has returned, or the
   // timeout has passed (false).
   bool awaitInitCallbacks(std::chrono::milliseconds timeout);
+  // How many times the SDK's thread has woken from its wait so far.
+  std::uint64_t workerWakes() const;
 
  private:
   struct InitWorker {
@@ -224,9 +226,12 @@ class BannerAds {
     std::vector<std::function<void(const InitStatus&)>> pending;
     std::size_t handedIn = 0;
     std::size_t handedOut = 0;
+    std::uint64_t wakes = 0;
     bool requested = false;
     bool completeNow = false;
     bool stop = false;
+    // Under the mutex: a completion waits and its time has come.
+    bool due() const { return !pending.empty() && deadline && now >= *deadline; }
   };
   void runWorker();
 

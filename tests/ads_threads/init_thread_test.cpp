@@ -58,6 +58,21 @@ TEST(AdsInitThread, CompletedOnDemandWhateverTheDelay) {
   }
 }
 
+TEST(AdsInitThread, TheSdkThreadSleepsUntilACompletionIsDue) {
+  AdsWorld w;
+  sdk::BannerAds& banners = w.ads.banners();
+  std::atomic<int> calls{0};
+  banners.initialize([&](const sdk::InitStatus&) { ++calls; });
+  w.engine.runFrames(10000);
+  EXPECT_EQ(calls, 1);
+  banners.initialize([&](const sdk::InitStatus&) { ++calls; });  // due at once
+  ASSERT_TRUE(banners.awaitInitCallbacks(10s));
+  w.engine.runFrames(10000);
+  EXPECT_EQ(calls, 2);
+  // One wake a delivery; the slack is for the spurious wake-ups a thread may have.
+  EXPECT_LE(banners.workerWakes(), 6U);
+}
+
 TEST(AdsInitThread, ManagerRequestsTheAdsOnTheMainThreadWhileFramesGoOn) {
   // Fresh engines in a row, the main loop busy while the SDK's thread answers.
   for (int round = 0; round < 20; ++round) {

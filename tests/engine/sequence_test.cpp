@@ -243,6 +243,42 @@ TEST(Sequences, EndsWhenTheComponentWhoseMemberItIsIsDestroyed) {
   EXPECT_EQ(f.engine.scheduler().liveCount(), 0u);
 }
 
+// Waits ending in the same frame resume in the order they began; one of them may stop
+// a later one, or begin a wait that ends at once, which still waits for the next frame.
+TEST(Sequences, WaitsDueTogetherResumeInOrderAndMayEndEachOther) {
+  struct Logger : Component {
+    std::vector<std::string> log;
+    SequenceHandle victim;
+    Sequence note(std::string tag, double seconds) {
+      co_await wait(seconds);
+      log.push_back(tag + "@" + std::to_string(time().frameCount()));
+    }
+    Sequence stopsVictim() {
+      co_await wait(0.5);
+      log.push_back("stopper@" + std::to_string(time().frameCount()));
+      stopSequence(victim);
+      startSequence(note("late", 0));
+    }
+  };
+  Engine engine;
+  auto& l = engine.activeScene().createObject("L").add<Logger>();
+  engine.frame(0.1);
+  const std::int64_t due = engine.time().frameCount() + 5;
+  l.startSequence(l.note("a", 0.5));
+  l.startSequence(l.stopsVictim());
+  l.victim = l.startSequence(l.note("victim", 0.5));
+  const SequenceHandle stoppedEarly = l.startSequence(l.note("stopped early", 0.5));
+  l.startSequence(l.note("c", 0.5));
+  l.startSequence(l.note("sooner", 0.3));
+  engine.frame(0.1);
+  l.stopSequence(stoppedEarly);
+  engine.runFrames(6, 0.1);
+  const auto at = [](const char* tag, std::int64_t frame) { return tag + ("@" + std::to_string(frame)); };
+  EXPECT_EQ(l.log, (std::vector<std::string>{at("sooner", due - 2), at("a", due), at("stopper", due), at("c", due),
+                                             at("late", due + 1)}));
+  EXPECT_EQ(engine.scheduler().liveCount(), 0u);
+}
+
 TEST(Sequences, SceneUnloadEndsAllSequencesBeforeAnyDestroyCallback) {
   std::vector<std::string> order;
   Engine engine;
