@@ -452,6 +452,17 @@ TEST(PrefsNewerFormat, IsReadAsFarAsUnderstoodAndNeverWrittenOver) {
   }
 }
 
+// The saved game of makeSavedGame, with the writes (400 coins, a reward of 50) made
+// while the file could not be written, all in the file and opened without a word.
+void expectCaughtUp(const fs::path& file) {
+  Log log;
+  auto prefs = Prefs::openFile(file, log);
+  EXPECT_TRUE(log.entries().empty());
+  EXPECT_EQ(prefs->getInt("PlayerCoins"), 400);
+  EXPECT_EQ(prefs->getInt("Reward"), 50);
+  EXPECT_EQ(prefs->getInt("SavedLevel"), 4);
+}
+
 // Opening a WAL store needs a -shm file beside it. Where none can be made, the store is
 // still read, and what the game writes waits in memory until the file can be written.
 TEST(PrefsCannotWriteAtOpen, FullDiskStillReadsTheStoreAndCatchesUpLater) {
@@ -481,12 +492,7 @@ TEST(PrefsCannotWriteAtOpen, FullDiskStillReadsTheStoreAndCatchesUpLater) {
     return 0;
   });
   ASSERT_EQ(code, 0);
-  Log log;
-  auto prefs = Prefs::openFile(file, log);
-  EXPECT_TRUE(log.entries().empty());
-  EXPECT_EQ(prefs->getInt("PlayerCoins"), 400);
-  EXPECT_EQ(prefs->getInt("Reward"), 50);
-  EXPECT_EQ(prefs->getInt("SavedLevel"), 4);
+  expectCaughtUp(file);
 }
 
 constexpr int kSkip = 77;
@@ -534,12 +540,7 @@ TEST(PrefsCannotWriteAtOpen, ReadOnlyFolderStillReadsTheStoreAndCatchesUpLater) 
     });
     if (code == kSkip) GTEST_SKIP() << "cannot drop root's privileges, so a read-only folder is writable";
     ASSERT_EQ(code, 0);
-    Log log;
-    auto prefs = Prefs::openFile(file, log);
-    EXPECT_TRUE(log.entries().empty());
-    EXPECT_EQ(prefs->getInt("PlayerCoins"), 400);
-    EXPECT_EQ(prefs->getInt("Reward"), 50);
-    EXPECT_EQ(prefs->getInt("SavedLevel"), 4);
+    expectCaughtUp(file);
   }
 }
 
