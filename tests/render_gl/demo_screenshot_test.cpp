@@ -1,11 +1,7 @@
 // render_demo's picture, checked against the scene it draws: the right size, not
 // blank, the three menu buttons where their rectangles say in their own colours, the
 // sky behind them something else.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -22,76 +18,21 @@
 #include "engine/ui/widgets.h"
 #include "render/canvas_mapping.h"
 #include "render/demo/demo_scene.h"
+#include "tests/support/gl_process.h"
 #include "tests/support/picture.h"
-
-extern char** environ;
 
 namespace sp {
 namespace {
 
 constexpr int kWidth = 1000, kHeight = 700;  // not the canvas' shape: bands above and below
-constexpr int kNoGl = 77;
 
-struct DemoRun {
-  int exitCode = -1;
-  std::string output, errors;
-};
+using DemoRun = testing_support::ProcessRun;
+using testing_support::kNoGl;
 
-std::string slurp(const std::filesystem::path& path) {
-  std::ifstream in(path);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// Runs the demo with the environment a GL process needs here: the offscreen video
-// driver unless one is chosen, no sound device, and no leak check (Mesa's own leaks).
 DemoRun runDemo(const std::vector<std::string>& args, const std::filesystem::path& dir) {
-  std::vector<std::string> env;
-  bool video = false, audio = false;
-  std::string asan = "detect_leaks=0";
-  for (char** e = environ; *e; ++e) {
-    const std::string var = *e;
-    if (var.rfind("ASAN_OPTIONS=", 0) == 0) {
-      asan = var.substr(13) + ":detect_leaks=0";
-      continue;
-    }
-    video = video || var.rfind("SDL_VIDEODRIVER=", 0) == 0;
-    audio = audio || var.rfind("SDL_AUDIODRIVER=", 0) == 0;
-    env.push_back(var);
-  }
-  env.push_back("ASAN_OPTIONS=" + asan);
-  if (!video) env.push_back("SDL_VIDEODRIVER=offscreen");
-  if (!audio) env.push_back("SDL_AUDIODRIVER=dummy");
-
-  std::vector<std::string> argvStrings{SP_RENDER_DEMO};
-  argvStrings.insert(argvStrings.end(), args.begin(), args.end());
-  auto pointers = [](std::vector<std::string>& v) {
-    std::vector<char*> p;
-    p.reserve(v.size() + 1);
-    for (auto& s : v) p.push_back(s.data());
-    p.push_back(nullptr);
-    return p;
-  };
-  std::vector<char*> argv = pointers(argvStrings), envp = pointers(env);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  const auto out = dir / "stdout.txt", err = dir / "stderr.txt";
-  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  pid_t pid = 0;
-  DemoRun run;
-  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) {
-    run.errors = "cannot start " + argvStrings[0];
-    return run;
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  run.output = slurp(out);
-  run.errors = slurp(err);
-  return run;
+  std::vector<std::string> argv{SP_RENDER_DEMO};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return testing_support::runGlProcess(std::move(argv), dir);
 }
 
 using testing_support::hueDistance;

@@ -4,11 +4,7 @@
 // against the real scenes, read headless: the size, not blank, the play button where
 // its rectangle says in its orange, the level's sky above its ground and the
 // crosshair in the middle, the interstitial's placeholder with its close button.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -25,86 +21,23 @@
 #include "engine/engine.h"
 #include "engine/ui/widgets.h"
 #include "render/canvas_mapping.h"
+#include "tests/support/gl_process.h"
 #include "tests/support/picture.h"
-
-extern char** environ;
 
 namespace sp {
 namespace {
 
 namespace fs = std::filesystem;
 constexpr int kWidth = 1280, kHeight = 720;
-constexpr int kNoGl = 77;
 
-struct GameRun {
-  int exitCode = -1;
-  std::string output, errors;
-};
+using GameRun = testing_support::ProcessRun;
+using testing_support::kNoGl;
+using testing_support::onPath;
+using testing_support::slurp;
 
-std::string slurp(const fs::path& path) {
-  std::ifstream in(path);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-bool onPath(const std::string& program) {
-  const char* path = std::getenv("PATH");
-  std::string dirs = path ? path : "";
-  for (std::size_t i = 0; i <= dirs.size();) {
-    const std::size_t j = std::min(dirs.find(':', i), dirs.size());
-    if (j > i && access((dirs.substr(i, j - i) + "/" + program).c_str(), X_OK) == 0) return true;
-    i = j + 1;
-  }
-  return false;
-}
-
-// The game with the environment a GL process needs here: no sound device, no leak
-// check (Mesa's own leaks), and the offscreen video driver unless `xvfb` is set.
 GameRun runGame(std::vector<std::string> args, const fs::path& dir, bool xvfb) {
-  std::vector<std::string> env;
-  std::string asan = "detect_leaks=0";
-  for (char** e = environ; *e; ++e) {
-    const std::string var = *e;
-    if (var.starts_with("ASAN_OPTIONS=")) {
-      asan = var.substr(13) + ":detect_leaks=0";
-      continue;
-    }
-    if (var.starts_with("SDL_VIDEODRIVER=") || var.starts_with("SDL_AUDIODRIVER=")) continue;
-    env.push_back(var);
-  }
-  env.push_back("ASAN_OPTIONS=" + asan);
-  env.push_back("SDL_AUDIODRIVER=dummy");
-  if (!xvfb) env.push_back("SDL_VIDEODRIVER=offscreen");
   args.insert(args.begin(), SP_STRIKEPOINT);
-  if (xvfb) args.insert(args.begin(), {"xvfb-run", "-a"});
-  auto pointers = [](std::vector<std::string>& v) {
-    std::vector<char*> p;
-    p.reserve(v.size() + 1);
-    for (auto& s : v) p.push_back(s.data());
-    p.push_back(nullptr);
-    return p;
-  };
-  std::vector<char*> argv = pointers(args), envp = pointers(env);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  const auto out = dir / "stdout.txt", err = dir / "stderr.txt";
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  pid_t pid = 0;
-  GameRun run;
-  const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) {
-    run.errors = "cannot start " + args[0];
-    return run;
-  }
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  run.output = slurp(out);
-  run.errors = slurp(err);
-  return run;
+  return testing_support::runGlProcess(std::move(args), dir, xvfb);
 }
 
 using testing_support::hueDistance;
