@@ -33,7 +33,6 @@ constexpr int kWidth = 1280, kHeight = 720;
 using GameRun = testing_support::ProcessRun;
 using testing_support::kNoGl;
 using testing_support::onPath;
-using testing_support::slurp;
 
 GameRun runGame(std::vector<std::string> args, const fs::path& dir, bool xvfb) {
   args.insert(args.begin(), SP_STRIKEPOINT);
