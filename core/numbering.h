@@ -1,10 +1,14 @@
 #pragma once
 // The numbering shared by the front end and the levels: modes, level indices and
 // their progress caps, weapon indices and the shooter kit's weapon slots.
+#include <cstdint>
 #include <limits>
 #include <string_view>
 
 namespace sp {
+
+class Log;
+class Prefs;
 
 inline constexpr int kModeNone = 0;  // before a mode was ever chosen
 inline constexpr int kModeShooting = 1;
@@ -28,6 +32,10 @@ inline constexpr int kZombiesUnlockLevel = 10;
 
 // The saved-state key that holds a mode's progress value; empty for no mode.
 std::string_view progressKey(int mode);
+// A mode's progress value as stored under `key`. Only a damaged store holds one below 0;
+// it reads as a fresh mode (level 0 reached), with an error line that names `reader`,
+// so that winning level 0 still unlocks level 1.
+std::int32_t readProgress(Prefs& store, Log& log, std::string_view reader, std::string_view key);
 
 // Weapons: index 0 is owned from the start; 1..5 are bought with coins.
 inline constexpr int kWeaponCount = 6;

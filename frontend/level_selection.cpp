@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "core/numbering.h"
 #include "core/saved_state.h"
 #include "engine/engine.h"
 #include "engine/log.h"
@@ -46,9 +47,9 @@ void LevelSelection::start() {
   time().setTimeScale(1.0f);
   Prefs& store = prefs();
   store.setInt(keys::SelectedMode, 1);
-  savedLevel = readProgress(keys::SavedLevel);
-  zombiesSavedLevel = readProgress(keys::ZombiesSavedLevel);
-  BombDiffSavedLevel = readProgress(keys::BombSavedLevel);
+  savedLevel = readProgress(store, log(), "LevelSelection", keys::SavedLevel);
+  zombiesSavedLevel = readProgress(store, log(), "LevelSelection", keys::ZombiesSavedLevel);
+  BombDiffSavedLevel = readProgress(store, log(), "LevelSelection", keys::BombSavedLevel);
   store.setInt(keys::SelectedLevel, savedLevel);
 
   highlight(levelSelectionButtons, savedLevel, "levelSelectionButtons");
@@ -60,15 +61,6 @@ void LevelSelection::start() {
       if (Button* button = buttonOf(b)) button->interactable = false;
   }
   showReached(BombDiffButtons, BombDiffSavedLevel, "BombDiffButtons");
-}
-
-std::int32_t LevelSelection::readProgress(std::string_view key) {
-  const std::int32_t stored = prefs().getInt(key);
-  if (stored >= 0) return stored;
-  // Only a damaged store holds one; below 0 nothing could ever be chosen in that mode.
-  log().error("LevelSelection: " + std::string(key) + " " + std::to_string(stored) +
-              " is below 0; the mode starts afresh at level 0");
-  return 0;
 }
 
 void LevelSelection::highlight(std::vector<Ref<Object>>& buttons, std::int32_t index, const char* arrayName) {

@@ -60,8 +60,6 @@ class LevelSelection : public Component {
  private:
   // Stops the running typing sequence, then types `statement` from an empty field.
   void startTyping(std::string statement, bool isWarning);
-  // A mode's progress value as stored; a negative one reads as 0.
-  std::int32_t readProgress(std::string_view key);
   Sequence AnimateText(std::string Statement, bool isWarning);
   void levelChosen(std::int32_t n, std::int32_t reached, std::vector<Ref<Object>>& buttons, const char* arrayName);
   void showReached(std::vector<Ref<Object>>& buttons, std::int32_t reached, const char* arrayName);

@@ -55,9 +55,9 @@ void GameManager::start() {
 
 void GameManager::readLevel() {
   Prefs& store = prefs();
-  shootingSavedLevel = readProgress(keys::SavedLevel);
-  ZombiesSavedLevel = readProgress(keys::ZombiesSavedLevel);
-  BombSavedLevel = readProgress(keys::BombSavedLevel);
+  shootingSavedLevel = readProgress(store, log(), "GameManager", keys::SavedLevel);
+  ZombiesSavedLevel = readProgress(store, log(), "GameManager", keys::ZombiesSavedLevel);
+  BombSavedLevel = readProgress(store, log(), "GameManager", keys::BombSavedLevel);
   selectedMode = store.getInt(keys::SelectedMode);
   storedLevel_ = store.getInt(keys::SelectedLevel);
   currentLevel = storedLevel_;
@@ -77,16 +77,6 @@ void GameManager::readLevel() {
                 std::to_string(levels) + " levels; playing level " + std::to_string(currentLevel) +
                 " instead, without saving progress");
   }
-}
-
-int GameManager::readProgress(std::string_view key) {
-  const int stored = prefs().getInt(key);
-  if (stored >= 0) return stored;
-  // Only a damaged store holds one; read as a fresh mode so that winning level 0
-  // still unlocks level 1.
-  log().error("GameManager: " + std::string(key) + " " + std::to_string(stored) +
-              " is below 0; the mode is played as fresh, level 0 reached");
-  return 0;
 }
 
 int* GameManager::enemiesLeft() {

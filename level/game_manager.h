@@ -94,8 +94,6 @@ class GameManager : public Component, public kit::LevelEvents {
   Sequence StartText();
   Sequence ActivateDeathButtons();
   void readLevel();
-  // A mode's progress value as stored; a negative one reads as 0.
-  int readProgress(std::string_view key);
   // The current level's entry of enemeisToSpawn; nullptr when the scene has none.
   int* enemiesLeft();
   static bool isOpen(const Ref<Object>& screen);
