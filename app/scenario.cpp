@@ -1,6 +1,5 @@
 #include "app/scenario.h"
 
-#include <charconv>
 #include <cmath>
 #include <fstream>
 #include <iostream>
@@ -8,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "app/numbers.h"
 #include "engine/camera.h"
 #include "engine/engine.h"
 #include "engine/ui/widgets.h"
@@ -126,26 +126,9 @@ void treeLines(const Object& o, int depth, std::string& out) {
   for (const auto& child : o.children()) treeLines(*child, depth + 1, out);
 }
 
-std::optional<double> number(const std::string& s) {
-  double v = 0;
-  const char* end = s.data() + s.size();
-  auto [p, ec] = std::from_chars(s.data(), end, v);
-  if (ec != std::errc() || p != end || !std::isfinite(v)) return std::nullopt;
-  return v;
-}
-
-// A whole number in decimal digits from `lo` to `hi`.
-std::optional<long long> wholeNumber(const std::string& s, long long lo, long long hi) {
-  long long v = 0;
-  const char* end = s.data() + s.size();
-  auto [p, ec] = std::from_chars(s.data(), end, v);
-  if (ec != std::errc() || p != end || v < lo || v > hi) return std::nullopt;
-  return v;
-}
-
 // A number within a float's range: converting a larger one is undefined.
 std::optional<float> floatNumber(const std::string& s) {
-  const auto v = number(s);
+  const auto v = finiteNumber(s);
   if (!v || std::fabs(*v) > std::numeric_limits<float>::max()) return std::nullopt;
   return static_cast<float>(*v);
 }
@@ -242,7 +225,7 @@ ScenarioRunner::ScenarioRunner(Host& host, std::ostream& out) : host_(host), out
     if (auto e = need(a, 2, "load NAME|INDEX"); !e.empty()) return e;
     Engine& engine = host_.engine();
     if (auto e = suspendedError(engine, "a scene load"); !e.empty()) return e;
-    const auto index = wholeNumber(a[1], 0, std::numeric_limits<int>::max());
+    const auto index = wholeNumber<long long>(a[1], 0, std::numeric_limits<int>::max());
     const bool ok = index ? engine.scenes().load(static_cast<int>(*index)) : engine.scenes().load(a[1]);
     if (!ok) return "scene '" + a[1] + "' is not in the build list";
     host_.frame(step_);  // it switches in at the end of this frame
@@ -304,7 +287,7 @@ ScenarioRunner::ScenarioRunner(Host& host, std::ostream& out) : host_(host), out
       host_.engine().prefs().setFloat(a[1], *v);
     } else {
       using Limits = std::numeric_limits<std::int32_t>;
-      const auto v = wholeNumber(text, Limits::min(), Limits::max());
+      const auto v = wholeNumber<long long>(text, Limits::min(), Limits::max());
       if (!v)
         return "'" + text + "' is not a whole number from " + std::to_string(Limits::min()) + " to " +
                std::to_string(Limits::max());
@@ -399,13 +382,13 @@ std::string ScenarioRunner::run(const Args& a) {
     amount.pop_back();
   }
   if (frames) {
-    const auto n = wholeNumber(amount, 0, std::numeric_limits<int>::max());
+    const auto n = wholeNumber<long long>(amount, 0, std::numeric_limits<int>::max());
     if (!n)
       return "'" + a[1] + "' is not a whole number of frames from 0 to " +
              std::to_string(std::numeric_limits<int>::max());
     for (long long i = 0; i < *n; ++i) host_.frame(step_);
   } else {
-    auto v = number(amount);
+    auto v = finiteNumber(amount);
     if (!v || *v < 0) return "'" + a[1] + "' is not a length of time";
     // As Engine::run: frames until that much real time has passed.
     const Ticks end = engine.time().realTicks() + Time::toTicks(*v);
@@ -436,7 +419,7 @@ std::string ScenarioRunner::expect(const Args& a) {
     if (a.size() != 5) return "usage: expect key KEY OP VALUE (OP: == != < <= > >=), or VALUE 'missing'";
     Prefs& p = engine.prefs();
     if (a[4] == "missing") return p.hasKey(a[2]) == (a[3] == "!=") ? "" : "key " + a[2] + " is not as expected";
-    auto want = number(a[4]);
+    auto want = finiteNumber(a[4]);
     if (!want) return "'" + a[4] + "' is not a number";
     double have = 0;
     bool isFloat = false;
@@ -491,7 +474,7 @@ std::string ScenarioRunner::expect(const Args& a) {
     Object* o = object(2, error);
     if (!o) return error;
     if (a.size() != 5) return "usage: expect " + what + " OBJECT OP VALUE";
-    auto want = number(a[4]);
+    auto want = finiteNumber(a[4]);
     if (!want) return "'" + a[4] + "' is not a number";
     double have = 0;
     if (what == "fill") {
@@ -527,7 +510,7 @@ std::string ScenarioRunner::expect(const Args& a) {
     return have == *want ? "" : std::string("the game is ") + (have ? "suspended" : "not suspended");
   }
   if (what == "timescale") {
-    auto want = a.size() == 3 ? number(a[2]) : std::nullopt;
+    auto want = a.size() == 3 ? finiteNumber(a[2]) : std::nullopt;
     if (!want) return "usage: expect timescale VALUE";
     return std::fabs(engine.time().timeScale() - *want) < 1e-6
                ? ""

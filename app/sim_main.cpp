@@ -9,6 +9,7 @@
 #include "app/autopilot.h"
 #include "app/campaign.h"
 #include "app/game_host.h"
+#include "app/numbers.h"
 #include "app/version.h"
 #include "core/saved_state.h"
 
@@ -44,13 +45,13 @@ bool parse(int argc, char** argv, Options& o, std::string& error) {
     auto integer = [&](const char* name, long long lo, long long hi, long long& out) {
       const char* v = value(name);
       if (!v) return false;
-      char* end = nullptr;
-      out = std::strtoll(v, &end, 10);
-      if (!*v || *end || out < lo || out > hi) {
+      const auto parsed = sp::wholeNumber<long long>(v, lo, hi);
+      if (!parsed) {
         error = std::string(name) + ": '" + v + "' is not a whole number from " + std::to_string(lo) + " to " +
                 std::to_string(hi);
         return false;
       }
+      out = *parsed;
       return true;
     };
     long long n = 0;

@@ -1,7 +1,6 @@
 #include "app/desktop/options.h"
 
-#include <charconv>
-#include <cmath>
+#include "app/numbers.h"
 
 namespace sp::desktop {
 
@@ -30,18 +29,9 @@ const char* const kUsage =
 namespace {
 
 std::optional<double> seconds(const std::string& text, double lo, double hi) {
-  double v = 0;
-  const char* end = text.data() + text.size();
-  auto [p, ec] = std::from_chars(text.data(), end, v);
-  if (ec != std::errc() || p != end || !std::isfinite(v) || v < lo || v > hi) return std::nullopt;
+  const auto v = finiteNumber(text);
+  if (!v || *v < lo || *v > hi) return std::nullopt;
   return v;
-}
-
-template <class Int>
-bool whole(const std::string& text, Int& out) {
-  const char* end = text.data() + text.size();
-  auto [p, ec] = std::from_chars(text.data(), end, out);
-  return ec == std::errc() && p == end && !text.empty();
 }
 
 }  // namespace
@@ -81,14 +71,14 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
     } else if (arg == "--size") {
       if (!need()) return false;
       const auto x = value->find('x');
-      int w = 0, h = 0;
-      if (x == std::string::npos || !whole(value->substr(0, x), w) || !whole(value->substr(x + 1), h) || w < 64 ||
-          h < 64 || w > 16384 || h > 16384) {
+      const auto w = x == std::string::npos ? std::nullopt : wholeNumber(value->substr(0, x), 64, 16384);
+      const auto h = x == std::string::npos ? std::nullopt : wholeNumber(value->substr(x + 1), 64, 16384);
+      if (!w || !h) {
         error = "--size: '" + *value + "' is not a size WxH from 64x64 to 16384x16384";
         return false;
       }
-      o.width = w;
-      o.height = h;
+      o.width = *w;
+      o.height = *h;
     } else if (arg == "--fullscreen") {
       o.fullscreen = true;
     } else if (arg == "--hidden") {
@@ -132,10 +122,12 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
       o.gles = true;
     } else if (arg == "--seed") {
       if (!need()) return false;
-      if (!whole(*value, o.seed) || o.seed == 0) {
+      const auto seed = wholeNumber<decltype(o.seed)>(*value, 1);
+      if (!seed) {
         error = "--seed: '" + *value + "' is not a whole number above 0";
         return false;
       }
+      o.seed = *seed;
     } else if (arg == "--date") {
       if (!need()) return false;
       const auto d = Date::parse(*value);
