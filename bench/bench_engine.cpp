@@ -1,11 +1,9 @@
 // The engine's per-frame costs: many components, many pending waits.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
 #include <deque>
-#include <vector>
 
+#include "bench/frame_times.h"
 #include "engine/engine.h"
 
 namespace {
@@ -70,21 +68,10 @@ void BM_FrameWith100000PendingWaits100Due100Ending(benchmark::State& state) {
   Engine engine;
   engine.activeScene().createObject("Churn").add<Churn>();
   engine.runFrames(Churn::kSpread + 1, kStep);  // into the steady state
-  std::vector<double> micros;
-  for (auto _ : state) {
-    const auto begin = std::chrono::steady_clock::now();
-    engine.frame(kStep);
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - begin;
-    state.SetIterationTime(took.count());
-    micros.push_back(took.count() * 1e6);
-  }
-  std::sort(micros.begin(), micros.end());
-  state.counters["median_us"] = micros[micros.size() / 2];
-  state.counters["p99_us"] = micros[micros.size() * 99 / 100];
-  state.counters["max_us"] = micros.back();
-  state.counters["target_us"] = 100;
+  bench::FrameTimes frames;
+  for (auto _ : state) frames.time(state, [&] { engine.frame(kStep); });
+  frames.report(state, {.p99Us = 100});
   state.counters["pending"] = static_cast<double>(engine.scheduler().liveCount());
-  state.SetLabel("target: <= 100 us a frame");
 }
 BENCHMARK(BM_FrameWith100000PendingWaits100Due100Ending)
     ->Unit(benchmark::kMicrosecond)
