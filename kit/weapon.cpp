@@ -8,6 +8,7 @@
 
 #include "engine/camera.h"
 #include "engine/engine.h"
+#include "engine/saturating.h"
 #include "kit/damage.h"
 #include "kit/player.h"
 #include "kit/player_weapons.h"
@@ -56,7 +57,7 @@ void WeaponBehaviour::holdUntil(double t) {
 
 void WeaponBehaviour::addAmmo(int rounds) {
   if (rounds <= 0 || reserveAmmo < 0) return;
-  reserveAmmo += rounds;
+  reserveAmmo = addSaturated(reserveAmmo, rounds);  // a huge pickup fills the reserve, not overflows it
 }
 
 bool WeaponBehaviour::muzzleFlash() const {

@@ -1,6 +1,8 @@
 // Weapons: the starting slot, switching, firing and reloading, and the auto-shoot ray.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "kit/player_weapons.h"
 #include "kit_fixture.h"
 
@@ -239,6 +241,20 @@ TEST_F(AutoShoot, TheFlagCanBeChangedThroughTheStaticReference) {
   WeaponBehaviour::lastWoken(engine)->autoShoot = true;
   seconds(0.5);
   EXPECT_GT(inHand().shotsFired(), 0);
+}
+
+TEST_F(Weapons, AmmoPickupsAddToALimitedReserveAndStopAtTheLargestCount) {
+  spawnPlayer();
+  frames(1);
+  WeaponBehaviour& w = inHand();
+  w.reserveAmmo = -1;
+  w.addAmmo(30);
+  EXPECT_EQ(w.reserveAmmo, -1) << "an unlimited reserve stays unlimited";
+  w.reserveAmmo = 10;
+  w.addAmmo(-5);
+  EXPECT_EQ(w.reserveAmmo, 10) << "nothing is taken away";
+  w.addAmmo(std::numeric_limits<int>::max());
+  EXPECT_EQ(w.reserveAmmo, std::numeric_limits<int>::max());
 }
 
 }  // namespace
