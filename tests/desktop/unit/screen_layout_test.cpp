@@ -4,6 +4,8 @@
 // control's drawn centre reaches it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "engine/ui/touch_control.h"
 #include "engine/ui/widgets.h"
 #include "render/ui_layout.h"
+#include "tests/support/param_name.h"
 
 namespace sp::desktop {
 namespace {
@@ -236,7 +239,7 @@ INSTANTIATE_TEST_SUITE_P(Aspects, ScreenLayoutTest,
                                            Aspect{"wide_21x9", 3440, 1440, {}},
                                            // A notch on the left and a home bar at the bottom.
                                            Aspect{"notched_20x9", 2400, 1080, {132, 0, 0, 63}}),
-                         [](const ::testing::TestParamInfo<Aspect>& info) { return std::string(info.param.name); });
+                         testing_support::caseName<Aspect>);
 
 }  // namespace
 }  // namespace sp::desktop
