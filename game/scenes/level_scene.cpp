@@ -228,7 +228,11 @@ void buildLevelScene(Scene& scene, const ContentSet& content, NavMeshCache& mesh
 
   // The counters in the top-left corner, the countdown (where the mode has one) top right.
   Object& hud = ui::canvas(scene, "HUD", 0);
-  ui::pin(ui::image(hud, "Crosshair", {628, 348, 24, 24}, kWhite, "crosshair"), anchors::kCentre);
+  // The crosshair marks the middle of the 3D view, which is the whole window's, notch or not.
+  ui::pin(ui::image(hud, "Crosshair", {628, 348, 24, 24}, kWhite, "crosshair"), anchors::kCentre)
+      .object()
+      .get<RectTransform>()
+      ->safeArea = false;
   Object& enemiesPanel = ui::pin(ui::panel(hud, "EnemiesPanel", {20, 20, 220, 60}, ui::kPanel), anchors::kTopLeft);
   ui::text(enemiesPanel, "Label", {10, 0, 120, 60}, T("hud.enemies"), 22, ui::kDim, TextAlign::Left);
   gm.enemiesLeftText =

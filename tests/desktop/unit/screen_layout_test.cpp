@@ -33,12 +33,14 @@ void PrintTo(const Aspect& a, std::ostream* os) {
 }
 
 // A screen of the game: the script lines that bring it up (after the previous screen's),
-// the objects that must cover the whole screen and the controls the player must reach.
+// the objects that must cover the whole screen, the controls the player must reach and
+// what must sit at the middle of the window (of the 3D view, whatever the safe area).
 struct GameScreen {
   const char* name;
   std::vector<const char*> lines;
   std::vector<const char*> fullScreen;
   std::vector<const char*> controls;
+  std::vector<const char*> centred = {};
 };
 
 const std::vector<GameScreen>& gameScreens() {
@@ -91,7 +93,8 @@ const std::vector<GameScreen>& gameScreens() {
       {"level",
        {"set SelectedMode 1", "load ShootingLevels", "run 0.5"},
        {},
-       {"PauseButton", "MoveStick", "LookPad", "Fire", "Jump", "Grenade", "Reload"}},
+       {"PauseButton", "MoveStick", "LookPad", "Fire", "Jump", "Grenade", "Reload"},
+       {"Crosshair"}},
       {"pause menu",
        {"press PauseButton", "ads close", "run 0.1"},
        {"PauseMenu/Shade"},
@@ -184,6 +187,13 @@ class ScreenLayoutTest : public ::testing::TestWithParam<Aspect> {
       const Object* o = sim::resolveObject(e, path, nullptr);
       ASSERT_TRUE(o && o->activeInHierarchy()) << path << " is not shown";
       EXPECT_TRUE(liesWithin(bounds, screenRectOf(*o))) << path << " leaves bands";
+    }
+    for (const char* path : screen.centred) {
+      const Object* o = sim::resolveObject(e, path, nullptr);
+      ASSERT_TRUE(o && o->activeInHierarchy()) << path << " is not shown";
+      const Vec2 at = centreOf(screenRectOf(*o)), middle = layout.size / 2.0f;
+      EXPECT_NEAR(at.x, middle.x, 0.01f) << path;
+      EXPECT_NEAR(at.y, middle.y, 0.01f) << path;
     }
     // The controls a press can reach at their own centre, as the renderer draws them.
     std::vector<const UiItem*> reachable;
