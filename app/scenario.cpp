@@ -330,7 +330,23 @@ ScenarioRunner::ScenarioRunner(Host& host, std::ostream& out) : host_(host), out
     return time.timeScale() == *v ? std::string() : "the time scale " + a[1] + " was refused";
   };
   commands_["restart"] = [this](const Args&) {
+    const ScreenLayout screen = host_.engine().screen();  // the same device
     host_.restart();
+    host_.engine().setScreen(screen);
+    return std::string();
+  };
+  commands_["screen"] = [this](const Args& a) {
+    const std::string usage = "usage: screen W H [LEFT TOP RIGHT BOTTOM] (pixels)";
+    if (a.size() != 3 && a.size() != 7) return usage;
+    const auto w = wholeNumber(a[1], 1, 16384), h = wholeNumber(a[2], 1, 16384);
+    if (!w || !h) return std::string("screen: the size must be whole numbers of pixels from 1 to 16384");
+    float sides[4] = {0, 0, 0, 0};
+    for (std::size_t k = 3; k < a.size(); ++k) {
+      const auto v = wholeNumber(a[k], 0, 16384);
+      if (!v) return "screen: '" + a[k] + "' is not an inset of 0 to 16384 pixels";
+      sides[k - 3] = static_cast<float>(*v);
+    }
+    host_.engine().setScreen(ScreenLayout::forWindow(*w, *h, {sides[0], sides[1], sides[2], sides[3]}));
     return std::string();
   };
   commands_["tree"] = [this](const Args&) {

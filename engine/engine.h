@@ -33,6 +33,7 @@
 #include "engine/sequence.h"
 #include "engine/singletons.h"
 #include "engine/time.h"
+#include "engine/ui/screen.h"
 
 namespace sp {
 
@@ -62,6 +63,10 @@ class Engine {
   // The game's singletons, looked up through the engine that owns them.
   Singletons& singletons() { return singletons_; }
   Scene& activeScene() { return scenes_.active(); }
+  // The screen the interface is laid out on; the host sets it whenever the window or
+  // its safe area changes (the 1280 x 720 reference until then).
+  const ScreenLayout& screen() const { return screen_; }
+  void setScreen(const ScreenLayout& screen) { screen_ = screen; }
 
   // Hand the store over (a restart of the game keeps it); the engine goes on with an
   // empty one in memory until it is destroyed.
@@ -135,6 +140,7 @@ class Engine {
   Physics physics_;
   MainThreadExecutor executor_;
   Singletons singletons_;
+  ScreenLayout screen_;
   Ticks physicsNow_ = 0;
   struct DelayedDestroy {
     Ref<Object> object;

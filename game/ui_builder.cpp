@@ -86,6 +86,22 @@ Slider& slider(Object& parent, const std::string& name, Rect rect, std::function
   return s;
 }
 
+Object& pin(Object& widget, const Anchors& anchors) {
+  if (auto* rt = widget.get<RectTransform>()) {
+    rt->anchors = anchors;
+    rt->safeArea = true;
+  }
+  return widget;
+}
+
+Object& fill(Object& widget) {
+  if (auto* rt = widget.get<RectTransform>()) {
+    rt->anchors = anchors::kStretch;
+    rt->safeArea = false;
+  }
+  return widget;
+}
+
 Text* caption(Object& button) {
   Object* label = button.find("Text");
   return label ? label->get<Text>() : nullptr;

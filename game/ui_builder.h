@@ -1,6 +1,7 @@
 #pragma once
-// Small functions that lay out widgets: every widget gets its rectangle (on the
-// 1280 x 720 reference canvas, relative to its parent) and a look a renderer can draw.
+// Small functions that lay out widgets: every widget gets its rectangle (where it sits
+// on the 1280 x 720 reference screen, relative to its parent) and a look a renderer can
+// draw; pin and fill say how it follows a screen of another shape.
 #include <concepts>
 #include <functional>
 #include <string>
@@ -60,6 +61,18 @@ Slider& slider(Object& parent, const std::string& name, Rect rect, Owner& owner,
   s.onValueChanged.addListener(owner, std::move(onChange));
   return s;
 }
+
+// Keeps a widget where its rect puts it on the reference screen and moves it with
+// `anchors` on a screen of another shape, inside the safe area.
+Object& pin(Object& widget, const Anchors& anchors);
+template <std::derived_from<Component> W>
+W& pin(W& widget, const Anchors& anchors) {
+  pin(widget.object(), anchors);
+  return widget;
+}
+// Stretches a widget over its parent, out to the screen's very edges (backgrounds and
+// dimming: no bands, under a notch too).
+Object& fill(Object& widget);
 
 // The caption text of a button made by `button`.
 Text* caption(Object& button);

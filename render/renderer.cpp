@@ -22,6 +22,13 @@ namespace sp {
 
 namespace {
 
+// The engine's screen on the framebuffer drawn now. The host keeps the two the same
+// size; a framebuffer of another size (a test's small window) shows it scaled to fit.
+ScreenLayout onFramebuffer(ScreenLayout screen, int width, int height) {
+  screen.scale = std::min(static_cast<float>(width) / screen.size.x, static_cast<float>(height) / screen.size.y);
+  return screen;
+}
+
 // The look of the world: a clear day, its sky in the camera's background colour.
 constexpr Vec3 kSunColor{0.78f, 0.74f, 0.66f};
 constexpr Vec3 kSkyAmbient{0.46f, 0.52f, 0.62f};
@@ -487,7 +494,7 @@ struct Renderer::Impl {
     uiBatches.back().quads++;
   }
 
-  void setClip(const UiItem& item, const CanvasMapping& map, int height) {
+  void setClip(const UiItem& item, const ScreenLayout& map, int height) {
     UiBatch next;
     next.firstQuad = uiVertices.size() / 4;
     if (item.clipped) {
@@ -555,7 +562,7 @@ struct Renderer::Impl {
     pushQuad(r, lookTint(lighten(base, 0.1f), look), lookTint(darken(base, 0.86f), look), s);
   }
 
-  void drawToggle(const Toggle& toggle, const Rect& canvasRect, const CanvasMapping& map, ControlLook look,
+  void drawToggle(const Toggle& toggle, const Rect& canvasRect, const ScreenLayout& map, ControlLook look,
                   float alpha) {
     const Rect boxRect = map.toWindow(toggleBox(canvasRect));
     Color fill = look == ControlLook::Hover     ? Color{0.86f, 0.92f, 1.0f, 1}
@@ -575,7 +582,7 @@ struct Renderer::Impl {
     }
   }
 
-  void drawSlider(const Slider& slider, const Rect& canvasRect, const CanvasMapping& map, ControlLook look,
+  void drawSlider(const Slider& slider, const Rect& canvasRect, const ScreenLayout& map, ControlLook look,
                   float alpha) {
     const SliderGeometry g = sliderGeometry(canvasRect, sliderFraction(slider));
     const Rect track = map.toWindow(g.track), fillRect = map.toWindow(g.fill);
@@ -619,7 +626,7 @@ struct Renderer::Impl {
   }
 
   void drawUi(Engine& engine, int width, int height) {
-    const CanvasMapping map = CanvasMapping::forWindow(width, height);
+    const ScreenLayout map = onFramebuffer(engine.screen(), width, height);
     const std::vector<UiItem> items = collectUi(engine);
     uiVertices.clear();
     uiBatches.assign(1, UiBatch{});

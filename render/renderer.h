@@ -7,12 +7,12 @@
 // fading into the horizon with distance; emissive ones unlit; a picture name adds a
 // tint and tiles) and Text3D (lines 1.5 x characterSize metres tall in the object's XY
 // plane, read from its +Z side and turned round when seen from behind). Over it the
-// canvases, in the order of ui_layout.h, on the reference canvas fitted to the window
-// (canvas_mapping.h); hover and press looks follow Input's pointer and Mouse0.
+// canvases, in the order of ui_layout.h, laid out on the engine's screen
+// (engine/ui/screen.h), which the host keeps the size of the window; hover and press
+// looks follow Input's pointer and Mouse0.
 #include <memory>
 #include <string>
 
-#include "render/canvas_mapping.h"
 #include "render/gl.h"
 
 namespace sp {

@@ -100,19 +100,19 @@ Window::Size Window::size() const {
   return s;
 }
 
-CanvasMapping Window::canvasMapping() const {
+ScreenLayout Window::screenLayout(ScreenInsets insetsPx) const {
   const Size s = size();
-  return CanvasMapping::forWindow(s.width, s.height);
+  return ScreenLayout::forWindow(s.width, s.height, insetsPx);
 }
 
-Vec2 Window::toCanvas(int x, int y) const {
+Vec2 Window::toCanvas(const Engine& engine, int x, int y) const {
   // Events come in window points; the drawable may have more pixels (high DPI).
   int pointsW = 1, pointsH = 1;
   SDL_GetWindowSize(window_, &pointsW, &pointsH);
   const Size s = size();
   const float kx = pointsW > 0 ? static_cast<float>(s.width) / static_cast<float>(pointsW) : 1.0f;
   const float ky = pointsH > 0 ? static_cast<float>(s.height) / static_cast<float>(pointsH) : 1.0f;
-  return canvasMapping().toCanvas(Vec2{static_cast<float>(x) * kx, static_cast<float>(y) * ky});
+  return engine.screen().toCanvas(Vec2{static_cast<float>(x) * kx, static_cast<float>(y) * ky});
 }
 
 void Window::syncPointerMode(Engine& engine) {
@@ -153,7 +153,7 @@ bool Window::pollEvents(Engine& engine) {
         if (relative_)
           in.look += Vec2{static_cast<float>(e.motion.xrel), static_cast<float>(-e.motion.yrel)} * lookDegreesPerPixel;
         else
-          in.pointerPosition = toCanvas(e.motion.x, e.motion.y);
+          in.pointerPosition = toCanvas(engine, e.motion.x, e.motion.y);
         break;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP: {
@@ -161,7 +161,7 @@ bool Window::pollEvents(Engine& engine) {
                           : e.button.button == SDL_BUTTON_RIGHT  ? KeyCode::Mouse1
                           : e.button.button == SDL_BUTTON_MIDDLE ? KeyCode::Mouse2
                                                                  : KeyCode::None;
-        if (!relative_) in.pointerPosition = toCanvas(e.button.x, e.button.y);
+        if (!relative_) in.pointerPosition = toCanvas(engine, e.button.x, e.button.y);
         if (k != KeyCode::None) in.setKey(k, e.type == SDL_MOUSEBUTTONDOWN);
         break;
       }

@@ -1,13 +1,14 @@
 #pragma once
 // The desktop window: SDL2 with a GL 3.3 core context (GLES 3.0 where that is all
 // there is), and its events fed into the engine's Input: keys as KeyCodes, mouse
-// buttons as Mouse0/1/2, the pointer in canvas units, and while the game locks the
+// buttons as Mouse0/1/2, the pointer in canvas units of the engine's screen (which the
+// host keeps to screenLayout()), and while the game locks the
 // pointer (Input::cursorLocked) the mouse's motion as the look axes.
 #include <optional>
 #include <string>
 
 #include "engine/input.h"
-#include "render/canvas_mapping.h"
+#include "engine/ui/screen.h"
 #include "render/gl.h"
 
 struct SDL_Window;
@@ -43,7 +44,8 @@ class Window {
     int width = 0, height = 0;  // drawable pixels
   };
   Size size() const;
-  CanvasMapping canvasMapping() const;
+  // The interface laid out on the drawable, given the insets that are not safe.
+  ScreenLayout screenLayout(ScreenInsets insetsPx = {}) const;
   // Saves what has been drawn and not yet presented.
   std::optional<std::string> screenshot(const std::string& path) const;
 
@@ -57,7 +59,7 @@ class Window {
 
  private:
   void syncPointerMode(Engine& engine);
-  Vec2 toCanvas(int x, int y) const;
+  Vec2 toCanvas(const Engine& engine, int x, int y) const;
 
   SDL_Window* window_ = nullptr;
   void* context_ = nullptr;

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "ads/sdk/ads_platform.h"
-#include "render/canvas_mapping.h"
+#include "engine/ui/screen.h"
 
 namespace sp::desktop {
 
@@ -14,7 +14,7 @@ bool AdOverlay::fullScreen() const {
 AdOverlay layoutAds(sdk::AdsPlatform& ads, int widthPx, int heightPx) {
   AdOverlay o;
   const auto W = static_cast<float>(widthPx), H = static_cast<float>(heightPx);
-  const float s = CanvasMapping::forWindow(widthPx, heightPx).scale;
+  const float s = ScreenLayout::forWindow(widthPx, heightPx).scale;
   o.scale = s;
   for (const sdk::BannerState& b : ads.banners().banners()) {
     if (!b.visible || !b.loaded) continue;  // an empty view shows nothing

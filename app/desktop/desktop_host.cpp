@@ -93,6 +93,7 @@ void DesktopHost::restart() {
   adPresses_.clear();
   GameHost::restart();
   attach();
+  syncScreen(engine());
 }
 
 std::optional<std::string> DesktopHost::open(const std::string& title) {
@@ -108,6 +109,7 @@ std::optional<std::string> DesktopHost::open(const std::string& title) {
   std::string error;
   renderer_ = Renderer::create(Window::glLoader(), error);
   if (!renderer_) return "the renderer cannot start: " + error;
+  syncScreen(engine());  // a script's first lines may look at the layout
   painter_ = std::make_unique<AdPainter>(renderer_->functions(), renderer_->gles());
   SDL_AddEventWatch(&DesktopHost::watchEvents, this);
   watching_ = true;
@@ -161,7 +163,7 @@ void DesktopHost::pointer(Engine& e, bool play, PointerEvent::Phase phase, std::
       return;
     }
   }
-  router_.handle(e, {phase, id, window_.canvasMapping().toCanvas(px)}, play);
+  router_.handle(e, {phase, id, e.screen().toCanvas(px)}, play);
 }
 
 void DesktopHost::routeEvents(Engine& e, bool play) {
@@ -205,8 +207,7 @@ void DesktopHost::routeEvents(Engine& e, bool play) {
       case SDL_MOUSEWHEEL: {
         if (locked || ev.wheel.which == SDL_TOUCH_MOUSEID) break;
         const Vec2 at = e.input().pointerPosition;
-        if (hitAds(layoutAds(game().ads(), s.width, s.height), window_.canvasMapping().toWindow(at)) != AdAction::None)
-          break;
+        if (hitAds(layoutAds(game().ads(), s.width, s.height), e.screen().toWindow(at)) != AdAction::None) break;
         const float flip = ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
         router_.wheel(e, at, Vec2{static_cast<float>(ev.wheel.x), static_cast<float>(ev.wheel.y)} * flip);
         break;
@@ -239,7 +240,10 @@ void DesktopHost::frame(double step) {
     // The mouse looks around while playing; everywhere else it points.
     e.input().cursorLocked = play;
     e.input().cursorVisible = !play;
+    // Before the events, which land on it, and again after, which may resize the window.
+    syncScreen(e);
     if (!window_.pollEvents(e)) closed_ = true;
+    syncScreen(e);
     routeEvents(e, play);
     backKey(e);
     router_.update(e, play);
@@ -249,13 +253,19 @@ void DesktopHost::frame(double step) {
   if (!closed_) draw();
 }
 
+void DesktopHost::syncScreen(Engine& e) {
+  if (window_.size().width <= 0) return;  // no window yet
+  const ScreenLayout now = window_.screenLayout(options_.safeArea);
+  if (!(now == e.screen())) e.setScreen(now);
+}
+
 void DesktopHost::drawScene() {
   Engine& e = engine();
   const Window::Size s = window_.size();
   renderer_->drawFrame(e, s.width, s.height);
   const AdOverlay overlay = layoutAds(game().ads(), s.width, s.height);
   if (!overlay.empty()) {
-    const Vec2 hover = window_.canvasMapping().toWindow(e.input().pointerPosition);
+    const Vec2 hover = e.screen().toWindow(e.input().pointerPosition);
     painter_->draw(overlay, s.width, s.height, hover, e.input().getKey(KeyCode::Mouse0));
   }
 }
@@ -361,11 +371,14 @@ void DesktopHost::install(sim::ScenarioRunner& runner) {
       } else {
         return usage;
       }
-      pushPress(window_.canvasMapping().toWindow(at), finger);
+      pushPress(engine().screen().toWindow(at), finger);
       frame(runner.step());
       return "";
     });
   }
+  runner.addCommand("screen", [](const sim::Args&) -> std::string {
+    return "the window is the screen here: give --size WxH and --safe-area L,T,R,B";
+  });
   // The desktop's date is the system's: a script's date replaces it for this run and
   // every restart after it.
   runner.addCommand("date", [this](const sim::Args& a) -> std::string {

@@ -72,6 +72,8 @@ class DesktopHost : public sim::GameHost {
   void routeEvents(Engine& engine, bool play);
   void pointer(Engine& engine, bool play, PointerEvent::Phase phase, std::int64_t id, Vec2 windowPx);
   void backKey(Engine& engine);
+  // The engine's screen to the window's size and the safe area of the options.
+  void syncScreen(Engine& engine);
   void draw();
   void drawScene();
   Vec2 pointsToPixels(int x, int y) const;

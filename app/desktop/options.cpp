@@ -5,12 +5,13 @@
 namespace sp::desktop {
 
 const char* const kUsage =
-    "usage: strikepoint [--store FILE] [--size WxH] [--fullscreen] [--hidden] [--step SECONDS]\n"
-    "                   [--scenario FILE] [--screenshot PATH --at SECONDS]... [--autoplay]\n"
-    "                   [--bench SECONDS] [--quit-after SECONDS] [--offline] [--seed N]\n"
-    "                   [--date YYYY-MM-DD] [--gles] [--verbose] [--version]\n"
+    "usage: strikepoint [--store FILE] [--size WxH] [--safe-area L,T,R,B] [--fullscreen] [--hidden]\n"
+    "                   [--step SECONDS] [--scenario FILE] [--screenshot PATH --at SECONDS]...\n"
+    "                   [--autoplay] [--bench SECONDS] [--quit-after SECONDS] [--offline]\n"
+    "                   [--seed N] [--date YYYY-MM-DD] [--gles] [--verbose] [--version]\n"
     "  --store FILE        the saved state (default: the platform's place)\n"
     "  --size WxH          window size in pixels (default 1280x720)\n"
+    "  --safe-area L,T,R,B pixels at each edge the controls keep clear of, as of a notch\n"
     "  --fullscreen        start full screen (F11 or Alt+Enter switches)\n"
     "  --hidden            draw without showing a window\n"
     "  --step SECONDS      a fixed frame step instead of real time\n"
@@ -79,6 +80,24 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
       }
       o.width = *w;
       o.height = *h;
+    } else if (arg == "--safe-area") {
+      if (!need()) return false;
+      float sides[4];
+      std::size_t from = 0;
+      bool ok = true;
+      for (int k = 0; k < 4 && ok; ++k) {
+        const std::size_t comma = k < 3 ? value->find(',', from) : value->size();
+        const auto v =
+            comma == std::string::npos ? std::nullopt : wholeNumber(value->substr(from, comma - from), 0, 4096);
+        ok = v.has_value();
+        if (ok) sides[k] = static_cast<float>(*v);
+        from = comma + 1;
+      }
+      if (!ok) {
+        error = "--safe-area: '" + *value + "' is not four whole numbers of pixels L,T,R,B from 0 to 4096";
+        return false;
+      }
+      o.safeArea = {sides[0], sides[1], sides[2], sides[3]};
     } else if (arg == "--fullscreen") {
       o.fullscreen = true;
     } else if (arg == "--hidden") {

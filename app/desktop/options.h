@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/app.h"
+#include "engine/ui/screen.h"
 
 namespace sp::desktop {
 
@@ -16,6 +17,7 @@ struct Screenshot {
 struct Options {
   std::optional<std::string> store;  // the platform's place when not given
   int width = 1280, height = 720;
+  ScreenInsets safeArea;  // pixels kept clear of controls, as a phone's notch is
   bool fullscreen = false;
   bool hidden = false;
   std::optional<double> step;  // fixed frame step; real time when not given

@@ -12,14 +12,45 @@ Rect RectTransform::screenRect() const {
   return screenRectOf(object());
 }
 
-Rect screenRectOf(const Object& object) {
-  Rect parentRect{0, 0, kCanvasWidth, kCanvasHeight};
-  if (object.parent()) parentRect = screenRectOf(*object.parent());
+namespace {
+
+struct Placed {
+  Rect rect;
+  Vec2 laidOutFor;  // the size its children's rects were written for
+};
+
+Rect intersect(const Rect& a, const Rect& b) {
+  const float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+  const float x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
+  return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+}
+
+// One axis of an anchored widget: where its sides go when the parent has grown by `grow`.
+void anchorAxis(float parentStart, float offset, float length, float grow, float minAnchor, float maxAnchor,
+                float& start, float& extent) {
+  start = parentStart + offset + minAnchor * grow;
+  extent = std::max(0.0f, length + (maxAnchor - minAnchor) * grow);
+}
+
+Placed place(const Object& object) {
+  const ScreenLayout& screen = object.engine().screen();
+  Placed parent{screen.bounds(), {kReferenceWidth, kReferenceHeight}};
+  if (object.parent()) parent = place(*object.parent());
   const auto* rt = object.get<RectTransform>();
-  if (!rt) return parentRect;
-  Rect r = rt->stretch ? Rect{parentRect.x + rt->rect.x, parentRect.y + rt->rect.y, parentRect.w - 2 * rt->rect.x,
-                              parentRect.h - 2 * rt->rect.y}
-                       : Rect{parentRect.x + rt->rect.x, parentRect.y + rt->rect.y, rt->rect.w, rt->rect.h};
+  if (!rt) return parent;
+  const Rect p = rt->safeArea ? intersect(parent.rect, screen.safeArea) : parent.rect;
+  const Rect& own = rt->rect;
+  Placed out;
+  if (rt->stretch) {
+    out.rect = {p.x + own.x, p.y + own.y, std::max(0.0f, p.w - 2 * own.x), std::max(0.0f, p.h - 2 * own.y)};
+    out.laidOutFor = {std::max(0.0f, parent.laidOutFor.x - 2 * own.x), std::max(0.0f, parent.laidOutFor.y - 2 * own.y)};
+  } else {
+    const Anchors& a = rt->anchors;
+    anchorAxis(p.x, own.x, own.w, p.w - parent.laidOutFor.x, a.min.x, a.max.x, out.rect.x, out.rect.w);
+    anchorAxis(p.y, own.y, own.h, p.h - parent.laidOutFor.y, a.min.y, a.max.y, out.rect.y, out.rect.h);
+    out.laidOutFor = {own.w, own.h};
+  }
+  Rect& r = out.rect;
   if (const auto* list = object.parent() ? object.parent()->get<ScrollList>() : nullptr) {
     (list->horizontal ? r.x : r.y) -= list->contentOffset();
   }
@@ -30,8 +61,15 @@ Rect screenRectOf(const Object& object) {
     r.h *= s.y;
     r.x = cx - r.w / 2;
     r.y = cy - r.h / 2;
+    out.laidOutFor *= Vec2{s.x, s.y};
   }
-  return r;
+  return out;
+}
+
+}  // namespace
+
+Rect screenRectOf(const Object& object) {
+  return place(object).rect;
 }
 
 bool controlUsable(const Component& control, bool interactable) {

@@ -149,11 +149,18 @@ void buildBomb(Object& parent, const std::string& name, Vec3 at) {
   defuse.ParticleSystem = Ref<Object>(light);
 }
 
+// A canvas over the level, its shade out to the screen's edges; what it holds is
+// pinned to the middle.
 Object& screen(Scene& scene, const std::string& name, int order, Color shade) {
   Object& c = ui::canvas(scene, name, order);
-  ui::panel(c, "Shade", {0, 0, 1280, 720}, shade);
+  ui::fill(ui::panel(c, "Shade", {0, 0, 1280, 720}, shade));
   c.setActive(false);
   return c;
+}
+
+void centreContents(Object& screen) {
+  for (const auto& child : screen.children())
+    if (child->name() != "Shade") ui::pin(*child, anchors::kCentre);
 }
 
 // The two later stages of the build.
@@ -219,18 +226,22 @@ void buildLevelScene(Scene& scene, const ContentSet& content, NavMeshCache& mesh
         Ref<Object>(marker(spawns, "spawnLocation" + std::to_string(i), p.position, p.yawDegrees)));
   }
 
-  // The countdown, where the mode has one.
+  // The counters in the top-left corner, the countdown (where the mode has one) top right.
   Object& hud = ui::canvas(scene, "HUD", 0);
-  ui::image(hud, "Crosshair", {628, 348, 24, 24}, kWhite, "crosshair");
-  Object& enemiesPanel = ui::panel(hud, "EnemiesPanel", {20, 20, 220, 60}, ui::kPanel);
+  // The crosshair marks the middle of the 3D view, which is the whole window's, notch or not.
+  ui::pin(ui::image(hud, "Crosshair", {628, 348, 24, 24}, kWhite, "crosshair"), anchors::kCentre)
+      .object()
+      .get<RectTransform>()
+      ->safeArea = false;
+  Object& enemiesPanel = ui::pin(ui::panel(hud, "EnemiesPanel", {20, 20, 220, 60}, ui::kPanel), anchors::kTopLeft);
   ui::text(enemiesPanel, "Label", {10, 0, 120, 60}, T("hud.enemies"), 22, ui::kDim, TextAlign::Left);
   gm.enemiesLeftText =
       Ref<Text>(ui::text(enemiesPanel, "enemiesLeftText", {130, 0, 80, 60}, "0", 34, ui::kAccent, TextAlign::Right));
-  Object& grenadePanel = ui::panel(hud, "GrenadePanel", {20, 90, 220, 60}, ui::kPanel);
+  Object& grenadePanel = ui::pin(ui::panel(hud, "GrenadePanel", {20, 90, 220, 60}, ui::kPanel), anchors::kTopLeft);
   ui::text(grenadePanel, "Label", {10, 0, 120, 60}, T("hud.grenades"), 22, ui::kDim, TextAlign::Left);
   Text& grenades = ui::text(grenadePanel, "GrenadesLeft", {130, 0, 80, 60}, "0", 34, kWhite, TextAlign::Right);
   grenades.object().add<GrenadesLeft>();
-  Object& healthPanel = ui::panel(hud, "HealthPanel", {20, 160, 220, 60}, ui::kPanel);
+  Object& healthPanel = ui::pin(ui::panel(hud, "HealthPanel", {20, 160, 220, 60}, ui::kPanel), anchors::kTopLeft);
   ui::text(healthPanel, "Label", {10, 0, 120, 60}, T("hud.health"), 22, ui::kDim, TextAlign::Left);
   ui::text(healthPanel, "HealthText", {130, 0, 80, 60}, "", 34, ui::kGood, TextAlign::Right)
       .object()
@@ -241,38 +252,45 @@ void buildLevelScene(Scene& scene, const ContentSet& content, NavMeshCache& mesh
     countdown.add<AudioSource>();
     limit.totalTime = *data->totalTime;
     limit.ticklingSound = sounds::tick();
-    Object& timer = ui::panel(hud, "timer", {1040, 90, 220, 60}, ui::kPanel);
+    Object& timer = ui::pin(ui::panel(hud, "timer", {1040, 90, 220, 60}, ui::kPanel), anchors::kTopRight);
     ui::text(timer, "TimerText", {0, 0, 220, 60}, "0", 34, ui::kAccent);
     timer.setActive(false);
     limit.timer = Ref<Object>(timer);
   }
   if (mode == kModeBomb) {
-    Object& objective = ui::panel(hud, "BombsObjectiveText", {340, 140, 600, 70}, ui::kPanel);
+    Object& objective = ui::pin(ui::panel(hud, "BombsObjectiveText", {340, 140, 600, 70}, ui::kPanel), anchors::kTop);
     ui::text(objective, "Text", {10, 0, 580, 70}, T("bomb.objective"), 30, ui::kAccent);
     objective.setActive(false);
     gm.BombsObjectiveText = Ref<Object>(objective);
   }
 
-  // The on-screen touch controls; the pause button sits on them.
+  // The on-screen touch controls under the thumbs: the stick bottom left, the keys bottom
+  // right, the pause button top right.
   Object& controls = ui::canvas(scene, "CFCanvas", 1);
   // The look pad is an invisible area; the stick and the keys are round, see-through pads.
-  auto touch = [&](const std::string& name, Rect r, TouchControl::Kind kind, KeyCode key, const std::string& label) {
+  auto touch = [&](const std::string& name, Rect r, const Anchors& at, TouchControl::Kind kind, KeyCode key,
+                   const std::string& label) {
     const bool pad = kind == TouchControl::Kind::LookPad;
-    Object& o =
-        ui::panel(controls, name, r, pad ? kClear : Color::rgba8(255, 255, 255, 60), pad ? "" : "circle_touch_" + name);
+    Object& o = ui::pin(
+        ui::panel(controls, name, r, pad ? kClear : Color::rgba8(255, 255, 255, 60), pad ? "" : "circle_touch_" + name),
+        at);
     auto& t = o.add<TouchControl>();
     t.kind = kind;
     t.key = key;
     if (!label.empty()) ui::text(o, "Label", {0, 0, r.w, r.h}, label, 22);
   };
-  touch("MoveStick", {40, 420, 260, 260}, TouchControl::Kind::MoveStick, KeyCode::None, "");
-  touch("LookPad", {660, 160, 600, 360}, TouchControl::Kind::LookPad, KeyCode::None, "");
-  touch("Fire", {1100, 540, 140, 140}, TouchControl::Kind::Key, KeyCode::Mouse0, "FIRE");
-  touch("Jump", {960, 600, 110, 90}, TouchControl::Kind::Key, KeyCode::Space, "JUMP");
-  touch("Grenade", {960, 500, 110, 90}, TouchControl::Kind::Key, KeyCode::G, "GREN");
-  touch("Reload", {1140, 430, 100, 90}, TouchControl::Kind::Key, KeyCode::R, "RLD");
-  ui::button(controls, "PauseButton", {1180, 20, 80, 60}, T("hud.pause"), gm, &GameManager::PauseButton,
-             ui::kPanelLight);
+  // The look pad takes the right half of the screen, growing with it.
+  constexpr Anchors kRightHalf{{0.5f, 0}, {1, 1}};
+  using Kind = TouchControl::Kind;
+  touch("MoveStick", {40, 420, 260, 260}, anchors::kBottomLeft, Kind::MoveStick, KeyCode::None, "");
+  touch("LookPad", {660, 160, 600, 360}, kRightHalf, Kind::LookPad, KeyCode::None, "");
+  touch("Fire", {1100, 540, 140, 140}, anchors::kBottomRight, Kind::Key, KeyCode::Mouse0, "FIRE");
+  touch("Jump", {960, 600, 110, 90}, anchors::kBottomRight, Kind::Key, KeyCode::Space, "JUMP");
+  touch("Grenade", {960, 500, 110, 90}, anchors::kBottomRight, Kind::Key, KeyCode::G, "GREN");
+  touch("Reload", {1140, 430, 100, 90}, anchors::kBottomRight, Kind::Key, KeyCode::R, "RLD");
+  ui::pin(ui::button(controls, "PauseButton", {1180, 20, 80, 60}, T("hud.pause"), gm, &GameManager::PauseButton,
+                     ui::kPanelLight),
+          anchors::kTopRight);
   controls.setActive(false);  // the controller shows it when the level starts
   gm.CFCanvas = Ref<Canvas>(controls.get<Canvas>());
 
@@ -299,6 +317,7 @@ void buildLevelScene(Scene& scene, const ContentSet& content, NavMeshCache& mesh
   lastLevel.setActive(false);
   gm.lastLevelCanvas = Ref<Object>(lastLevel);
   gm.WinCanvas = Ref<Object>(win);
+  centreContents(win);
 
   // The loss screen.
   Object& loss = screen(scene, "DeathCanvas", 10, Color::rgba8(30, 6, 6, 210));
@@ -314,6 +333,7 @@ void buildLevelScene(Scene& scene, const ContentSet& content, NavMeshCache& mesh
     gm.DeadButtons.push_back(Ref<Object>(b.object()));
   }
   gm.DeathCanvas = Ref<Object>(loss);
+  centreContents(loss);
 
   // The pause menu.
   Object& pause = screen(scene, "PauseMenu", 12, Color::rgba8(0, 0, 0, 170));
@@ -329,6 +349,7 @@ void buildLevelScene(Scene& scene, const ContentSet& content, NavMeshCache& mesh
   ui::button(pause, "MainMenuButton", {490, 540, 300, 72}, T("pause.main_menu"), gm, &GameManager::MainMenuButton,
              ui::kPanelLight);
   gm.PauseMenu = Ref<Object>(pause);
+  centreContents(pause);
 
   scene.createObject("MusicOn").add<MusicOn>();
 

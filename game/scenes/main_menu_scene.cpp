@@ -61,22 +61,26 @@ void buildMainMenu(Scene& scene, const ContentSet& content) {
   menu.sceneToLoad = scenes::LevelSelection;
   managerObject.setActive(false);
 
-  // The menu itself.
+  // The menu itself: the title at the top, its buttons in the middle, the restart and the
+  // house banner in the bottom corners, whatever the screen's shape.
   Object& mainCanvas = ui::canvas(scene, "mainCanvas", 0);
-  ui::panel(mainCanvas, "Background", {0, 0, 1280, 720}, Color::rgba8(20, 26, 34), "menu_background");
-  ui::text(mainCanvas, "Title", {340, 40, 600, 90}, T("startup.title"), 64, ui::kAccent);
-  ui::button(mainCanvas, "playButton", {490, 200, 300, 80}, T("menu.play"), menu, &MainMenuManager::playButton);
-  ui::button(mainCanvas, "shop", {490, 300, 300, 64}, T("menu.shop"), menu, &MainMenuManager::shop, ui::kGood);
-  ui::button(mainCanvas, "SettingsButton", {490, 380, 300, 64}, T("menu.settings"), menu,
-             &MainMenuManager::SettingsButton, ui::kPanelLight);
-  ui::button(mainCanvas, "RateUs", {490, 460, 145, 56}, T("menu.rate"), menu, &MainMenuManager::RateUs,
-             ui::kPanelLight);
-  ui::button(mainCanvas, "MoreGames", {645, 460, 145, 56}, T("menu.more_games"), menu, &MainMenuManager::MoreGames,
-             ui::kPanelLight);
-  ui::button(mainCanvas, "RestartGameButton", {1120, 640, 140, 56}, T("menu.restart"), menu,
-             &MainMenuManager::RestartGameButton, ui::kPanelLight);
+  ui::fill(ui::panel(mainCanvas, "Background", {0, 0, 1280, 720}, Color::rgba8(20, 26, 34), "menu_background"));
+  ui::pin(ui::text(mainCanvas, "Title", {340, 40, 600, 90}, T("startup.title"), 64, ui::kAccent), anchors::kTop);
+  for (Button* b :
+       {&ui::button(mainCanvas, "playButton", {490, 200, 300, 80}, T("menu.play"), menu, &MainMenuManager::playButton),
+        &ui::button(mainCanvas, "shop", {490, 300, 300, 64}, T("menu.shop"), menu, &MainMenuManager::shop, ui::kGood),
+        &ui::button(mainCanvas, "SettingsButton", {490, 380, 300, 64}, T("menu.settings"), menu,
+                    &MainMenuManager::SettingsButton, ui::kPanelLight),
+        &ui::button(mainCanvas, "RateUs", {490, 460, 145, 56}, T("menu.rate"), menu, &MainMenuManager::RateUs,
+                    ui::kPanelLight),
+        &ui::button(mainCanvas, "MoreGames", {645, 460, 145, 56}, T("menu.more_games"), menu,
+                    &MainMenuManager::MoreGames, ui::kPanelLight)})
+    ui::pin(*b, anchors::kCentre);
+  ui::pin(ui::button(mainCanvas, "RestartGameButton", {1120, 640, 140, 56}, T("menu.restart"), menu,
+                     &MainMenuManager::RestartGameButton, ui::kPanelLight),
+          anchors::kBottomRight);
   // The house banner: one of our own promotion pictures, opening its link.
-  Object& house = ui::panel(mainCanvas, "HouseBanner", {20, 600, 360, 100}, kWhite);
+  Object& house = ui::pin(ui::panel(mainCanvas, "HouseBanner", {20, 600, 360, 100}, kWhite), anchors::kBottomLeft);
   auto& bannerManager = house.add<BannerManager>();
   house.add<Button>().onClick.addListener(bannerManager, &BannerManager::BannerLink);
   house.setName("BannerLink");
@@ -85,7 +89,9 @@ void buildMainMenu(Scene& scene, const ContentSet& content) {
 
   // Dialogs live on a canvas of their own, so that the menu's canvas group locks only the menu.
   Object& dialogs = ui::canvas(scene, "DialogCanvas", 5);
-  Object& settings = ui::panel(dialogs, "SettingsPanel", {340, 130, 600, 460}, ui::kPanelLight);
+  // Every dialog sits in the middle of the screen.
+  Object& settings =
+      ui::pin(ui::panel(dialogs, "SettingsPanel", {340, 130, 600, 460}, ui::kPanelLight), anchors::kCentre);
   ui::text(settings, "Title", {20, 20, 560, 56}, T("settings.title"), 40, ui::kAccent);
   auto& soundToggle =
       ui::toggle(settings, "soundToggle", {80, 110, 440, 50}, T("settings.sound"), menu, &MainMenuManager::SoundToggle);
@@ -97,7 +103,7 @@ void buildMainMenu(Scene& scene, const ContentSet& content) {
              &MainMenuManager::ExitSettingsButton);
   settings.setActive(false);
 
-  Object& exitPanel = ui::panel(dialogs, "exitPanel", {390, 220, 500, 280}, ui::kPanelLight);
+  Object& exitPanel = ui::pin(ui::panel(dialogs, "exitPanel", {390, 220, 500, 280}, ui::kPanelLight), anchors::kCentre);
   ui::text(exitPanel, "Title", {20, 20, 460, 50}, T("exit.title"), 36, ui::kAccent);
   ui::text(exitPanel, "Question", {20, 80, 460, 70}, T("exit.question"), 28);
   ui::button(exitPanel, "YesExit", {60, 180, 170, 64}, T("exit.yes"), menu, &MainMenuManager::YesExit, ui::kBad);
@@ -105,7 +111,7 @@ void buildMainMenu(Scene& scene, const ContentSet& content) {
   exitPanel.setActive(false);
 
   // The shop: a coins tab and an explosives tab, each with its rewarded-video offer.
-  Object& shopPanel = ui::panel(dialogs, "shopPanel", {140, 60, 1000, 600}, ui::kPanel);
+  Object& shopPanel = ui::pin(ui::panel(dialogs, "shopPanel", {140, 60, 1000, 600}, ui::kPanel), anchors::kCentre);
   auto& shop = shopPanel.add<ShopManager>();
   ui::text(shopPanel, "Title", {20, 16, 600, 56}, T("shop.title"), 40, ui::kAccent, TextAlign::Left);
   shop.coinsText = Ref<Text>(ui::text(shopPanel, "coinsText", {700, 16, 280, 56}, "0", 34, ui::kAccent));
@@ -167,7 +173,8 @@ void buildMainMenu(Scene& scene, const ContentSet& content) {
   Object& rewardCanvas = ui::canvas(scene, "DailyRewardCanvas", 8);
   Object& rewardObject = rewardCanvas.createChild("DailyReward");
   auto& daily = rewardObject.add<DailyReward>();
-  Object& rewards = ui::panel(rewardCanvas, "RewardsPanel", {190, 110, 900, 500}, ui::kPanelLight);
+  Object& rewards =
+      ui::pin(ui::panel(rewardCanvas, "RewardsPanel", {190, 110, 900, 500}, ui::kPanelLight), anchors::kCentre);
   ui::text(rewards, "Title", {20, 20, 860, 60}, T("daily.title"), 40, ui::kAccent);
   const char* prizes[] = {"1000", "2000", "3000", "4000", ""};
   for (int d = 0; d < 5; ++d) {
@@ -191,7 +198,8 @@ void buildMainMenu(Scene& scene, const ContentSet& content) {
 
   // What the player must know about the saved game, over the reward; it shows with the menu.
   Object& noticeCanvas = ui::canvas(scene, "StoreNoticeCanvas", 9);
-  Object& noticePanel = ui::panel(noticeCanvas, "noticePanel", {340, 170, 600, 380}, ui::kPanelLight);
+  Object& noticePanel =
+      ui::pin(ui::panel(noticeCanvas, "noticePanel", {340, 170, 600, 380}, ui::kPanelLight), anchors::kCentre);
   ui::text(noticePanel, "Title", {20, 20, 560, 50}, T("store.title"), 36, ui::kAccent);
   Text& noticeText = ui::text(noticePanel, "noticeText", {30, 80, 540, 200}, "", 24);
   auto& notice = managerObject.add<StoreNotice>();
@@ -206,11 +214,11 @@ void buildMainMenu(Scene& scene, const ContentSet& content) {
 
   // The start-up overlay, in front of everything; it reveals the menu and the reward.
   Object& overlay = ui::canvas(scene, "LoadingBeforeMenu", 20);
-  ui::panel(overlay, "Backdrop", {0, 0, 1280, 720}, Color::rgba8(10, 12, 16), "startup_backdrop");
-  ui::text(overlay, "Title", {240, 220, 800, 110}, T("startup.title"), 80, ui::kAccent);
-  ui::text(overlay, "Status", {340, 470, 600, 40}, T("startup.status"), 26, ui::kDim);
-  ui::panel(overlay, "BarBack", {340, 520, 600, 24}, ui::kPanelLight);
-  Image& bar = ui::image(overlay, "progressBar", {340, 520, 600, 24}, ui::kAccent);
+  ui::fill(ui::panel(overlay, "Backdrop", {0, 0, 1280, 720}, Color::rgba8(10, 12, 16), "startup_backdrop"));
+  ui::pin(ui::text(overlay, "Title", {240, 220, 800, 110}, T("startup.title"), 80, ui::kAccent), anchors::kCentre);
+  ui::pin(ui::text(overlay, "Status", {340, 470, 600, 40}, T("startup.status"), 26, ui::kDim), anchors::kCentre);
+  ui::pin(ui::panel(overlay, "BarBack", {340, 520, 600, 24}, ui::kPanelLight), anchors::kCentre);
+  Image& bar = ui::pin(ui::image(overlay, "progressBar", {340, 520, 600, 24}, ui::kAccent), anchors::kCentre);
   bar.fill = FillMethod::Horizontal;
   bar.fillAmount = 0;
   auto& loading = overlay.add<LoadingBeforeMenu>();

@@ -138,7 +138,7 @@ void buildWorld(Scene& scene, DemoOptions options) {
 void buildUi(Scene& scene, DemoOptions options) {
   Object& canvas = scene.createObject("Canvas");
   canvas.add<Canvas>();
-  canvas.add<RectTransform>().rect = {0, 0, kCanvasWidth, kCanvasHeight};
+  canvas.add<RectTransform>().rect = {0, 0, kReferenceWidth, kReferenceHeight};
 
   Object& panel = widget(canvas, "Panel", {40, 110, 420, 520});
   image(panel, Color{0.05f, 0.07f, 0.1f, 0.78f});
@@ -153,7 +153,7 @@ void buildUi(Scene& scene, DemoOptions options) {
   Object& slider = widget(panel, "VolumeSlider", {40, 440, 340, 36});
   slider.add<Slider>().setValueWithoutNotify(0.6f);
 
-  Object& hud = widget(canvas, "Hud", {0, 0, kCanvasWidth, kCanvasHeight});
+  Object& hud = widget(canvas, "Hud", {0, 0, kReferenceWidth, kReferenceHeight});
   hud.add<CanvasGroup>().alpha = 0.95f;
   Object& bar = widget(hud, "HealthBar", {860, 30, 380, 30});
   image(bar, Color{0.08f, 0.08f, 0.1f, 0.85f});

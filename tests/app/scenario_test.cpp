@@ -94,6 +94,9 @@ TEST(Scenario, StopsAtTheFirstFailureWithFileAndLine) {
       {"load 99999999999\n", "t.scn:1: scene '99999999999' is not in the build list"},
       {"date 99999999999-01-01\n", "t.scn:1: '99999999999-01-01' is not a date YYYY-MM-DD"},
       {"timescale 1e30\n", "t.scn:1: the time scale 1e30 was refused"},
+      {"screen 2400\n", "t.scn:1: usage: screen W H"},
+      {"screen 0 1080\n", "t.scn:1: screen: the size must be whole numbers"},
+      {"screen 2400 1080 10 -1 0 0\n", "t.scn:1: screen: '-1' is not an inset"},
   };
   for (const auto& c : cases) {
     Script r;

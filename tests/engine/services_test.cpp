@@ -162,6 +162,47 @@ TEST(Widgets, RectanglesNestAndScaleAboutTheirCentre) {
   EXPECT_EQ(screenRectOf(panel), (Rect{200, 125, 200, 150}));
 }
 
+// A widget of the reference screen on a taller screen (1280 x 880 units) and on a wider
+// one (1720 x 720) with a notch of 40 units on the left.
+TEST(Widgets, AnchorsFollowTheScreensGrowthAndTheSafeArea) {
+  const Rect reference{1000, 600, 200, 80};  // 80 from the right, 40 from the bottom
+  const struct Case {
+    const char* name;
+    Anchors anchors;
+    bool safe;
+    Rect tall, wide;
+  } cases[] = {
+      {"top-left", anchors::kTopLeft, false, reference, reference},
+      {"top-right", anchors::kTopRight, false, {1000, 600, 200, 80}, {1440, 600, 200, 80}},
+      {"bottom-right", anchors::kBottomRight, false, {1000, 760, 200, 80}, {1440, 600, 200, 80}},
+      {"centre", anchors::kCentre, false, {1000, 680, 200, 80}, {1220, 600, 200, 80}},
+      {"stretch", anchors::kStretch, false, {1000, 600, 200, 240}, {1000, 600, 640, 80}},
+      {"top-left in the safe area", anchors::kTopLeft, true, reference, {1040, 600, 200, 80}},
+      {"bottom-right in the safe area", anchors::kBottomRight, true, {1000, 760, 200, 80}, {1440, 600, 200, 80}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Engine e;
+    Object& canvas = e.activeScene().createObject("Canvas");
+    auto& screen = canvas.add<RectTransform>();
+    screen.rect = {0, 0, 0, 0};
+    screen.stretch = true;
+    Object& widget = canvas.createChild("Widget");
+    auto& rt = widget.add<RectTransform>();
+    rt.rect = reference;
+    rt.anchors = c.anchors;
+    rt.safeArea = c.safe;
+    Object& label = widget.createChild("Label");
+    label.add<RectTransform>().rect = {10, 10, 50, 20};  // moves with its widget
+    EXPECT_EQ(screenRectOf(widget), reference);          // the reference screen until the host says otherwise
+    e.setScreen(ScreenLayout::forWindow(1280, 880));
+    EXPECT_EQ(screenRectOf(widget), c.tall);
+    EXPECT_EQ(screenRectOf(label), (Rect{c.tall.x + 10, c.tall.y + 10, 50, 20}));
+    e.setScreen(ScreenLayout::forWindow(1720, 720, {40, 0, 0, 0}));
+    EXPECT_EQ(screenRectOf(widget), c.wide);
+  }
+}
+
 TEST(Audio, KnowsWhatIsPlayingAndRecordsEveryPlay) {
   Engine e;
   auto& src = e.activeScene().createObject("Speaker").add<AudioSource>();

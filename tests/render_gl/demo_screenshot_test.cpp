@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/ui/screen.h"
 #include "engine/ui/widgets.h"
-#include "render/canvas_mapping.h"
 #include "render/demo/demo_scene.h"
 #include "tests/support/gl_process.h"
 #include "tests/support/picture.h"
@@ -74,7 +74,7 @@ TEST_P(DemoScreenshot, ButtonsAreWhereTheirRectanglesSay) {
   engine.scenes().setBuildList(demoBuildList({}));
   engine.scenes().load(0);
   engine.frame(1.0 / 60);
-  const CanvasMapping map = CanvasMapping::forWindow(kWidth, kHeight);
+  const ScreenLayout map = ScreenLayout::forWindow(kWidth, kHeight);
   const Vec3 sky = shot.at(kWidth / 2, 4);  // above the canvas: only the world is there
   for (const std::string& path : kDemoButtonPaths) {
     SCOPED_TRACE(path);

@@ -19,8 +19,8 @@
 
 #include "app/game_host.h"
 #include "engine/engine.h"
+#include "engine/ui/screen.h"
 #include "engine/ui/widgets.h"
-#include "render/canvas_mapping.h"
 #include "tests/support/gl_process.h"
 #include "tests/support/picture.h"
 
@@ -108,7 +108,7 @@ void checkMenu(const Picture& shot) {
   const Color c = button->get<Image>()->color;
   const Vec2 want = hueSaturation({c.r, c.g, c.b});
   EXPECT_LT(hueDistance(want.x, 35), 20) << "the button's colour is not an orange";
-  const Rect r = CanvasMapping::forWindow(kWidth, kHeight).toWindow(canvas);
+  const Rect r = ScreenLayout::forWindow(kWidth, kHeight).toWindow(canvas);
   const Vec3 backdrop = shot.at(static_cast<int>(r.x - 150), static_cast<int>(r.y + r.h / 2));
   // Left and right of the caption, clear of the rounded corners.
   for (const float fx : {0.1f, 0.2f, 0.8f, 0.9f})

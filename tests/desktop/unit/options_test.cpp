@@ -26,13 +26,14 @@ TEST(Options, FlagsSetWhatTheySay) {
   std::string error;
   bool help = false;
   ASSERT_TRUE(parseOptions(words("--store /tmp/s.db --size 800x600 --fullscreen --hidden --step 0.02 --offline "
-                                 "--seed 9 --date 2026-02-28 --quit-after 3 --verbose --gles "
+                                 "--seed 9 --date 2026-02-28 --quit-after 3 --verbose --gles --safe-area 90,0,40,20 "
                                  "--screenshot a.png --at 6.5 --screenshot b.png --scenario x.scn"),
                            o, error, help))
       << error;
   EXPECT_FALSE(help);
   EXPECT_EQ(o.store, "/tmp/s.db");
   EXPECT_EQ(o.width, 800);
+  EXPECT_EQ(o.safeArea, (ScreenInsets{90, 0, 40, 20}));
   EXPECT_EQ(o.height, 600);
   EXPECT_TRUE(o.fullscreen && o.hidden && o.offline && o.verbose && o.gles);
   EXPECT_EQ(o.step, 0.02);
@@ -92,6 +93,9 @@ TEST(Options, MistakesAreRefusedWithTheReason) {
       {"--date 2026-02-30", "not a date"},
       {"--date 2026-01-01x", "not a date"},
       {"--seed 0", "above 0"},
+      {"--safe-area 1,2,3", "four whole numbers"},
+      {"--safe-area 1,2,3,4,5", "four whole numbers"},
+      {"--safe-area 1,-2,3,4", "four whole numbers"},
       {"--seed -4", "--seed"},
       {"--store", "needs a value"},
       {"--frobnicate", "unknown option '--frobnicate'"},
