@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/navigation/navmesh.h"
+#include "engine/navigation/bake/navmesh_bake.h"
 
 namespace {
 
@@ -67,7 +67,7 @@ void BM_NavMeshBuild(benchmark::State& state) {
   int polys = 0;
   for (auto _ : state) {
     std::string error;
-    auto mesh = sp::NavMesh::build(boxes, settings, &error);
+    auto mesh = sp::bakeNavMesh(boxes, settings, &error);
     if (!mesh) {
       state.SkipWithError(error.c_str());
       return;
@@ -81,7 +81,7 @@ void BM_NavMeshBuild(benchmark::State& state) {
 BENCHMARK(BM_NavMeshBuild)->Arg(20)->Arg(30)->Arg(40)->Unit(benchmark::kMillisecond);
 
 const sp::NavMesh& levelMesh() {
-  static const auto mesh = sp::NavMesh::build(makeLevel(), {}, nullptr);
+  static const auto mesh = sp::bakeNavMesh(makeLevel(), {}, nullptr);
   return *mesh;
 }
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/navigation/navmesh.h"
+#include "engine/navigation/bake/navmesh_bake.h"
 #include "tests/content/shipped.h"
 
 namespace sp::content {
@@ -36,7 +36,7 @@ class MapNavigation : public ::testing::TestWithParam<int> {
     std::vector<NavBox> boxes;
     for (const Box& b : mode().map.boxes) boxes.push_back({b.center, b.size * 0.5f, glm::radians(b.yawDegrees)});
     std::string error;
-    mesh_ = NavMesh::build(boxes, NavSettings{}, &error);
+    mesh_ = bakeNavMesh(boxes, NavSettings{}, &error);
     ASSERT_NE(mesh_, nullptr) << error;
   }
 
