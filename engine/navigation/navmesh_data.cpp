@@ -40,11 +40,11 @@ std::string checkPoly(const NavMeshData& d, std::size_t i) {
   for (int j = 0; j < n; ++j) {
     const std::uint16_t other = p.neighbours[static_cast<std::size_t>(j)];
     if (other == kNavNoNeighbour) continue;
-    const std::string edge = "edge " + std::to_string(j);
+    auto edge = [j] { return "edge " + std::to_string(j); };
     if (other >= d.polys.size())
-      return edge + " has neighbour " + std::to_string(other) + ", out of range (" + std::to_string(d.polys.size()) +
+      return edge() + " has neighbour " + std::to_string(other) + ", out of range (" + std::to_string(d.polys.size()) +
              " polygons)";
-    if (other == i) return edge + " names its own polygon as neighbour";
+    if (other == i) return edge() + " names its own polygon as neighbour";
     const NavPoly& q = d.polys[other];
     const std::uint16_t a = p.verts[static_cast<std::size_t>(j)], b = p.verts[static_cast<std::size_t>((j + 1) % n)];
     bool back = false;
@@ -54,7 +54,7 @@ std::string checkPoly(const NavMeshData& d, std::size_t i) {
       back = q.neighbours[kk] == i && q.verts[kk] == b && q.verts[static_cast<std::size_t>((k + 1) % m)] == a;
     }
     if (!back)
-      return edge + " has neighbour " + std::to_string(other) +
+      return edge() + " has neighbour " + std::to_string(other) +
              ", which has no edge back to it along the same vertices";
   }
   const NavPolyDetail& det = d.details[i];

@@ -170,7 +170,9 @@ TEST_P(MapNavigation, QueriesGiveDetoursAnswers) {
     SCOPED_TRACE(str(a) + " to " + str(b));
     const auto ours = mesh_->closestPoint(b), theirs = detour->closestPoint(b);
     ASSERT_EQ(ours.has_value(), theirs.has_value());
-    if (ours) EXPECT_LT(glm::distance(*ours, *theirs), 0.03f);
+    if (ours) {
+      EXPECT_LT(glm::distance(*ours, *theirs), 0.03f);
+    }
 
     const auto path = mesh_->findPath(a, b), reference = detour->findPath(a, b);
     ASSERT_EQ(path.empty(), reference.empty());

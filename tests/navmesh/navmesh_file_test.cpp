@@ -81,8 +81,9 @@ TEST(NavMeshFile, DamagedOrHostileFilesAreRefusedWithTheirPlace) {
   };
   const NavMeshData base = smallMesh();
   const Layout at(base);
-  const auto [sp, se] = sharedAndOpenEdge(base, true);
-  const auto [op, oe] = sharedAndOpenEdge(base, false);
+  // Plain copies: lambdas cannot capture structured bindings on clang 14.
+  const std::size_t sharedPoly = sharedAndOpenEdge(base, true).first, se = sharedAndOpenEdge(base, true).second;
+  const std::size_t op = sharedAndOpenEdge(base, false).first, oe = sharedAndOpenEdge(base, false).second;
   auto truncate = [](std::size_t size) { return [size](std::vector<std::byte>& b) { b.resize(size); }; };
   const Case cases[] = {
       {"empty", {}, truncate(0), "no SPNAVMSH magic"},
@@ -103,7 +104,7 @@ TEST(NavMeshFile, DamagedOrHostileFilesAreRefusedWithTheirPlace) {
       {"a polygon of 2 vertices", {}, [&](auto& b) { b[at.polys] = std::byte{2}; }, "polygon 0 has 2 vertices"},
       {"a vertex out of range", [](NavMeshData& d) { d.polys[0].verts[1] = 60000; }, {}, "polygon 0 vertex 1 is 60000"},
       {"a neighbour out of range",
-       [&](NavMeshData& d) { d.polys[sp].neighbours[se] = 60000; },
+       [&](NavMeshData& d) { d.polys[sharedPoly].neighbours[se] = 60000; },
        {},
        "neighbour 60000, out of range"},
       {"a neighbour that is itself",
