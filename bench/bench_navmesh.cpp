@@ -1,4 +1,5 @@
-// Navmesh build and queries on a 100 m x 100 m level of about 100 boxes.
+// Navigation: the bake's cost, reading a baked file, and our queries beside Detour's
+// on the same mesh, on a 100 m x 100 m level of about 100 boxes and on a shipped map.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -7,7 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/navigation/navmesh.h"
+#include "core/data_dir.h"
+#include "core/numbering.h"
+#include "engine/navigation/bake/detour_reference.h"
+#include "engine/navigation/bake/navmesh_bake.h"
+#include "engine/navigation/navmesh_file.h"
+#include "game/content/map_nav.h"
 
 namespace {
 
@@ -59,7 +65,7 @@ std::vector<sp::NavBox> makeLevel() {
 }
 
 // Argument: cell size in centimetres (the default is 20); cell height follows at half.
-void BM_NavMeshBuild(benchmark::State& state) {
+void BM_NavMeshBake(benchmark::State& state) {
   const auto boxes = makeLevel();
   sp::NavSettings settings;
   settings.cellSize = static_cast<float>(state.range(0)) / 100.0f;
@@ -67,7 +73,7 @@ void BM_NavMeshBuild(benchmark::State& state) {
   int polys = 0;
   for (auto _ : state) {
     std::string error;
-    auto mesh = sp::NavMesh::build(boxes, settings, &error);
+    auto mesh = sp::bakeNavMesh(boxes, settings, &error);
     if (!mesh) {
       state.SkipWithError(error.c_str());
       return;
@@ -78,43 +84,121 @@ void BM_NavMeshBuild(benchmark::State& state) {
   state.counters["boxes"] = static_cast<double>(boxes.size());
   state.counters["polys"] = polys;
 }
-BENCHMARK(BM_NavMeshBuild)->Arg(20)->Arg(30)->Arg(40)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NavMeshBake)->Arg(20)->Arg(30)->Arg(40)->Unit(benchmark::kMillisecond);
 
-const sp::NavMesh& levelMesh() {
-  static const auto mesh = sp::NavMesh::build(makeLevel(), {}, nullptr);
-  return *mesh;
+std::vector<sp::NavBox> bombMap() {
+  const auto mode = sp::content::loadMode(sp::dataDir() / "modes" / "bomb.toml", sp::kModeBomb);
+  return mode.ok() ? sp::content::navBoxes(mode.data->map) : std::vector<sp::NavBox>{};
+}
+
+void BM_NavMeshBakeBombMap(benchmark::State& state) {
+  const auto boxes = bombMap();
+  for (auto _ : state) {
+    std::string error;
+    auto data = sp::bakeNavMeshData(boxes, sp::content::mapNavSettings(), &error);
+    if (!data) {
+      state.SkipWithError(error.c_str());
+      return;
+    }
+    benchmark::DoNotOptimize(data);
+  }
+  state.counters["boxes"] = static_cast<double>(boxes.size());
+}
+BENCHMARK(BM_NavMeshBakeBombMap)->Unit(benchmark::kMillisecond);
+
+// Reading the build's bake of the Bomb map: the file, its checks, the mesh ready to query.
+void BM_NavMeshLoadBakedFile(benchmark::State& state) {
+  const auto file = sp::navBakeDir() / "bomb.nav";
+  std::string error;
+  for (auto _ : state) {
+    auto data = sp::readNavMeshFile(file, &error);
+    auto mesh = data ? sp::NavMesh::create(std::move(*data), &error) : nullptr;
+    if (!mesh) {
+      state.SkipWithError(error.c_str());
+      return;
+    }
+    benchmark::DoNotOptimize(mesh);
+  }
+  state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(file));
+}
+BENCHMARK(BM_NavMeshLoadBakedFile)->Unit(benchmark::kMicrosecond);
+
+struct Meshes {
+  std::unique_ptr<sp::NavMesh> ours;
+  std::unique_ptr<sp::DetourReference> detour;
+};
+
+const Meshes& levelMeshes() {
+  static const Meshes m = [] {
+    Meshes made;
+    made.ours = sp::bakeNavMesh(makeLevel(), {}, nullptr);
+    made.detour = sp::DetourReference::create(made.ours->data(), nullptr);
+    return made;
+  }();
+  return m;
+}
+
+const Meshes& bombMeshes() {
+  static const Meshes m = [] {
+    Meshes made;
+    made.ours = sp::bakeNavMesh(bombMap(), sp::content::mapNavSettings(), nullptr);
+    if (made.ours) made.detour = sp::DetourReference::create(made.ours->data(), nullptr);
+    return made;
+  }();
+  return m;
+}
+
+// Each query benchmark runs twice: on our mesh (0) and through Detour (1).
+template <class Query>
+void runQuery(benchmark::State& state, const Meshes& meshes, Query query) {
+  if (!meshes.ours || !meshes.detour) {
+    state.SkipWithError("no mesh");
+    return;
+  }
+  const bool detour = state.range(0) == 1;
+  state.SetLabel(detour ? "Detour" : "ours");
+  for (auto _ : state) {
+    if (detour)
+      query(*meshes.detour);
+    else
+      query(*meshes.ours);
+  }
 }
 
 void BM_NavMeshFindPathAcross(benchmark::State& state) {
-  const sp::NavMesh& mesh = levelMesh();
-  const auto check = mesh.findPath(kCornerA, kCornerB);
-  if (check.empty() || glm::distance(check.back(), kCornerB) > 0.5f) {
-    state.SkipWithError("no full path across the level");
-    return;
-  }
-  for (auto _ : state) benchmark::DoNotOptimize(mesh.findPath(kCornerA, kCornerB));
-  state.counters["corners"] = static_cast<double>(check.size());
+  runQuery(state, levelMeshes(), [](const auto& mesh) { benchmark::DoNotOptimize(mesh.findPath(kCornerA, kCornerB)); });
 }
-BENCHMARK(BM_NavMeshFindPathAcross)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NavMeshFindPathAcross)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// Paths between 64 fixed pairs of random points of the Bomb map, one pair a call.
+void BM_NavMeshFindPathBombMap(benchmark::State& state) {
+  const Meshes& meshes = bombMeshes();
+  std::vector<glm::vec3> points;
+  Lcg rand{5};
+  for (int i = 0; meshes.ours && i < 128; ++i) points.push_back(*meshes.ours->randomPoint(std::ref(rand)));
+  std::size_t next = 0;
+  runQuery(state, meshes, [&](const auto& mesh) {
+    benchmark::DoNotOptimize(mesh.findPath(points[next], points[next + 1]));
+    next = (next + 2) % points.size();
+  });
+}
+BENCHMARK(BM_NavMeshFindPathBombMap)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_NavMeshWalkable(benchmark::State& state) {
-  const sp::NavMesh& mesh = levelMesh();
-  for (auto _ : state) benchmark::DoNotOptimize(mesh.walkable(kCornerA, kCornerB));
+  runQuery(state, levelMeshes(), [](const auto& mesh) { benchmark::DoNotOptimize(mesh.walkable(kCornerA, kCornerB)); });
 }
-BENCHMARK(BM_NavMeshWalkable)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NavMeshWalkable)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_NavMeshClosestPoint(benchmark::State& state) {
-  const sp::NavMesh& mesh = levelMesh();
-  for (auto _ : state) benchmark::DoNotOptimize(mesh.closestPoint({3, 1, -7}));
+  runQuery(state, levelMeshes(), [](const auto& mesh) { benchmark::DoNotOptimize(mesh.closestPoint({3, 1, -7})); });
 }
-BENCHMARK(BM_NavMeshClosestPoint)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NavMeshClosestPoint)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_NavMeshRandomPoint(benchmark::State& state) {
-  const sp::NavMesh& mesh = levelMesh();
   Lcg rand{1};
   const std::function<float()> next = std::ref(rand);
-  for (auto _ : state) benchmark::DoNotOptimize(mesh.randomPoint(next));
+  runQuery(state, levelMeshes(), [&](const auto& mesh) { benchmark::DoNotOptimize(mesh.randomPoint(next)); });
 }
-BENCHMARK(BM_NavMeshRandomPoint)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NavMeshRandomPoint)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -10,15 +10,18 @@ target_include_directories(tomlplusplus_headers INTERFACE ${TOMLPLUSPLUS_INCLUDE
 target_compile_definitions(tomlplusplus_headers INTERFACE TOML_HEADER_ONLY=0)
 find_package(nlohmann_json REQUIRED)
 
-# Recast/Detour ship neither a CMake config nor a pkg-config file.
-find_path(RECAST_INCLUDE_DIR Recast.h PATH_SUFFIXES recastnavigation REQUIRED)
-foreach(lib Recast Detour)
-  find_library(${lib}_LIBRARY ${lib} REQUIRED)
-  add_library(Recast::${lib} UNKNOWN IMPORTED)
-  set_target_properties(Recast::${lib} PROPERTIES
-    IMPORTED_LOCATION ${${lib}_LIBRARY}
-    INTERFACE_INCLUDE_DIRECTORIES ${RECAST_INCLUDE_DIR})
-endforeach()
+# Recast/Detour ship neither a CMake config nor a pkg-config file. Only the bake
+# uses Recast, and Detour only the tests and benches that hold our queries against it.
+if(SP_NAVBAKE)
+  find_path(RECAST_INCLUDE_DIR Recast.h PATH_SUFFIXES recastnavigation REQUIRED)
+  foreach(lib Recast Detour)
+    find_library(${lib}_LIBRARY ${lib} REQUIRED)
+    add_library(Recast::${lib} UNKNOWN IMPORTED)
+    set_target_properties(Recast::${lib} PROPERTIES
+      IMPORTED_LOCATION ${${lib}_LIBRARY}
+      INTERFACE_INCLUDE_DIRECTORIES ${RECAST_INCLUDE_DIR})
+  endforeach()
+endif()
 
 if(SP_TESTS)
   find_package(GTest REQUIRED)

@@ -9,4 +9,9 @@ namespace sp {
 // (build/<preset>/app/ sits three below the source tree); otherwise "./data".
 std::filesystem::path dataDir();
 
+// Where the build put the baked navigation meshes: $SP_NAV_DIR when set; otherwise
+// the first folder data/nav looked for beside the executable and up to three folders
+// above it (build/<preset>/data/nav for build/<preset>/app/); otherwise dataDir()/nav.
+std::filesystem::path navBakeDir();
+
 }  // namespace sp

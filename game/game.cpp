@@ -24,7 +24,7 @@ std::vector<SceneEntry> buildList(std::shared_ptr<const ContentSet> content, std
 Game::Game(GameOptions options)
     : options_(std::move(options)),
       content_(ContentSet::load(dataDir())),
-      meshes_(std::make_shared<NavMeshCache>(content_)) {
+      meshes_(std::make_shared<NavMeshCache>(content_, navBakeDir(), buildNavRebake())) {
   std::unique_ptr<Prefs> prefs;
   // What opening the store finds goes into the game's log once it exists; the engine
   // points the store at its own log for everything later.

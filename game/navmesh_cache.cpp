@@ -1,38 +1,55 @@
 #include "game/navmesh_cache.h"
 
-#include <glm/gtc/constants.hpp>
+#include "engine/log.h"
+#include "engine/navigation/navmesh_file.h"
+#include "game/content/map_nav.h"
 
 namespace sp {
 
-std::vector<NavBox> NavMeshCache::boxesOf(const content::MapData& map) {
-  std::vector<NavBox> boxes;
-  boxes.reserve(map.boxes.size());
-  for (const auto& b : map.boxes) boxes.push_back({b.center, b.size * 0.5f, glm::radians(b.yawDegrees)});
-  return boxes;
+NavMeshCache::NavMeshCache(std::shared_ptr<const ContentSet> content, std::filesystem::path bakeDir, Rebake rebake)
+    : content_(std::move(content)), bakeDir_(std::move(bakeDir)), rebake_(std::move(rebake)) {}
+
+std::filesystem::path NavMeshCache::bakeFile(const std::filesystem::path& bakeDir, int mode) {
+  std::filesystem::path name(content::modeFileName(mode));
+  return bakeDir / name.replace_extension(".nav");
 }
 
-NavMeshCache::NavMeshCache(std::shared_ptr<const ContentSet> content) : content_(std::move(content)) {
-  for (int mode = 1; mode <= 3; ++mode) {
-    const content::ModeContent* data = content_->mode(mode);
-    if (!data) continue;
-    // The thread reads only the content, which nothing changes while it runs.
-    builds_[static_cast<std::size_t>(mode - 1)] = std::async(std::launch::async, [boxes = boxesOf(data->map)] {
-                                                    Built built;
-                                                    built.mesh = NavMesh::build(boxes, NavSettings{}, &built.error);
-                                                    return built;
-                                                  }).share();
-  }
-}
-
-NavMeshCache::~NavMeshCache() {
-  for (auto& b : builds_)
-    if (b.valid()) b.wait();
-}
-
-const NavMeshCache::Built& NavMeshCache::get(int mode) {
+const NavMeshCache::Built& NavMeshCache::get(int mode, Log& log) {
   static const Built kNone{nullptr, "the mode has no map"};
-  if (mode < 1 || mode > 3 || !builds_[static_cast<std::size_t>(mode - 1)].valid()) return kNone;
-  return builds_[static_cast<std::size_t>(mode - 1)].get();
+  if (mode < 1 || mode > 3 || !content_->mode(mode)) return kNone;
+  std::optional<Built>& slot = meshes_[static_cast<std::size_t>(mode - 1)];
+  if (!slot) slot = load(mode, log);
+  return *slot;
+}
+
+NavMeshCache::Built NavMeshCache::load(int mode, Log& log) const {
+  const content::MapData& map = content_->mode(mode)->map;
+  const std::vector<NavBox> boxes = content::navBoxes(map);
+  const NavSettings settings = content::mapNavSettings();
+  const std::filesystem::path file = bakeFile(bakeDir_, mode);
+
+  Built built;
+  std::string why;
+  if (std::optional<NavMeshData> data = readNavMeshFile(file, &why)) {
+    if (data->geometryHash != navGeometryHash(boxes))
+      why = file.string() + ": stale, baked from other geometry than the map's";
+    else if (data->settingsHash != navSettingsHash(settings))
+      why = file.string() + ": stale, baked with other navigation settings";
+    else if (auto mesh = NavMesh::create(std::move(*data), &why))
+      built.mesh = std::move(mesh);
+  }
+  if (built.mesh) return built;
+  if (!rebake_) {
+    built.error = why + "; this build cannot bake a navigation mesh";
+    return built;
+  }
+  std::string bakeError;
+  built.mesh = rebake_(boxes, settings, &bakeError);
+  if (built.mesh)
+    log.warning("Navigation mesh of the map '" + map.name + "' baked at load time, not read from its bake: " + why);
+  else
+    built.error = why + "; baking it now failed: " + bakeError;
+  return built;
 }
 
 }  // namespace sp

@@ -1,12 +1,17 @@
 #pragma once
-// The navigation meshes of the three modes' maps, built once per run on a thread of
-// their own while the player is still in the menus (a mesh takes tens of
-// milliseconds; the menus take seconds). A level scene takes its mode's mesh, waiting
-// only if it is not ready yet. The mesh holds the map's fixed geometry; props placed
-// per level (barrels, bombs) are not part of it.
+// The navigation meshes of the three modes' maps, each read on first use from the
+// bake the build made of it (<bake dir>/<mode file's name>.nav; well under a
+// millisecond). A bake that is missing, unreadable or stale (its hashes differ from
+// the map's geometry or the settings as they are now) is never used: it is rebuilt on
+// the spot where the build can bake, and the fact is logged; where it cannot (the web
+// build), the level runs without a mesh and the log says why. The mesh holds the map's
+// fixed geometry; props placed per level (barrels, bombs) are not part of it.
 #include <array>
-#include <future>
+#include <filesystem>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 
 #include "engine/navigation/navmesh.h"
@@ -14,27 +19,36 @@
 
 namespace sp {
 
+class Log;
+
 class NavMeshCache {
  public:
   struct Built {
     std::shared_ptr<const NavMesh> mesh;
     std::string error;
   };
+  // Bakes a mesh from boxes and settings; empty where the build has no baker.
+  using Rebake = std::function<std::unique_ptr<NavMesh>(std::span<const NavBox>, const NavSettings&, std::string*)>;
 
-  // Starts building the meshes of every mode that has content.
-  explicit NavMeshCache(std::shared_ptr<const ContentSet> content);
-  ~NavMeshCache();
-  NavMeshCache(const NavMeshCache&) = delete;
-  NavMeshCache& operator=(const NavMeshCache&) = delete;
+  NavMeshCache(std::shared_ptr<const ContentSet> content, std::filesystem::path bakeDir, Rebake rebake);
 
-  // The mesh of a mode's map (nullptr and an error when it could not be built).
-  const Built& get(int mode);
+  // The mesh of a mode's map (nullptr and an error when there is none). What the
+  // first call found out about the bake goes to `log`.
+  const Built& get(int mode, Log& log);
 
-  static std::vector<NavBox> boxesOf(const content::MapData& map);
+  // Where the build puts the bake of a mode's map.
+  static std::filesystem::path bakeFile(const std::filesystem::path& bakeDir, int mode);
 
  private:
+  Built load(int mode, Log& log) const;
+
   std::shared_ptr<const ContentSet> content_;
-  std::array<std::shared_future<Built>, 3> builds_;
+  std::filesystem::path bakeDir_;
+  Rebake rebake_;
+  std::array<std::optional<Built>, 3> meshes_;
 };
+
+// The baker of this build: Recast's on the desktop and headless, none on the web.
+NavMeshCache::Rebake buildNavRebake();
 
 }  // namespace sp

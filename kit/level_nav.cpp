@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/engine.h"
+#include "engine/navigation/bake/navmesh_bake.h"
 
 namespace sp::kit {
 
@@ -36,7 +37,7 @@ std::vector<NavBox> levelBoxes(const Scene& scene, bool includeInactive) {
 bool buildNavMesh(Scene& scene, const NavBuildOptions& options, std::string* error) {
   const std::vector<NavBox> boxes = levelBoxes(scene, options.includeInactive);
   std::string why;
-  std::unique_ptr<NavMesh> mesh = NavMesh::build(boxes, options.settings, &why);
+  std::unique_ptr<NavMesh> mesh = bakeNavMesh(boxes, options.settings, &why);
   if (!mesh) {
     scene.navMesh.reset();
     const std::string message = "Navigation mesh of scene '" + scene.name() + "' not built from " +

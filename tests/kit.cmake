@@ -1,3 +1,3 @@
-if(TARGET sp_kit)
-  sp_tests(kit_tests ${CMAKE_CURRENT_SOURCE_DIR}/kit DEPS sp_kit)
+if(TARGET sp_kit_navbake)
+  sp_tests(kit_tests ${CMAKE_CURRENT_SOURCE_DIR}/kit DEPS sp_kit_navbake)
 endif()

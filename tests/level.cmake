@@ -1,4 +1,4 @@
 # Level play, each component in small scenes of its own, driven frame by frame.
-if(TARGET sp_level)
-  sp_tests(level_tests ${CMAKE_CURRENT_SOURCE_DIR}/level DEPS sp_level)
+if(TARGET sp_level AND TARGET sp_navbake)
+  sp_tests(level_tests ${CMAKE_CURRENT_SOURCE_DIR}/level DEPS sp_level sp_navbake)
 endif()

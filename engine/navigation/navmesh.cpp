@@ -1,501 +1,528 @@
 #include "engine/navigation/navmesh.h"
 
-#include <DetourCommon.h>
-#include <DetourNavMesh.h>
-#include <DetourNavMeshBuilder.h>
-#include <DetourNavMeshQuery.h>
-#include <Recast.h>
-
 #include <algorithm>
 #include <array>
 #include <cfloat>
 #include <cmath>
-#include <cstdio>
 #include <glm/glm.hpp>
+#include <limits>
 #include <utility>
 
 namespace sp {
 namespace {
 
-// Detour stores mesh vertices as unsigned short cell coordinates.
-constexpr double kMaxGridSide = 0xfffe;
-// A single tile beyond this many columns costs hundreds of MB: such a level needs tiles.
-constexpr double kMaxGridCells = double{1 << 24};
-// Compact cells index their spans with 24 bits.
-constexpr int kMaxSpans = (1 << 24) - 1;
-// Detour's 32-bit polygon refs keep at least 10 salt bits for a single tile.
-constexpr int kMaxPolys = 1 << 22;
-// Detail heights may rise a cell above the tile bounds; the query box keeps a margin.
-constexpr float kBoundsMargin = 1.0f;
-// Detour's node pool indexes nodes with unsigned short.
-constexpr int kMaxSearchNodes = 0xffff;
-constexpr unsigned short kWalkableFlag = 1;
 const glm::vec3 kDefaultExtents{2.0f, 4.0f, 2.0f};
-
-struct RecastDeleter {
-  void operator()(rcHeightfield* p) const { rcFreeHeightField(p); }
-  void operator()(rcCompactHeightfield* p) const { rcFreeCompactHeightfield(p); }
-  void operator()(rcContourSet* p) const { rcFreeContourSet(p); }
-  void operator()(rcPolyMesh* p) const { rcFreePolyMesh(p); }
-  void operator()(rcPolyMeshDetail* p) const { rcFreePolyMeshDetail(p); }
-  void operator()(dtNavMesh* p) const { dtFreeNavMesh(p); }
-  void operator()(dtNavMeshQuery* p) const { dtFreeNavMeshQuery(p); }
-  void operator()(unsigned char* p) const { dtFree(p); }
-};
-template <class T>
-using Owned = std::unique_ptr<T, RecastDeleter>;
-
-// Keeps Recast's warnings and errors so that a failed step can say why.
-class BuildContext final : public rcContext {
- public:
-  BuildContext() : rcContext(true) { enableTimer(false); }
-  const std::string& messages() const { return messages_; }
-
- protected:
-  void doResetLog() override { messages_.clear(); }
-  void doLog(const rcLogCategory category, const char* msg, const int len) override {
-    if (category == RC_LOG_PROGRESS) return;
-    if (!messages_.empty()) messages_ += "; ";
-    messages_.append(msg, static_cast<std::size_t>(std::max(len, 0)));
-  }
-
- private:
-  std::string messages_;
-};
-
-std::string str(float v) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%g", static_cast<double>(v));
-  return buf;
-}
-
-std::string str(glm::vec3 v) {
-  return "(" + str(v.x) + ", " + str(v.y) + ", " + str(v.z) + ")";
-}
+// The polygon lookup grid: cells of this size, at most this many a side.
+constexpr float kGridCell = 4.0f;
+constexpr int kMaxGridSide = 256;
+// A* scales its distance-to-goal estimate a hair below 1 so that it never
+// overestimates through float error.
+constexpr float kHeuristicScale = 0.999f;
+constexpr std::uint16_t kNone = kNavNoNeighbour;
 
 bool finite(glm::vec3 v) {
   return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
-std::string checkBox(const NavBox& box) {
-  if (!finite(box.center)) return "has a non-finite center " + str(box.center);
-  const glm::vec3 e = box.halfExtents;
-  if (!finite(e) || !(e.x > 0.0f) || !(e.y > 0.0f) || !(e.z > 0.0f))
-    return "has half extents " + str(e) + "; each must be finite and greater than 0";
-  if (!std::isfinite(box.yawRadians)) return "has a non-finite yaw " + str(box.yawRadians);
-  return {};
+// Twice the signed area of abc on x, z; positive for the bake's winding.
+float triArea2D(glm::vec3 a, glm::vec3 b, glm::vec3 c) {
+  const float abx = b.x - a.x, abz = b.z - a.z, acx = c.x - a.x, acz = c.z - a.z;
+  return acx * abz - abx * acz;
 }
 
-struct Cells {
-  int height = 0, climb = 0, radius = 0;
-};
-
-// Metres to cells; the nudge keeps 1.8 / 0.1 from landing on 19 or 0.4 / 0.1 on 3.
-Cells toCells(const NavSettings& s) {
-  constexpr float nudge = 1e-4f;
-  return {static_cast<int>(std::ceil(s.agentHeight / s.cellHeight - nudge)),
-          static_cast<int>(std::floor(s.agentMaxClimb / s.cellHeight + nudge)),
-          static_cast<int>(std::ceil(s.agentRadius / s.cellSize - nudge))};
+float perp2D(glm::vec3 u, glm::vec3 v) {
+  return u.z * v.x - u.x * v.z;
 }
 
-std::string checkSettings(const NavSettings& s) {
-  auto positive = [](float v) { return std::isfinite(v) && v > 0.0f; };
-  auto nonNegative = [](float v) { return std::isfinite(v) && v >= 0.0f; };
-  if (!positive(s.cellSize) || !positive(s.cellHeight))
-    return "cellSize and cellHeight must be finite and greater than 0";
-  if (!nonNegative(s.agentRadius) || !positive(s.agentHeight) || !nonNegative(s.agentMaxClimb))
-    return "agentRadius and agentMaxClimb must be >= 0 and agentHeight > 0, all finite";
-  if (!(s.agentMaxSlopeDeg >= 0.0f && s.agentMaxSlopeDeg < 90.0f)) return "agentMaxSlopeDeg must be in [0, 90)";
-  if (s.agentHeight / s.cellHeight > 255.0f || s.agentMaxClimb / s.cellHeight > 255.0f ||
-      s.agentRadius / s.cellSize > 255.0f)
-    return "the agent spans more than 255 cells; raise cellSize or cellHeight";
-  if (toCells(s).height < 3) return "agentHeight must span at least 3 cells of cellHeight";
-  if (s.maxVertsPerPoly < 3 || s.maxVertsPerPoly > DT_VERTS_PER_POLYGON)
-    return "maxVertsPerPoly must be in [3, " + std::to_string(DT_VERTS_PER_POLYGON) + "]";
-  if (!nonNegative(s.minRegionArea) || !nonNegative(s.mergeRegionArea) || !nonNegative(s.maxEdgeLength) ||
-      !nonNegative(s.maxSimplificationError) || !nonNegative(s.detailSampleMaxError) ||
-      !nonNegative(s.detailSampleDistance))
-    return "region, edge and detail settings must be finite and >= 0";
-  if (s.detailSampleDistance > 0.0f && s.detailSampleDistance < s.cellSize)
-    return "detailSampleDistance must be 0 or at least cellSize";
-  return {};
+// Squared distance on x, z from p to segment ab, and where along it (0..1).
+float distToSegment2D(glm::vec3 p, glm::vec3 a, glm::vec3 b, float& t) {
+  const float abx = b.x - a.x, abz = b.z - a.z, dx = p.x - a.x, dz = p.z - a.z;
+  const float len = abx * abx + abz * abz;
+  t = abx * dx + abz * dz;
+  if (len > 0.0f) t /= len;
+  t = std::clamp(t, 0.0f, 1.0f);
+  const float ex = a.x + t * abx - p.x, ez = a.z + t * abz - p.z;
+  return ex * ex + ez * ez;
 }
 
-// Footprint corners on (x, z), in order around the box.
-std::array<glm::vec2, 4> footprint(const NavBox& box) {
-  const float c = std::cos(box.yawRadians), s = std::sin(box.yawRadians);
-  const glm::vec2 ax = box.halfExtents.x * glm::vec2(c, -s);  // local +X in the world
-  const glm::vec2 az = box.halfExtents.z * glm::vec2(s, c);   // local +Z in the world
-  const glm::vec2 o(box.center.x, box.center.z);
-  return {o - ax - az, o + ax - az, o + ax + az, o - ax + az};
-}
-
-// Boxes go into the heightfield as solid columns, not as triangles: Recast reads
-// triangles as surfaces, which leaves a box hollow with walkable floor inside it,
-// and one span per covered cell is far cheaper than clipping twelve triangles.
-// Coverage is conservative, like Recast's rasteriser: every cell the footprint
-// overlaps, so thin or yawed walls leave no holes.
-bool addBoxSpans(rcContext& ctx, rcHeightfield& hf, const NavBox& box, int mergeThreshold) {
-  const float ics = 1.0f / hf.cs, ich = 1.0f / hf.ch;
-  const float bottom = (box.center.y - box.halfExtents.y - hf.bmin[1]) * ich;
-  const float top = (box.center.y + box.halfExtents.y - hf.bmin[1]) * ich;
-  const int smin = std::clamp(static_cast<int>(std::floor(bottom)), 0, RC_SPAN_MAX_HEIGHT - 1);
-  const int smax = std::clamp(static_cast<int>(std::ceil(top)), smin + 1, RC_SPAN_MAX_HEIGHT);
-
-  const auto quad = footprint(box);
-  glm::vec2 lo = quad[0], hi = quad[0];
-  for (const glm::vec2& q : quad) lo = glm::min(lo, q), hi = glm::max(hi, q);
-  // Cells [first, last] whose interior meets [a, b]; one cell when the range is thin.
-  auto cellRange = [ics](float a, float b, float origin, int count) {
-    const int first = static_cast<int>(std::floor((a - origin) * ics));
-    const int last = std::max(first, static_cast<int>(std::ceil((b - origin) * ics)) - 1);
-    return std::pair{std::max(first, 0), std::min(last, count - 1)};
-  };
-
-  const auto [row0, row1] = cellRange(lo.y, hi.y, hf.bmin[2], hf.height);
-  for (int row = row0; row <= row1; ++row) {
-    // The footprint's x extent within this row's strip [z0, z1].
-    const float z0 = hf.bmin[2] + static_cast<float>(row) * hf.cs, z1 = z0 + hf.cs;
-    float x0 = FLT_MAX, x1 = -FLT_MAX;
-    auto include = [&](float x) { x0 = std::min(x0, x), x1 = std::max(x1, x); };
-    for (std::size_t i = 0; i < quad.size(); ++i) {
-      const glm::vec2 a = quad[i], b = quad[(i + 1) % quad.size()];
-      if (a.y >= z0 && a.y <= z1) include(a.x);
-      for (const float zl : {z0, z1})
-        if ((a.y < zl) != (b.y < zl)) include(a.x + (zl - a.y) / (b.y - a.y) * (b.x - a.x));
-    }
-    if (x0 > x1) continue;
-    const auto [col0, col1] = cellRange(x0, x1, hf.bmin[0], hf.width);
-    for (int col = col0; col <= col1; ++col)
-      if (!rcAddSpan(&ctx, hf, col, row, static_cast<unsigned short>(smin), static_cast<unsigned short>(smax),
-                     RC_WALKABLE_AREA, mergeThreshold))
-        return false;
+bool insidePolygon2D(glm::vec3 p, const glm::vec3* v, int n) {
+  bool inside = false;
+  for (int i = 0, j = n - 1; i < n; j = i++) {
+    const glm::vec3 a = v[i], b = v[j];
+    if ((a.z > p.z) != (b.z > p.z) && p.x < (b.x - a.x) * (p.z - a.z) / (b.z - a.z) + a.x) inside = !inside;
   }
+  return inside;
+}
+
+// The height of triangle abc above p, when p lies over it.
+bool heightOnTriangle(glm::vec3 p, glm::vec3 a, glm::vec3 b, glm::vec3 c, float& h) {
+  constexpr float kEps = 1e-6f;
+  const glm::vec3 v0 = c - a, v1 = b - a, v2 = p - a;
+  float denom = v0.x * v1.z - v0.z * v1.x;
+  if (std::fabs(denom) < kEps) return false;
+  float u = v1.z * v2.x - v1.x * v2.z;
+  float v = v0.x * v2.z - v0.z * v2.x;
+  if (denom < 0.0f) denom = -denom, u = -u, v = -v;
+  if (u < 0.0f || v < 0.0f || u + v > denom) return false;
+  h = a.y + (v0.y * u + v1.y * v) / denom;
   return true;
 }
 
-glm::vec3 toVec(const float* p) {
-  return {p[0], p[1], p[2]};
+bool samePoint(glm::vec3 a, glm::vec3 b) {
+  constexpr float kThreshold = (1.0f / 16384.0f) * (1.0f / 16384.0f);
+  const glm::vec3 d = a - b;
+  return glm::dot(d, d) < kThreshold;
 }
 
-// Detour's nearest-polygon rule (a point over a polygon counts as on it within the
-// climb height), but only for closest points inside the search box: Detour takes any
-// polygon whose bounds touch the box, however far its nearest point lies.
-class NearestPoly final : public dtPolyQuery {
- public:
-  NearestPoly(const dtNavMeshQuery& query, glm::vec3 center, glm::vec3 lo, glm::vec3 hi)
-      : query_(query), center_(center), lo_(lo), hi_(hi) {}
-  void process(const dtMeshTile* tile, dtPoly** /*polys*/, dtPolyRef* refs, int count) override {
-    for (int i = 0; i < count; ++i) {
-      float closest[3];
-      bool over = false;
-      if (dtStatusFailed(query_.closestPointOnPoly(refs[i], &center_.x, closest, &over))) continue;
-      const glm::vec3 c = toVec(closest);
-      if (glm::any(glm::lessThan(c, lo_)) || glm::any(glm::greaterThan(c, hi_))) continue;
-      float diff[3];
-      dtVsub(diff, &center_.x, closest);
-      float d = dtVlenSqr(diff);
-      if (over) {
-        const float dy = std::fabs(diff[1]) - tile->header->walkableClimb;
-        d = dy > 0.0f ? dy * dy : 0.0f;
+// Where segment p0-p1 enters and leaves a convex polygon on x, z, with the edges it
+// crosses (-1: it starts or ends inside). False when it misses the polygon.
+bool clipSegmentToPolygon(glm::vec3 p0, glm::vec3 p1, const glm::vec3* v, int n, float& tmin, float& tmax, int& edgeIn,
+                          int& edgeOut) {
+  constexpr float kEps = 1e-6f;
+  tmin = 0.0f, tmax = 1.0f, edgeIn = -1, edgeOut = -1;
+  const glm::vec3 dir = p1 - p0;
+  for (int i = 0, j = n - 1; i < n; j = i++) {
+    const glm::vec3 edge = v[i] - v[j], diff = p0 - v[j];
+    const float num = perp2D(edge, diff), den = perp2D(dir, edge);
+    if (std::fabs(den) < kEps) {
+      if (num < 0.0f) return false;  // parallel and outside
+      continue;
+    }
+    const float t = num / den;
+    if (den < 0.0f) {
+      if (t > tmin) {
+        tmin = t, edgeIn = j;
+        if (tmin > tmax) return false;
       }
-      if (d < bestDist) {
-        bestDist = d;
-        best = refs[i];
-        dtVcopy(point, closest);
-      }
+    } else if (t < tmax) {
+      tmax = t, edgeOut = j;
+      if (tmax < tmin) return false;
     }
   }
-  dtPolyRef best = 0;
-  float bestDist = FLT_MAX;
-  float point[3] = {0.0f, 0.0f, 0.0f};
-
- private:
-  const dtNavMeshQuery& query_;
-  glm::vec3 center_, lo_, hi_;
-};
+  return true;
+}
 
 }  // namespace
 
 struct NavMesh::Impl {
-  Owned<dtNavMesh> nav;
-  Owned<dtNavMeshQuery> query;
-  dtQueryFilter filter;
-  const dtMeshTile* tile = nullptr;
-  glm::vec3 boundsMin{0.0f}, boundsMax{0.0f};
-  // Two snapped points on the same x, z but this far apart in y are on different storeys.
+  NavMeshData data;
+  std::vector<glm::vec3> verts;
+  std::vector<glm::vec3> polyMin, polyMax;  // detail heights included
+  std::vector<std::uint32_t> island;        // polygons that reach each other share a number
+  std::vector<double> cumulativeArea;       // running total of polygon areas, for randomPoint
   float storeyGap = 0.9f;
-  // Per polygon: its ref and the running total of polygon areas, for randomPoint.
-  std::vector<dtPolyRef> refs;
-  std::vector<double> cumulativeArea;
-  // Scratch for queries; why the const methods are not thread-safe.
-  std::vector<dtPolyRef> corridor;
-  std::vector<float> straight;
+  // Polygons by the grid cells their bounds overlap.
+  glm::vec2 gridOrigin{0.0f};
+  float gridCell = kGridCell;
+  int gridCols = 1, gridRows = 1;
+  std::vector<std::uint32_t> cellStart;
+  std::vector<std::uint16_t> cellPolys;
 
-  bool nearest(glm::vec3 p, glm::vec3 extents, dtPolyRef& ref, glm::vec3& snapped) const;
-  bool closestReachable(dtPolyRef startRef, const float* startPos, const float* target, dtPolyRef& bestRef,
-                        float* bestPos);
+  // Scratch, reused by every query: why the const methods are not thread-safe.
+  struct Node {
+    glm::vec3 pos{0.0f};
+    float cost = 0.0f, total = 0.0f;
+    std::uint32_t search = 0;
+    std::uint16_t parent = kNone;
+    bool closed = false;
+  };
+  struct OpenEntry {
+    float total;
+    std::uint16_t poly;
+  };
+  std::vector<Node> nodes;
+  std::uint32_t search = 0;
+  std::vector<OpenEntry> open;
+  std::vector<std::uint32_t> seen;
+  std::uint32_t seenStamp = 0;
+  std::vector<std::uint16_t> corridor;
+
+  void prepare();
+  int polyVerts(std::size_t poly, glm::vec3* out) const;
+  glm::vec3 detailVertex(std::size_t poly, int index) const;
+  bool detailHeight(std::size_t poly, glm::vec3 p, float& h) const;
+  glm::vec3 closestOnDetailEdges(std::size_t poly, glm::vec3 p, bool outlineOnly) const;
+  glm::vec3 closestOnPoly(std::size_t poly, glm::vec3 p, bool* over) const;
+  bool nearest(glm::vec3 p, glm::vec3 extents, std::uint16_t& poly, glm::vec3& snapped);
+  int edgeTo(std::size_t poly, std::uint16_t neighbour) const;
+  void findCorridor(std::uint16_t start, std::uint16_t end, glm::vec3 startPos, glm::vec3 endPos);
+  std::vector<glm::vec3> stringPull(glm::vec3 startPos, glm::vec3 endPos) const;
 };
 
-bool NavMesh::Impl::nearest(glm::vec3 p, glm::vec3 extents, dtPolyRef& ref, glm::vec3& snapped) const {
-  if (!finite(p) || !(extents.x >= 0.0f && extents.y >= 0.0f && extents.z >= 0.0f)) return false;
-  // Clip the box to the mesh: it then finds the same polygons, while Detour's tile
-  // walk stays one tile long and its float-to-int lookups stay in range for any p.
-  const glm::vec3 lo = glm::max(p - extents, boundsMin - kBoundsMargin);
-  const glm::vec3 hi = glm::min(p + extents, boundsMax + kBoundsMargin);
-  if (glm::any(glm::greaterThan(lo, hi))) return false;
-  const glm::vec3 boxCenter = 0.5f * (lo + hi), boxHalf = 0.5f * (hi - lo);
-  NearestPoly nearestPoly(*query, p, p - extents, p + extents);
-  if (dtStatusFailed(query->queryPolygons(&boxCenter.x, &boxHalf.x, &filter, &nearestPoly)) || nearestPoly.best == 0)
-    return false;
-  ref = nearestPoly.best;
-  snapped = toVec(nearestPoly.point);
-  return true;
+int NavMesh::Impl::polyVerts(std::size_t poly, glm::vec3* out) const {
+  const NavPoly& p = data.polys[poly];
+  for (int j = 0; j < p.vertCount; ++j) out[j] = verts[p.verts[static_cast<std::size_t>(j)]];
+  return p.vertCount;
 }
 
-// A* gives up at the polygon whose entry point is nearest the goal, which need not
-// hold the nearest point; scanning every reachable polygon finds the true one.
-bool NavMesh::Impl::closestReachable(dtPolyRef startRef, const float* startPos, const float* target, dtPolyRef& bestRef,
-                                     float* bestPos) {
-  int count = 0;
-  const dtStatus status = query->findPolysAroundCircle(startRef, startPos, FLT_MAX / 4, &filter, corridor.data(),
-                                                       nullptr, nullptr, &count, static_cast<int>(corridor.size()));
-  if (dtStatusFailed(status) || count == 0) return false;
-  float bestDist = FLT_MAX;
-  for (int i = 0; i < count; ++i) {
-    float p[3];
-    if (dtStatusFailed(query->closestPointOnPoly(corridor[static_cast<std::size_t>(i)], target, p, nullptr))) continue;
-    const float d = dtVdistSqr(p, target);
-    if (d < bestDist) {
-      bestDist = d;
-      bestRef = corridor[static_cast<std::size_t>(i)];
-      dtVcopy(bestPos, p);
+glm::vec3 NavMesh::Impl::detailVertex(std::size_t poly, int index) const {
+  const NavPoly& p = data.polys[poly];
+  if (index < p.vertCount) return verts[p.verts[static_cast<std::size_t>(index)]];
+  return data.detailVerts[data.details[poly].vertBase + static_cast<std::size_t>(index - p.vertCount)];
+}
+
+bool NavMesh::Impl::detailHeight(std::size_t poly, glm::vec3 p, float& h) const {
+  const NavPolyDetail& det = data.details[poly];
+  for (std::size_t t = det.triBase; t < det.triBase + det.triCount; ++t) {
+    const NavDetailTri& tri = data.detailTris[t];
+    if (heightOnTriangle(p, detailVertex(poly, tri[0]), detailVertex(poly, tri[1]), detailVertex(poly, tri[2]), h))
+      return true;
+  }
+  return false;
+}
+
+glm::vec3 NavMesh::Impl::closestOnDetailEdges(std::size_t poly, glm::vec3 p, bool outlineOnly) const {
+  const NavPolyDetail& det = data.details[poly];
+  float best = FLT_MAX, bestT = 0.0f;
+  glm::vec3 from{0.0f}, to{0.0f};
+  for (std::size_t t = det.triBase; t < det.triBase + det.triCount; ++t) {
+    const NavDetailTri& tri = data.detailTris[t];
+    const glm::vec3 v[3] = {detailVertex(poly, tri[0]), detailVertex(poly, tri[1]), detailVertex(poly, tri[2])};
+    for (int k = 0, j = 2; k < 3; j = k++) {
+      const bool outline = ((tri[3] >> (2 * j)) & kNavDetailEdgeBoundary) != 0;
+      // Inner edges are shared by two triangles: visit each once.
+      if (!outline && (outlineOnly || tri[static_cast<std::size_t>(j)] < tri[static_cast<std::size_t>(k)])) continue;
+      float along = 0.0f;
+      const float d = distToSegment2D(p, v[j], v[k], along);
+      if (d < best) best = d, bestT = along, from = v[j], to = v[k];
     }
   }
-  return bestDist < FLT_MAX;
+  if (best == FLT_MAX) {
+    // No edge is flagged as outline: the polygon's own edges are.
+    glm::vec3 pv[kNavMaxVertsPerPoly];
+    const int n = polyVerts(poly, pv);
+    for (int i = 0, j = n - 1; i < n; j = i++) {
+      float along = 0.0f;
+      const float d = distToSegment2D(p, pv[j], pv[i], along);
+      if (d < best) best = d, bestT = along, from = pv[j], to = pv[i];
+    }
+  }
+  return glm::mix(from, to, bestT);
+}
+
+glm::vec3 NavMesh::Impl::closestOnPoly(std::size_t poly, glm::vec3 p, bool* over) const {
+  glm::vec3 pv[kNavMaxVertsPerPoly];
+  const int n = polyVerts(poly, pv);
+  const bool inside = insidePolygon2D(p, pv, n);
+  if (over) *over = inside;
+  if (!inside) return closestOnDetailEdges(poly, p, true);
+  glm::vec3 c = p;
+  if (!detailHeight(poly, p, c.y)) c.y = closestOnDetailEdges(poly, p, false).y;  // on a seam, within float error
+  return c;
+}
+
+void NavMesh::Impl::prepare() {
+  const std::size_t polyCount = data.polys.size();
+  verts.resize(data.verts.size());
+  for (std::size_t i = 0; i < verts.size(); ++i) verts[i] = data.vertex(i);
+  storeyGap = 0.5f * data.agentHeight;
+
+  polyMin.assign(polyCount, glm::vec3(FLT_MAX));
+  polyMax.assign(polyCount, glm::vec3(-FLT_MAX));
+  cumulativeArea.resize(polyCount);
+  double total = 0.0;
+  for (std::size_t i = 0; i < polyCount; ++i) {
+    glm::vec3 pv[kNavMaxVertsPerPoly];
+    const int n = polyVerts(i, pv);
+    for (int j = 0; j < n; ++j) polyMin[i] = glm::min(polyMin[i], pv[j]), polyMax[i] = glm::max(polyMax[i], pv[j]);
+    const NavPolyDetail& det = data.details[i];
+    for (std::size_t k = det.vertBase; k < det.vertBase + det.vertCount; ++k)
+      polyMin[i] = glm::min(polyMin[i], data.detailVerts[k]), polyMax[i] = glm::max(polyMax[i], data.detailVerts[k]);
+    for (int j = 2; j < n; ++j) total += std::fabs(triArea2D(pv[0], pv[j - 1], pv[j]));
+    cumulativeArea[i] = total;
+  }
+
+  // Islands: a flood over the neighbours.
+  island.assign(polyCount, UINT32_MAX);
+  std::vector<std::uint16_t> stack;
+  std::uint32_t next = 0;
+  for (std::size_t seed = 0; seed < polyCount; ++seed) {
+    if (island[seed] != UINT32_MAX) continue;
+    island[seed] = next;
+    stack.assign(1, static_cast<std::uint16_t>(seed));
+    while (!stack.empty()) {
+      const NavPoly& p = data.polys[stack.back()];
+      stack.pop_back();
+      for (int j = 0; j < p.vertCount; ++j) {
+        const std::uint16_t nb = p.neighbours[static_cast<std::size_t>(j)];
+        if (nb != kNone && island[nb] == UINT32_MAX) island[nb] = next, stack.push_back(nb);
+      }
+    }
+    ++next;
+  }
+
+  // The grid, over the polygons' footprint; a huge mesh gets coarser cells.
+  glm::vec3 lo(FLT_MAX), hi(-FLT_MAX);
+  for (std::size_t i = 0; i < polyCount; ++i) lo = glm::min(lo, polyMin[i]), hi = glm::max(hi, polyMax[i]);
+  gridOrigin = {lo.x, lo.z};
+  const float extent = std::max(hi.x - lo.x, hi.z - lo.z);
+  gridCell = std::max(kGridCell, extent / static_cast<float>(kMaxGridSide));
+  auto side = [&](float span) { return std::clamp(static_cast<int>(span / gridCell) + 1, 1, kMaxGridSide); };
+  gridCols = side(hi.x - lo.x);
+  gridRows = side(hi.z - lo.z);
+  auto cellOf = [&](float v, float origin, int count) {
+    const float c = (v - origin) / gridCell;
+    if (!(c > 0.0f)) return 0;
+    if (c >= static_cast<float>(count - 1)) return count - 1;
+    return static_cast<int>(c);
+  };
+  const auto cells = static_cast<std::size_t>(gridCols) * static_cast<std::size_t>(gridRows);
+  cellStart.assign(cells + 1, 0);
+  for (int pass = 0; pass < 2; ++pass) {
+    std::vector<std::uint32_t> fill(cellStart.begin(), cellStart.end() - 1);
+    for (std::size_t i = 0; i < polyCount; ++i) {
+      const int c0 = cellOf(polyMin[i].x, gridOrigin.x, gridCols), c1 = cellOf(polyMax[i].x, gridOrigin.x, gridCols);
+      const int r0 = cellOf(polyMin[i].z, gridOrigin.y, gridRows), r1 = cellOf(polyMax[i].z, gridOrigin.y, gridRows);
+      for (int r = r0; r <= r1; ++r)
+        for (int c = c0; c <= c1; ++c) {
+          const auto cell =
+              static_cast<std::size_t>(r) * static_cast<std::size_t>(gridCols) + static_cast<std::size_t>(c);
+          if (pass == 0)
+            ++cellStart[cell + 1];
+          else
+            cellPolys[fill[cell]++] = static_cast<std::uint16_t>(i);
+        }
+    }
+    if (pass == 0) {
+      for (std::size_t c = 0; c < cells; ++c) cellStart[c + 1] += cellStart[c];
+      cellPolys.resize(cellStart.back());
+    }
+  }
+
+  nodes.resize(polyCount);
+  seen.assign(polyCount, 0);
+  open.reserve(polyCount * 2);
+  corridor.reserve(polyCount);
+}
+
+bool NavMesh::Impl::nearest(glm::vec3 p, glm::vec3 extents, std::uint16_t& poly, glm::vec3& snapped) {
+  if (!finite(p) || !(extents.x >= 0.0f && extents.y >= 0.0f && extents.z >= 0.0f)) return false;
+  const glm::vec3 lo = p - extents, hi = p + extents;
+  auto cellOf = [&](float v, float origin, int count) {
+    const float c = (v - origin) / gridCell;
+    if (!(c > 0.0f)) return 0;
+    if (c >= static_cast<float>(count - 1)) return count - 1;
+    return static_cast<int>(c);
+  };
+  if (++seenStamp == 0) std::fill(seen.begin(), seen.end(), 0), seenStamp = 1;
+  const int c0 = cellOf(lo.x, gridOrigin.x, gridCols), c1 = cellOf(hi.x, gridOrigin.x, gridCols);
+  const int r0 = cellOf(lo.z, gridOrigin.y, gridRows), r1 = cellOf(hi.z, gridOrigin.y, gridRows);
+  float best = FLT_MAX;
+  bool found = false;
+  for (int r = r0; r <= r1; ++r)
+    for (int c = c0; c <= c1; ++c) {
+      const auto cell = static_cast<std::size_t>(r) * static_cast<std::size_t>(gridCols) + static_cast<std::size_t>(c);
+      for (std::uint32_t k = cellStart[cell]; k < cellStart[cell + 1]; ++k) {
+        const std::uint16_t i = cellPolys[k];
+        if (seen[i] == seenStamp) continue;
+        seen[i] = seenStamp;
+        if (glm::any(glm::lessThan(polyMax[i], lo)) || glm::any(glm::greaterThan(polyMin[i], hi))) continue;
+        bool over = false;
+        const glm::vec3 q = closestOnPoly(i, p, &over);
+        // Only closest points inside the box count, not polygons that merely touch it.
+        if (glm::any(glm::lessThan(q, lo)) || glm::any(glm::greaterThan(q, hi))) continue;
+        // Standing over a polygon counts as on it within the climb height.
+        const glm::vec3 diff = p - q;
+        float d = glm::dot(diff, diff);
+        if (over) {
+          const float dy = std::fabs(diff.y) - data.agentMaxClimb;
+          d = dy > 0.0f ? dy * dy : 0.0f;
+        }
+        if (d < best || (d == best && found && i < poly)) best = d, poly = i, snapped = q, found = true;
+      }
+    }
+  return found;
+}
+
+int NavMesh::Impl::edgeTo(std::size_t poly, std::uint16_t neighbour) const {
+  const NavPoly& p = data.polys[poly];
+  for (int j = 0; j < p.vertCount; ++j)
+    if (p.neighbours[static_cast<std::size_t>(j)] == neighbour) return j;
+  return -1;
+}
+
+// A* from polygon to polygon, each step costing the distance between the midpoints
+// of the edges it crosses. Leaves the polygons walked in `corridor`; when `end` is not
+// reached, they lead to the polygon whose edge came closest to it.
+void NavMesh::Impl::findCorridor(std::uint16_t start, std::uint16_t end, glm::vec3 startPos, glm::vec3 endPos) {
+  if (++search == 0) {
+    for (Node& n : nodes) n.search = 0;
+    search = 1;
+  }
+  auto later = [](const OpenEntry& a, const OpenEntry& b) {
+    return a.total > b.total || (a.total == b.total && a.poly > b.poly);
+  };
+  Node& first = nodes[start];
+  first = {startPos, 0.0f, glm::distance(startPos, endPos) * kHeuristicScale, search, kNone, false};
+  open.clear();
+  open.push_back({first.total, start});
+  std::uint16_t closest = start;
+  float closestEstimate = first.total;
+  std::uint16_t last = kNone;
+  while (!open.empty()) {
+    std::pop_heap(open.begin(), open.end(), later);
+    const OpenEntry top = open.back();
+    open.pop_back();
+    Node& node = nodes[top.poly];
+    if (node.closed || top.total != node.total) continue;  // superseded by a cheaper entry
+    node.closed = true;
+    if (top.poly == end) {
+      last = end;
+      break;
+    }
+    const NavPoly& p = data.polys[top.poly];
+    for (int j = 0; j < p.vertCount; ++j) {
+      const std::uint16_t nb = p.neighbours[static_cast<std::size_t>(j)];
+      if (nb == kNone || nb == node.parent) continue;
+      Node& next = nodes[nb];
+      const bool fresh = next.search != search;
+      if (fresh) {
+        const glm::vec3 a = verts[p.verts[static_cast<std::size_t>(j)]];
+        const glm::vec3 b = verts[p.verts[static_cast<std::size_t>((j + 1) % p.vertCount)]];
+        next = {(a + b) * 0.5f, 0.0f, FLT_MAX, search, kNone, false};
+      }
+      float cost = node.cost + glm::distance(node.pos, next.pos);
+      float heuristic = 0.0f;
+      if (nb == end)
+        cost += glm::distance(next.pos, endPos);
+      else
+        heuristic = glm::distance(next.pos, endPos) * kHeuristicScale;
+      const float total = cost + heuristic;
+      if (!fresh && total >= next.total) continue;
+      next.parent = top.poly, next.cost = cost, next.total = total, next.closed = false;
+      open.push_back({total, nb});
+      std::push_heap(open.begin(), open.end(), later);
+      if (heuristic < closestEstimate) closestEstimate = heuristic, closest = nb;
+    }
+  }
+  corridor.clear();
+  for (std::uint16_t at = last == kNone ? closest : last; at != kNone && corridor.size() < nodes.size();
+       at = nodes[at].parent)
+    corridor.push_back(at);
+  std::reverse(corridor.begin(), corridor.end());
+}
+
+// The funnel: the taut string from start to end through the corridor's portals.
+std::vector<glm::vec3> NavMesh::Impl::stringPull(glm::vec3 startPos, glm::vec3 endPos) const {
+  std::vector<glm::vec3> path;
+  auto append = [&path](glm::vec3 p) {
+    if (path.empty() || !samePoint(path.back(), p)) path.push_back(p);
+  };
+  append(startPos);
+  const std::size_t count = corridor.size();
+  if (count > 1) {
+    glm::vec3 apex = startPos, left = startPos, right = startPos;
+    std::size_t apexIndex = 0, leftIndex = 0, rightIndex = 0;
+    // Each restart moves the apex on; the bound only guards against a malformed mesh.
+    std::size_t steps = 4 * count + 16;
+    for (std::size_t i = 0; i < count && steps > 0; ++i, --steps) {
+      glm::vec3 portalLeft = endPos, portalRight = endPos;
+      if (i + 1 < count) {
+        const NavPoly& p = data.polys[corridor[i]];
+        const int e = edgeTo(corridor[i], corridor[i + 1]);
+        if (e < 0) break;
+        portalLeft = verts[p.verts[static_cast<std::size_t>(e)]];
+        portalRight = verts[p.verts[static_cast<std::size_t>((e + 1) % p.vertCount)]];
+        float t = 0.0f;
+        if (i == 0 && distToSegment2D(apex, portalLeft, portalRight, t) < 0.001f * 0.001f) continue;
+      }
+      if (triArea2D(apex, right, portalRight) <= 0.0f) {
+        if (samePoint(apex, right) || triArea2D(apex, left, portalRight) > 0.0f) {
+          right = portalRight, rightIndex = i;
+        } else {
+          apex = left, apexIndex = leftIndex;
+          append(apex);
+          right = left = apex, rightIndex = leftIndex = apexIndex;
+          i = apexIndex;
+          continue;
+        }
+      }
+      if (triArea2D(apex, left, portalLeft) >= 0.0f) {
+        if (samePoint(apex, left) || triArea2D(apex, right, portalLeft) < 0.0f) {
+          left = portalLeft, leftIndex = i;
+        } else {
+          apex = right, apexIndex = rightIndex;
+          append(apex);
+          right = left = apex, rightIndex = leftIndex = apexIndex;
+          i = apexIndex;
+          continue;
+        }
+      }
+    }
+  }
+  append(endPos);
+  return path;
 }
 
 NavMesh::NavMesh(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 NavMesh::~NavMesh() = default;
 
-std::unique_ptr<NavMesh> NavMesh::build(std::span<const NavBox> boxes, const NavSettings& settings,
-                                        std::string* error) {
-  BuildContext ctx;
-  auto fail = [&](const std::string& why) -> std::unique_ptr<NavMesh> {
+std::unique_ptr<NavMesh> NavMesh::create(NavMeshData data, std::string* error) {
+  if (std::string why = validateNavMeshData(data); !why.empty()) {
     if (error) *error = "navmesh: " + why;
     return nullptr;
-  };
-  auto failStep = [&](const char* step) {
-    return fail(std::string(step) + " failed" + (ctx.messages().empty() ? std::string{} : ": " + ctx.messages()));
-  };
+  }
   if (error) error->clear();
-
-  if (boxes.empty()) return fail("no boxes to build from");
-  for (std::size_t i = 0; i < boxes.size(); ++i) {
-    const std::string why = checkBox(boxes[i]);
-    if (!why.empty()) return fail("box " + std::to_string(i) + " " + why);
-  }
-  if (const std::string why = checkSettings(settings); !why.empty()) return fail(why);
-
-  const Cells cells = toCells(settings);
-  rcConfig cfg{};
-  cfg.cs = settings.cellSize;
-  cfg.ch = settings.cellHeight;
-  cfg.walkableHeight = cells.height;
-  cfg.walkableClimb = cells.climb;
-  cfg.walkableRadius = cells.radius;
-  cfg.maxEdgeLen = static_cast<int>(std::min(settings.maxEdgeLength / settings.cellSize, 1e8f));
-  cfg.maxSimplificationError = settings.maxSimplificationError;
-  const float cellArea = settings.cellSize * settings.cellSize;
-  cfg.minRegionArea = static_cast<int>(std::min(settings.minRegionArea / cellArea, 1e8f));
-  cfg.mergeRegionArea = static_cast<int>(std::min(settings.mergeRegionArea / cellArea, 1e8f));
-  cfg.maxVertsPerPoly = settings.maxVertsPerPoly;
-  cfg.detailSampleDist = settings.detailSampleDistance;
-  cfg.detailSampleMaxError = settings.detailSampleMaxError;
-  glm::vec3 lo(FLT_MAX), hi(-FLT_MAX);
-  for (const NavBox& box : boxes) {
-    for (const glm::vec2& q : footprint(box)) {
-      lo = glm::min(lo, glm::vec3(q.x, box.center.y - box.halfExtents.y, q.y));
-      hi = glm::max(hi, glm::vec3(q.x, box.center.y + box.halfExtents.y, q.y));
-    }
-  }
-  if (!finite(lo) || !finite(hi)) return fail("the level's bounds overflow a float");
-  rcVcopy(cfg.bmin, &lo.x);
-  rcVcopy(cfg.bmax, &hi.x);
-
-  // Checked in double before Recast multiplies them as int.
-  const double gridW = (double{cfg.bmax[0]} - cfg.bmin[0]) / cfg.cs + 0.5;
-  const double gridH = (double{cfg.bmax[2]} - cfg.bmin[2]) / cfg.cs + 0.5;
-  const double gridY = (double{cfg.bmax[1]} - cfg.bmin[1]) / cfg.ch;
-  if (!(gridW <= kMaxGridSide && gridH <= kMaxGridSide && gridW * gridH <= kMaxGridCells))
-    return fail("level of " + str(cfg.bmax[0] - cfg.bmin[0]) + " x " + str(cfg.bmax[2] - cfg.bmin[2]) +
-                " m is too large for one tile at cellSize " + str(cfg.cs) + " (limit " +
-                std::to_string(static_cast<long>(kMaxGridCells)) + " cells)");
-  if (!(gridY <= RC_SPAN_MAX_HEIGHT))
-    return fail("level is " + str(cfg.bmax[1] - cfg.bmin[1]) + " m tall, more than " +
-                std::to_string(RC_SPAN_MAX_HEIGHT) + " cells of cellHeight " + str(cfg.ch));
-  cfg.width = static_cast<int>(gridW);
-  cfg.height = static_cast<int>(gridH);
-
-  Owned<rcHeightfield> solid(rcAllocHeightfield());
-  if (!solid || !rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
-    return failStep("creating the heightfield");
-  for (const NavBox& box : boxes)
-    if (!addBoxSpans(ctx, *solid, box, cfg.walkableClimb)) return failStep("rasterising the boxes");
-  rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *solid);
-  rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid);
-  rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *solid);
-  if (rcGetHeightFieldSpanCount(&ctx, *solid) > kMaxSpans)
-    return fail("too many walkable spans for one tile; raise cellSize");
-
-  Owned<rcCompactHeightfield> chf(rcAllocCompactHeightfield());
-  if (!chf || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid, *chf))
-    return failStep("building the compact heightfield");
-  solid.reset();
-  if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf)) return failStep("eroding by the agent radius");
-  if (!rcBuildDistanceField(&ctx, *chf)) return failStep("building the distance field");
-  if (!rcBuildRegions(&ctx, *chf, 0, cfg.minRegionArea, cfg.mergeRegionArea)) return failStep("building regions");
-
-  Owned<rcContourSet> contours(rcAllocContourSet());
-  if (!contours || !rcBuildContours(&ctx, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *contours))
-    return failStep("tracing contours");
-  if (contours->nconts == 0) return fail("no walkable surface: nothing is large enough for the agent");
-
-  Owned<rcPolyMesh> pmesh(rcAllocPolyMesh());
-  if (!pmesh || !rcBuildPolyMesh(&ctx, *contours, cfg.maxVertsPerPoly, *pmesh)) return failStep("building polygons");
-  contours.reset();
-  Owned<rcPolyMeshDetail> dmesh(rcAllocPolyMeshDetail());
-  if (!dmesh || !rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *dmesh))
-    return failStep("building the detail mesh");
-  chf.reset();
-
-  if (pmesh->npolys == 0) return fail("no walkable surface: nothing is large enough for the agent");
-  if (pmesh->nvp > DT_VERTS_PER_POLYGON)
-    return fail("polygons have " + std::to_string(pmesh->nvp) + " vertices, Detour allows " +
-                std::to_string(DT_VERTS_PER_POLYGON));
-  if (pmesh->nverts >= 0xffff) return fail(std::to_string(pmesh->nverts) + " vertices exceed Detour's 16-bit indices");
-  if (pmesh->npolys > kMaxPolys)
-    return fail(std::to_string(pmesh->npolys) + " polygons exceed a single tile's " + std::to_string(kMaxPolys));
-  for (int i = 0; i < pmesh->npolys; ++i) pmesh->flags[i] = pmesh->areas[i] == RC_WALKABLE_AREA ? kWalkableFlag : 0;
-
-  dtNavMeshCreateParams params{};
-  params.verts = pmesh->verts;
-  params.vertCount = pmesh->nverts;
-  params.polys = pmesh->polys;
-  params.polyAreas = pmesh->areas;
-  params.polyFlags = pmesh->flags;
-  params.polyCount = pmesh->npolys;
-  params.nvp = pmesh->nvp;
-  params.detailMeshes = dmesh->meshes;
-  params.detailVerts = dmesh->verts;
-  params.detailVertsCount = dmesh->nverts;
-  params.detailTris = dmesh->tris;
-  params.detailTriCount = dmesh->ntris;
-  params.walkableHeight = settings.agentHeight;
-  params.walkableRadius = settings.agentRadius;
-  params.walkableClimb = settings.agentMaxClimb;
-  rcVcopy(params.bmin, pmesh->bmin);
-  rcVcopy(params.bmax, pmesh->bmax);
-  params.cs = cfg.cs;
-  params.ch = cfg.ch;
-  params.buildBvTree = true;
-  unsigned char* rawData = nullptr;
-  int dataSize = 0;
-  if (!dtCreateNavMeshData(&params, &rawData, &dataSize)) return fail("creating the Detour mesh data failed");
-  Owned<unsigned char> data(rawData);
-
   auto impl = std::make_unique<Impl>();
-  impl->nav.reset(dtAllocNavMesh());
-  if (!impl->nav || dtStatusFailed(impl->nav->init(data.get(), dataSize, DT_TILE_FREE_DATA)))
-    return fail("initialising the Detour mesh failed");
-  static_cast<void>(data.release());  // the mesh frees it now
-
-  const int polyCount = pmesh->npolys;
-  const int searchNodes = std::clamp(polyCount, 64, kMaxSearchNodes);
-  impl->query.reset(dtAllocNavMeshQuery());
-  if (!impl->query || dtStatusFailed(impl->query->init(impl->nav.get(), searchNodes)))
-    return fail("initialising the Detour query failed");
-  impl->filter.setIncludeFlags(kWalkableFlag);
-  impl->filter.setExcludeFlags(0);
-
-  const dtNavMesh& nav = *impl->nav;
-  impl->tile = nav.getTile(0);
-  impl->boundsMin = toVec(impl->tile->header->bmin);
-  impl->boundsMax = toVec(impl->tile->header->bmax);
-  impl->storeyGap = 0.5f * settings.agentHeight;
-  const dtPolyRef base = nav.getPolyRefBase(impl->tile);
-  double total = 0.0;
-  impl->refs.reserve(static_cast<std::size_t>(polyCount));
-  impl->cumulativeArea.reserve(static_cast<std::size_t>(polyCount));
-  for (int i = 0; i < impl->tile->header->polyCount; ++i) {
-    const dtPoly& poly = impl->tile->polys[i];
-    if (poly.getType() != DT_POLYTYPE_GROUND) continue;
-    const float* v0 = &impl->tile->verts[poly.verts[0] * 3];
-    for (int j = 2; j < poly.vertCount; ++j)
-      total +=
-          std::fabs(dtTriArea2D(v0, &impl->tile->verts[poly.verts[j - 1] * 3], &impl->tile->verts[poly.verts[j] * 3]));
-    impl->refs.push_back(base | static_cast<dtPolyRef>(i));
-    impl->cumulativeArea.push_back(total);
-  }
-  impl->corridor.resize(static_cast<std::size_t>(std::max(polyCount, searchNodes)));
-  impl->straight.resize((impl->corridor.size() + 2) * 3);
+  impl->data = std::move(data);
+  impl->prepare();
   return std::unique_ptr<NavMesh>(new NavMesh(std::move(impl)));
 }
 
 std::optional<glm::vec3> NavMesh::closestPoint(glm::vec3 p, glm::vec3 searchExtents) const {
-  dtPolyRef ref = 0;
+  std::uint16_t poly = kNone;
   glm::vec3 snapped;
-  if (!impl_->nearest(p, searchExtents, ref, snapped)) return std::nullopt;
+  if (!impl_->nearest(p, searchExtents, poly, snapped)) return std::nullopt;
   return snapped;
 }
 
 std::vector<glm::vec3> NavMesh::findPath(glm::vec3 from, glm::vec3 to) const {
   Impl& m = *impl_;
-  dtPolyRef startRef = 0, endRef = 0;
+  std::uint16_t startPoly = kNone, endPoly = kNone;
   glm::vec3 start, end;
-  if (!m.nearest(from, kDefaultExtents, startRef, start) || !m.nearest(to, kDefaultExtents, endRef, end)) return {};
-  const int maxPath = static_cast<int>(m.corridor.size());
-  int count = 0;
-  dtStatus status =
-      m.query->findPath(startRef, endRef, &start.x, &end.x, &m.filter, m.corridor.data(), &count, maxPath);
-  if (dtStatusFailed(status) || count == 0) return {};
-  if (m.corridor[static_cast<std::size_t>(count - 1)] != endRef) {
-    glm::vec3 target = end;
-    if (!m.closestReachable(startRef, &start.x, &target.x, endRef, &end.x)) return {};
-    status = m.query->findPath(startRef, endRef, &start.x, &end.x, &m.filter, m.corridor.data(), &count, maxPath);
-    if (dtStatusFailed(status) || count == 0) return {};
+  if (!m.nearest(from, kDefaultExtents, startPoly, start) || !m.nearest(to, kDefaultExtents, endPoly, end)) return {};
+  if (m.island[startPoly] != m.island[endPoly]) {
+    // Unreachable: walk instead to the reachable point closest to the target.
+    const glm::vec3 target = end;
+    float best = FLT_MAX;
+    for (std::size_t i = 0; i < m.data.polys.size(); ++i) {
+      if (m.island[i] != m.island[startPoly]) continue;
+      const glm::vec3 q = m.closestOnPoly(i, target, nullptr);
+      const glm::vec3 d = q - target;
+      if (const float dist = glm::dot(d, d); dist < best) best = dist, endPoly = static_cast<std::uint16_t>(i), end = q;
+    }
   }
-  int corners = 0;
-  status = m.query->findStraightPath(&start.x, &end.x, m.corridor.data(), count, m.straight.data(), nullptr, nullptr,
-                                     &corners, static_cast<int>(m.straight.size() / 3));
-  if (dtStatusFailed(status)) return {};
-  std::vector<glm::vec3> path;
-  path.reserve(static_cast<std::size_t>(corners));
-  for (int i = 0; i < corners; ++i) path.push_back(toVec(&m.straight[static_cast<std::size_t>(i) * 3]));
-  return path;
+  m.findCorridor(startPoly, endPoly, start, end);
+  if (m.corridor.empty() || m.corridor.back() != endPoly) return {};
+  return m.stringPull(start, end);
 }
 
 bool NavMesh::walkable(glm::vec3 a, glm::vec3 b) const {
   Impl& m = *impl_;
-  dtPolyRef aRef = 0, bRef = 0;
+  std::uint16_t poly = kNone, endPoly = kNone;
   glm::vec3 aPos, bPos;
-  if (!m.nearest(a, kDefaultExtents, aRef, aPos) || !m.nearest(b, kDefaultExtents, bRef, bPos)) return false;
-  float t = 0.0f;
-  float normal[3];
-  int count = 0;
-  const dtStatus status = m.query->raycast(aRef, &aPos.x, &bPos.x, &m.filter, &t, normal, m.corridor.data(), &count,
-                                           static_cast<int>(m.corridor.size()));
-  if (dtStatusFailed(status) || dtStatusDetail(status, DT_BUFFER_TOO_SMALL) || t != FLT_MAX || count == 0) return false;
-  // The ray runs in x, z only: make sure it ended on b's storey, not above or below it.
-  float p[3];
-  if (dtStatusFailed(m.query->closestPointOnPoly(m.corridor[static_cast<std::size_t>(count - 1)], &bPos.x, p, nullptr)))
-    return false;
-  return std::fabs(p[1] - bPos.y) < m.storeyGap;
+  if (!m.nearest(a, kDefaultExtents, poly, aPos) || !m.nearest(b, kDefaultExtents, endPoly, bPos)) return false;
+  // Walk the polygons the line crosses on x, z until it ends inside one.
+  for (std::size_t steps = 0; steps <= m.data.polys.size(); ++steps) {
+    glm::vec3 pv[kNavMaxVertsPerPoly];
+    const int n = m.polyVerts(poly, pv);
+    float tmin = 0.0f, tmax = 0.0f;
+    int edgeIn = -1, edgeOut = -1;
+    if (!clipSegmentToPolygon(aPos, bPos, pv, n, tmin, tmax, edgeIn, edgeOut)) return false;
+    if (edgeOut < 0) {
+      // The line runs on x, z only: make sure it ended on b's storey, not above or below it.
+      return std::fabs(m.closestOnPoly(poly, bPos, nullptr).y - bPos.y) < m.storeyGap;
+    }
+    const std::uint16_t next = m.data.polys[poly].neighbours[static_cast<std::size_t>(edgeOut)];
+    if (next == kNone) return false;  // a wall
+    poly = next;
+  }
+  return false;
 }
 
 std::optional<glm::vec3> NavMesh::randomPoint(const std::function<float()>& rand01) const {
   const Impl& m = *impl_;
-  if (!rand01 || m.cumulativeArea.empty() || !(m.cumulativeArea.back() > 0.0)) return std::nullopt;
+  if (!rand01 || !(m.cumulativeArea.back() > 0.0)) return std::nullopt;
   auto unit = [&rand01] {
     const float r = rand01();
     if (!(r >= 0.0f)) return 0.0f;  // also NaN
@@ -503,44 +530,49 @@ std::optional<glm::vec3> NavMesh::randomPoint(const std::function<float()>& rand
   };
   const double pick = unit() * m.cumulativeArea.back();
   const auto it = std::upper_bound(m.cumulativeArea.begin(), m.cumulativeArea.end(), pick);
-  const auto index = std::min(static_cast<std::size_t>(it - m.cumulativeArea.begin()), m.refs.size() - 1);
-  const dtPolyRef ref = m.refs[index];
-
-  const dtMeshTile* tile = nullptr;
-  const dtPoly* poly = nullptr;
-  m.nav->getTileAndPolyByRefUnsafe(ref, &tile, &poly);
-  float pts[DT_VERTS_PER_POLYGON * 3];
-  float triAreas[DT_VERTS_PER_POLYGON];
-  for (int j = 0; j < poly->vertCount; ++j) dtVcopy(&pts[j * 3], &tile->verts[poly->verts[j] * 3]);
+  const auto poly = std::min(static_cast<std::size_t>(it - m.cumulativeArea.begin()), m.cumulativeArea.size() - 1);
+  glm::vec3 pv[kNavMaxVertsPerPoly];
+  const int n = m.polyVerts(poly, pv);
   const float s = unit();
   const float t = unit();
-  float p[3];
-  dtRandomPointInConvexPoly(pts, poly->vertCount, triAreas, s, t, p);
+  // A triangle of the fan by area, then a point uniform in it.
+  float areas[kNavMaxVertsPerPoly] = {};
+  float areaSum = 0.0f;
+  for (int i = 2; i < n; ++i) areas[i] = triArea2D(pv[0], pv[i - 1], pv[i]), areaSum += std::max(0.001f, areas[i]);
+  const float threshold = s * areaSum;
+  float acc = 0.0f, u = 1.0f;
+  int tri = n - 1;
+  for (int i = 2; i < n; ++i) {
+    if (threshold >= acc && threshold < acc + areas[i]) {
+      u = (threshold - acc) / areas[i];
+      tri = i;
+      break;
+    }
+    acc += areas[i];
+  }
+  const float v = std::sqrt(t);
+  const glm::vec3 p = (1.0f - v) * pv[0] + ((1.0f - u) * v) * pv[tri - 1] + (u * v) * pv[tri];
   // Lift onto the detail surface.
-  float onMesh[3];
-  if (dtStatusFailed(m.query->closestPointOnPoly(ref, p, onMesh, nullptr))) return std::nullopt;
-  return toVec(onMesh);
+  return m.closestOnPoly(poly, p, nullptr);
 }
 
 int NavMesh::polygonCount() const {
-  return impl_->tile->header->polyCount;
+  return static_cast<int>(impl_->data.polys.size());
+}
+
+const NavMeshData& NavMesh::data() const {
+  return impl_->data;
 }
 
 std::vector<glm::vec3> NavMesh::debugTriangles() const {
-  const dtMeshTile& tile = *impl_->tile;
+  const Impl& m = *impl_;
   std::vector<glm::vec3> out;
-  out.reserve(static_cast<std::size_t>(tile.header->detailTriCount) * 3);
-  for (int i = 0; i < tile.header->polyCount; ++i) {
-    const dtPoly& poly = tile.polys[i];
-    if (poly.getType() != DT_POLYTYPE_GROUND) continue;
-    const dtPolyDetail& detail = tile.detailMeshes[i];
-    for (int j = 0; j < detail.triCount; ++j) {
-      const unsigned char* tri = &tile.detailTris[(detail.triBase + static_cast<unsigned>(j)) * 4];
-      glm::vec3 v[3];
-      for (int k = 0; k < 3; ++k) {
-        v[k] = tri[k] < poly.vertCount ? toVec(&tile.verts[poly.verts[tri[k]] * 3])
-                                       : toVec(&tile.detailVerts[(detail.vertBase + tri[k] - poly.vertCount) * 3]);
-      }
+  out.reserve(m.data.detailTris.size() * 3);
+  for (std::size_t i = 0; i < m.data.polys.size(); ++i) {
+    const NavPolyDetail& det = m.data.details[i];
+    for (std::size_t t = det.triBase; t < det.triBase + det.triCount; ++t) {
+      const NavDetailTri& tri = m.data.detailTris[t];
+      glm::vec3 v[3] = {m.detailVertex(i, tri[0]), m.detailVertex(i, tri[1]), m.detailVertex(i, tri[2])};
       // Counter-clockwise seen from above: (b - a) x (c - a) points up.
       const float up = (v[2].x - v[0].x) * (v[1].z - v[0].z) - (v[1].x - v[0].x) * (v[2].z - v[0].z);
       if (up < 0.0f) std::swap(v[1], v[2]);

@@ -442,7 +442,7 @@ void buildProps(Scene& scene, const ContentSet& content, const content::ModeCont
 
 // The enemies and the drone walk on the mesh of this mode's map.
 void buildNavigation(Scene& scene, NavMeshCache& meshes, int mode) {
-  const NavMeshCache::Built& mesh = meshes.get(mode);
+  const NavMeshCache::Built& mesh = meshes.get(mode, scene.engine().log());
   scene.navMesh = mesh.mesh;
   if (!mesh.mesh)
     scene.engine().log().error("The level scene of mode " + std::to_string(mode) +

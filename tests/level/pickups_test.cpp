@@ -7,7 +7,7 @@
 
 #include "engine/engine.h"
 #include "engine/nav_agent.h"
-#include "engine/navigation/navmesh.h"
+#include "engine/navigation/bake/navmesh_bake.h"
 #include "kit/pickup.h"
 #include "kit/player.h"
 #include "kit/player_weapons.h"
@@ -190,7 +190,7 @@ struct DroneScene {
     if (withMesh) {
       const NavBox floor{{0, -0.5f, 0}, {30, 0.5f, 30}, 0};
       std::string error;
-      std::shared_ptr<const NavMesh> mesh = NavMesh::build(std::span<const NavBox>(&floor, 1), NavSettings{}, &error);
+      std::shared_ptr<const NavMesh> mesh = bakeNavMesh(std::span<const NavBox>(&floor, 1), NavSettings{}, &error);
       EXPECT_TRUE(mesh) << error;
       s.navMesh = mesh;
     }

@@ -1,5 +1,3 @@
-#include "engine/navigation/navmesh.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +10,8 @@
 #include <numbers>
 #include <string>
 #include <vector>
+
+#include "engine/navigation/bake/navmesh_bake.h"
 
 namespace sp {
 namespace {
@@ -30,7 +30,7 @@ NavBox floorBox() {
 
 std::unique_ptr<NavMesh> mustBuild(std::vector<NavBox> boxes, const NavSettings& settings = {}) {
   std::string error;
-  auto mesh = NavMesh::build(boxes, settings, &error);
+  auto mesh = bakeNavMesh(boxes, settings, &error);
   EXPECT_NE(mesh, nullptr) << error;
   return mesh;
 }
@@ -348,10 +348,10 @@ TEST(NavMeshBuild, BadInputIsRejectedWithAReason) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::string error = "stale";
-    EXPECT_EQ(NavMesh::build(c.boxes, c.settings, &error), nullptr);
+    EXPECT_EQ(bakeNavMesh(c.boxes, c.settings, &error), nullptr);
     EXPECT_NE(error.find(c.expected), std::string::npos) << error;
   }
-  EXPECT_EQ(NavMesh::build({}, {}, nullptr), nullptr);
+  EXPECT_EQ(bakeNavMesh({}, {}, nullptr), nullptr);
 }
 
 TEST(NavMeshRandomPoint, PointsLieOnTheMeshSpreadByAreaAndRepeatForASequence) {
