@@ -1,4 +1,8 @@
 # Every dependency is a Debian package that ./x installs.
+if(EMSCRIPTEN)
+  include(${CMAKE_CURRENT_LIST_DIR}/Web.cmake)
+  return()
+endif()
 find_package(SQLite3 REQUIRED)
 find_package(Threads REQUIRED)
 find_package(glm REQUIRED)
@@ -11,14 +15,16 @@ target_compile_definitions(tomlplusplus_headers INTERFACE TOML_HEADER_ONLY=0)
 find_package(nlohmann_json REQUIRED)
 
 # Recast/Detour ship neither a CMake config nor a pkg-config file.
-find_path(RECAST_INCLUDE_DIR Recast.h PATH_SUFFIXES recastnavigation REQUIRED)
-foreach(lib Recast Detour)
-  find_library(${lib}_LIBRARY ${lib} REQUIRED)
-  add_library(Recast::${lib} UNKNOWN IMPORTED)
-  set_target_properties(Recast::${lib} PROPERTIES
-    IMPORTED_LOCATION ${${lib}_LIBRARY}
-    INTERFACE_INCLUDE_DIRECTORIES ${RECAST_INCLUDE_DIR})
-endforeach()
+if(SP_NAVIGATION)
+  find_path(RECAST_INCLUDE_DIR Recast.h PATH_SUFFIXES recastnavigation REQUIRED)
+  foreach(lib Recast Detour)
+    find_library(${lib}_LIBRARY ${lib} REQUIRED)
+    add_library(Recast::${lib} UNKNOWN IMPORTED)
+    set_target_properties(Recast::${lib} PROPERTIES
+      IMPORTED_LOCATION ${${lib}_LIBRARY}
+      INTERFACE_INCLUDE_DIRECTORIES ${RECAST_INCLUDE_DIR})
+  endforeach()
+endif()
 
 if(SP_TESTS)
   find_package(GTest REQUIRED)
