@@ -23,6 +23,17 @@ GameOptions gameOptions(std::uint64_t seed) {
   return g;
 }
 
+const char* actionName(host::AdAction a) {
+  switch (a) {
+    case host::AdAction::CloseInterstitial: return "close";
+    case host::AdAction::FinishVideo: return "finish";
+    case host::AdAction::SkipVideo: return "skip";
+    case host::AdAction::None:
+    case host::AdAction::Swallow: break;
+  }
+  return "other";
+}
+
 }  // namespace
 
 WebHost::WebHost(std::uint64_t seed) : SdlHost(gameOptions(seed)) {
@@ -81,6 +92,10 @@ std::string WebHost::uiRects() {
     const Rect r = mapping.toWindow(item.rect);
     out[item.object->path()] = {r.x, r.y, r.w, r.h};
   }
+  // The ads stand-ins' buttons (close, finish, skip) are drawn over the UI, not in it.
+  const Window::Size size = windowSize();
+  for (const host::AdOverlay::Button& b : host::layoutAds(game().ads(), size.width, size.height).buttons)
+    out[std::string("ads/") + actionName(b.action)] = {b.rect.x, b.rect.y, b.rect.w, b.rect.h};
   return out.dump();
 }
 
