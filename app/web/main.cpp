@@ -24,12 +24,14 @@ struct Run {
 Run run;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables): the browser calls back into it
 
 // NOLINTBEGIN: the page's side, in JavaScript.
+// clang-format off
 EM_JS(void, sp_tell_first_frame, (), {
   if (typeof spFirstFrame === "function") spFirstFrame();
 });
 EM_JS(void, sp_tell_failure, (const char* why), {
   if (typeof spFailed === "function") spFailed(UTF8ToString(why));
 });
+// clang-format on
 // NOLINTEND
 
 void frame() {

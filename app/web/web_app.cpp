@@ -7,6 +7,7 @@
 namespace {
 
 // NOLINTBEGIN: the page's side, in JavaScript.
+// clang-format off
 EM_JS(int, sp_open_tab, (const char* url), {
   // noopener: the store's page gets no handle on the game's tab.
   return window.open(UTF8ToString(url), "_blank", "noopener") === null ? 0 : 1;
@@ -18,6 +19,7 @@ EM_JS(int, sp_local_date, (), {
   const d = new Date();
   return d.getFullYear() * 10000 + (d.getMonth() + 1) * 100 + d.getDate();
 });
+// clang-format on
 // NOLINTEND
 
 }  // namespace

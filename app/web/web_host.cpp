@@ -1,6 +1,7 @@
 #include "app/web/web_host.h"
 
 #include <SDL2/SDL.h>
+#include <emscripten/html5.h>
 
 #include <nlohmann/json.hpp>
 
@@ -55,6 +56,15 @@ std::optional<std::string> WebHost::open(int widthPx, int heightPx) {
   wo.resizable = false;  // the page sizes the canvas, with its own pixel ratio cap
   wo.preferGles = true;  // WebGL 2
   return SdlHost::open("Strikepoint", widthPx, heightPx, wo);
+}
+
+void WebHost::frame(double step) {
+  int width = 0, height = 0;
+  emscripten_get_canvas_element_size("#canvas", &width, &height);
+  const Window::Size now = windowSize();
+  if (width > 0 && height > 0 && (width != now.width || height != now.height))
+    if (SDL_Window* w = SDL_GL_GetCurrentWindow()) SDL_SetWindowSize(w, width, height);
+  SdlHost::frame(step);
 }
 
 void WebHost::setHidden(bool hidden) {

@@ -24,6 +24,9 @@ class WebHost : public host::SdlHost {
   // Sound starts on the first touch, as browsers allow it only then.
   void startSound();
 
+  // Follows the canvas's size in pixels, which the page sets, then runs a frame.
+  void frame(double step) override;
+
   // Every UI object on screen: its path and rectangle in canvas pixels, as JSON.
   std::string uiRects();
 

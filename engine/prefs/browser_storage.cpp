@@ -13,6 +13,7 @@ namespace {
 // Entries as "key\0value\0..." in one malloc'd block (null when storage is unusable).
 // A key or value holding a NUL cannot be ours and is left out.
 // NOLINTBEGIN
+// clang-format off
 EM_JS(char*, sp_storage_read_all, (const char* prefix), {
   try {
     const want = UTF8ToString(prefix);
@@ -42,6 +43,7 @@ EM_JS(int, sp_storage_write, (const char* key, const char* value), {
     return 0;
   }
 });
+// clang-format on
 // NOLINTEND
 
 class BrowserStorage final : public sp::KeyValueStorage {

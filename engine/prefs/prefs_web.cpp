@@ -96,8 +96,7 @@ class KeyValuePrefs final : public Prefs {
       else
         cache_->setInt(name, v->i);
     }
-    if (skipped > kSkippedLogged)
-      log_->warning("prefs: skipped " + std::to_string(skipped) + " saved entries in all");
+    if (skipped > kSkippedLogged) log_->warning("prefs: skipped " + std::to_string(skipped) + " saved entries in all");
   }
 
   std::int32_t getInt(std::string_view key) const override { return cache_->getInt(key); }
@@ -139,8 +138,9 @@ class KeyValuePrefs final : public Prefs {
     if (!writable_) return;
     if (!put(key, v)) {
       if (!reportedFailure_)
-        log_->error("prefs: the browser refuses to save (storage full or switched off); keeping changes in "
-                    "memory, later writes retry them");
+        log_->error(
+            "prefs: the browser refuses to save (storage full or switched off); keeping changes in "
+            "memory, later writes retry them");
       reportedFailure_ = true;
       raise(PrefsNotice::CannotSave);
       unsaved_.insert_or_assign(key, v);

@@ -27,8 +27,12 @@ struct Opened {
 TEST(KeyValuePrefs, ValuesComeBackTypedAndExactAfterAReopen) {
   Opened o;
   o.open();
-  const float floats[] = {0.1f, -0.0f, 3.0f, std::numeric_limits<float>::denorm_min(),
-                          std::numeric_limits<float>::max(), std::numeric_limits<float>::infinity()};
+  const float floats[] = {0.1f,
+                          -0.0f,
+                          3.0f,
+                          std::numeric_limits<float>::denorm_min(),
+                          std::numeric_limits<float>::max(),
+                          std::numeric_limits<float>::infinity()};
   for (std::size_t i = 0; i < std::size(floats); ++i) o.prefs->setFloat("f" + std::to_string(i), floats[i]);
   o.prefs->setInt("coins", std::numeric_limits<std::int32_t>::min());
   o.prefs->setInt("level", 7);

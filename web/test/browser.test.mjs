@@ -48,6 +48,13 @@ async function open(context) {
   assert.equal(await page.evaluate(() => spGame.failure), null);
   return page;
 }
+// The start-up overlay covers the menu (and takes its presses) until it has gone.
+async function menuReady(page) {
+  await page.waitForFunction(() => {
+    const paths = Object.keys(spGame.rects());
+    return paths.length > 0 && !paths.some((p) => p.startsWith("LoadingBeforeMenu"));
+  });
+}
 
 // The rectangle (CSS pixels) of the shown object whose path is or ends with `name`.
 async function rectOf(page, name) {
@@ -124,6 +131,7 @@ describe("the web game on a phone", () => {
     assert.ok(gzipBytes <= kBudget.downloadGzipBytes, `the page downloads ${gzipBytes} bytes gzipped`);
     assert.ok(firstFrameMs <= kBudget.firstFrameMs, `first frame after ${firstFrameMs} ms`);
 
+    await menuReady(page);
     const coinsBefore = Number((await stored(page, "PlayerCoins") ?? "i:0").slice(2));
     await tap(page, "dayRewardButton0");
     await page.waitForFunction((c) => Number((localStorage.getItem("strikepoint/PlayerCoins") ?? "i:0").slice(2)) > c,
@@ -216,6 +224,7 @@ describe("the web game on a phone", () => {
       }
     });
     const page = await open(context);
+    await menuReady(page);
     await tap(page, "dayRewardButton0");
     await tap(page, "playButton");
     await tap(page, "levelSelectionButtons0");
