@@ -1,4 +1,8 @@
 # Every dependency is a Debian package that ./x installs.
+if(EMSCRIPTEN)
+  include(${CMAKE_CURRENT_LIST_DIR}/Web.cmake)
+  return()
+endif()
 find_package(SQLite3 REQUIRED)
 find_package(Threads REQUIRED)
 find_package(glm REQUIRED)

@@ -29,7 +29,10 @@ Game::Game(GameOptions options)
   // What opening the store finds goes into the game's log once it exists; the engine
   // points the store at its own log for everything later.
   Log openLog;
-  if (options_.storeFile) prefs = Prefs::openFile(*options_.storeFile, openLog);
+  if (options_.openStore)
+    prefs = options_.openStore(openLog);
+  else if (options_.storeFile)
+    prefs = Prefs::openFile(*options_.storeFile, openLog);
   start(std::move(prefs));
   for (const auto& e : openLog.entries()) engine_->log().write(e.level, e.text);
 }

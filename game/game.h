@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -58,6 +59,8 @@ constexpr bool isLevelScene(std::string_view scene) {
 
 struct GameOptions {
   std::optional<std::filesystem::path> storeFile;  // in memory when not given
+  // Opens the store another way (the browser's storage); takes the place of storeFile.
+  std::function<std::unique_ptr<Prefs>(Log& openLog)> openStore;
   std::uint64_t seed = 1;
   std::optional<Date> date;  // the headless date; the desktop game uses the real one
   bool offline = false;

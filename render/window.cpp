@@ -44,7 +44,12 @@ std::optional<std::string> Window::create(const std::string& title, int width, i
   if (window_) return "the window is already open";
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return std::string("no video: ") + SDL_GetError();
   sdlStarted_ = true;
+#ifdef __EMSCRIPTEN__
+  // The page gives the canvas its pixels (with its own cap on the pixel ratio).
+  Uint32 flags = SDL_WINDOW_OPENGL;
+#else
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+#endif
   if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
   if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   flags |= options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;

@@ -2,3 +2,7 @@
 if(TARGET sp_game)
   sp_tests(game_tests ${CMAKE_CURRENT_SOURCE_DIR}/game DEPS sp_game LABELS threads)
 endif()
+if(TARGET game_tests AND EMSCRIPTEN)
+  # Debian's binaryen 108 fails optimising this one wasm ("error after opts").
+  target_link_options(game_tests PRIVATE -O0)
+endif()

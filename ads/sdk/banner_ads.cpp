@@ -220,7 +220,9 @@ void BannerAds::initialize(std::function<void(const InitStatus&)> onComplete) {
       init_.deadline = init_.now;
     else if (table_->options.initCompletes)
       init_.deadline = init_.now + Time::toTicks(table_->options.initDelaySeconds);
+#ifndef __EMSCRIPTEN__
     init_.thread = std::thread([this] { runWorker(); });
+#endif
   }
   if (onComplete) {
     init_.pending.push_back(std::move(onComplete));
@@ -244,16 +246,20 @@ void BannerAds::runWorker() {
       ++init_.wakes;
     }
     if (init_.stop) return;
-    auto batch = std::move(init_.pending);
-    init_.pending.clear();
-    lock.unlock();
-    for (auto& callback : batch) callback(InitStatus{});
-    const std::size_t count = batch.size();
-    batch.clear();  // what the callbacks captured is released here, on this thread
-    lock.lock();
-    init_.handedOut += count;
-    init_.delivered.notify_all();
+    deliverDue(lock);
   }
+}
+
+void BannerAds::deliverDue(std::unique_lock<std::mutex>& lock) {
+  auto batch = std::move(init_.pending);
+  init_.pending.clear();
+  lock.unlock();
+  for (auto& callback : batch) callback(InitStatus{});
+  const std::size_t count = batch.size();
+  batch.clear();  // what the callbacks captured is released here, on the delivering thread
+  lock.lock();
+  init_.handedOut += count;
+  init_.delivered.notify_all();
 }
 
 void BannerAds::completeInitializationNow() {
@@ -313,9 +319,15 @@ void BannerAds::update(double realSeconds) {
   t.now += Time::toTicks(realSeconds);
   bool due = false;
   {
-    std::lock_guard lock(init_.mutex);
+    std::unique_lock lock(init_.mutex);
     init_.now = t.now;
     due = init_.due();
+#ifdef __EMSCRIPTEN__
+    // No threads on the web: the main loop hands the completions out itself, and they
+    // reach the game through the main-thread executor as the thread's would.
+    if (due && !init_.stop) deliverDue(lock);
+    due = false;
+#endif
   }
   // The thread sleeps until a completion is due; waking it on every frame only costs.
   if (due) init_.wake.notify_one();

@@ -5,8 +5,8 @@
 // (update), so a run is the same on every machine.
 //
 // Threads: the completion callback of initialize() arrives on the SDK's own thread,
-// as a real SDK may deliver it; every other call and every ad event is main-thread
-// only. The main-thread dispatcher is the one piece that any thread may use.
+// as a real SDK may deliver it (on the web, which has no threads, from update() on the
+// main loop); every other call and every ad event is main-thread only. The main-thread dispatcher is the one piece that any thread may use.
 //
 // Ownership: banner views and interstitials belong to whoever created them. They are
 // handles onto the SDK's table: once a handle is destroyed (or the SDK is), no event
@@ -234,6 +234,8 @@ class BannerAds {
     bool due() const { return !pending.empty() && deadline && now >= *deadline; }
   };
   void runWorker();
+  // Hands the waiting completions out, with the lock released while they run.
+  void deliverDue(std::unique_lock<std::mutex>& lock);
 
   std::shared_ptr<detail::AdTable> table_;
   MainThreadDispatcher dispatcher_;

@@ -8,6 +8,8 @@
 namespace sp {
 namespace {
 
+// Death tests fork: the wasm suites under node have no fork.
+#if GTEST_HAS_DEATH_TEST
 TEST(RefDeathTest, DereferencingAnEmptyOneStopsADebugBuildWithAReadableLine) {
   Engine engine;
   Object& object = engine.activeScene().createObject("Gone");
@@ -19,6 +21,7 @@ TEST(RefDeathTest, DereferencingAnEmptyOneStopsADebugBuildWithAReadableLine) {
   // Release builds compile the check out; there the call only returns null.
   EXPECT_DEBUG_DEATH(static_cast<void>(ref.operator->()), "an empty Ref was dereferenced.*T = sp::Object");
 }
+#endif
 
 }  // namespace
 }  // namespace sp

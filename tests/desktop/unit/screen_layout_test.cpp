@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/desktop/pointer_router.h"
+#include "app/host/pointer_router.h"
 #include "app/game_host.h"
 #include "app/scenario.h"
 #include "engine/engine.h"
@@ -152,7 +152,7 @@ bool visiblePart(const UiItem& item, Rect& part) {
 
 // What a press at a canvas point reaches: a control, or a touch control of the level.
 const Component* reachedAt(const std::vector<UiItem>& items, Vec2 at) {
-  if (const TouchControl* t = touchControlAt(items, at)) return t;
+  if (const TouchControl* t = host::touchControlAt(items, at)) return t;
   return hitTest(items, at);
 }
 

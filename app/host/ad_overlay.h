@@ -1,0 +1,47 @@
+#pragma once
+// The stand-in SDKs' ads shown where a real one would be, in window pixels, scaled
+// as the canvas is: the visible banners at the top of the screen, an open
+// interstitial over everything with its close button, a playing rewarded video with
+// finish and skip buttons. GL-free: the painter draws it, the pointer hits it.
+#include <string>
+#include <vector>
+
+#include "engine/math.h"
+#include "engine/ui/rect.h"
+
+namespace sp::sdk {
+class AdsPlatform;
+}
+
+namespace sp::host {
+
+enum class AdAction { None, Swallow, CloseInterstitial, FinishVideo, SkipVideo };
+
+struct AdOverlay {
+  struct Box {
+    Rect rect;
+    std::string title, detail;
+    bool fullScreen = false;
+  };
+  struct Button {
+    Rect rect;
+    std::string label;
+    AdAction action = AdAction::None;
+  };
+  std::vector<Box> boxes;  // in drawing order
+  std::vector<Button> buttons;
+  float scale = 1;  // window pixels per canvas unit
+  bool fullScreen() const;
+  bool empty() const { return boxes.empty(); }
+};
+
+AdOverlay layoutAds(sdk::AdsPlatform& ads, int widthPx, int heightPx);
+
+// What a press at a window pixel does: a button's action, Swallow over an ad (a press
+// never reaches the game through one; a full-screen ad takes every press), else None.
+AdAction hitAds(const AdOverlay& overlay, Vec2 windowPx);
+
+// Carries the action out on the SDKs; false when there was nothing to do.
+bool perform(sdk::AdsPlatform& ads, AdAction action);
+
+}  // namespace sp::host

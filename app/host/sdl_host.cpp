@@ -1,0 +1,239 @@
+#include "app/host/sdl_host.h"
+
+#include <SDL2/SDL.h>
+
+#include "ads/sdk/ads_platform.h"
+#include "app/host/play_state.h"
+#include "engine/engine.h"
+
+namespace sp::host {
+
+namespace {
+
+bool isPointerEvent(Uint32 type) {
+  switch (type) {
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEWHEEL:
+    case SDL_FINGERDOWN:
+    case SDL_FINGERUP:
+    case SDL_FINGERMOTION: return true;
+    default: return false;
+  }
+}
+
+}  // namespace
+
+SdlHost::SdlHost(GameOptions options) : GameHost(std::move(options)) {
+  // Not attach(): a derived host's part is not built yet; each host attaches once made.
+  engine().audio().setOutput(&mixer_);
+}
+
+SdlHost::~SdlHost() {
+  if (watching_) SDL_DelEventWatch(&SdlHost::watchEvents, this);
+  // The engine outlives this part of the host: it must not reach the mixer any more.
+  engine().audio().setOutput(nullptr);
+}
+
+void SdlHost::attach() {
+  engine().audio().setOutput(&mixer_);
+}
+
+void SdlHost::restart() {
+  mixer_.stopAll();
+  router_.forget();
+  adPresses_.clear();
+  GameHost::restart();
+  attach();
+  syncScreen(engine());
+}
+
+std::optional<std::string> SdlHost::open(const std::string& title, int width, int height,
+                                         const WindowOptions& options) {
+  // Touches are touches: no made-up mouse presses that would fire the weapon.
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  if (auto error = window_.create(title, width, height, options)) return error;
+  std::string error;
+  renderer_ = Renderer::create(Window::glLoader(), error);
+  if (!renderer_) return "the renderer cannot start: " + error;
+  syncScreen(engine());  // a script's first lines may look at the layout
+  painter_ = std::make_unique<AdPainter>(renderer_->functions(), renderer_->gles());
+  SDL_AddEventWatch(&SdlHost::watchEvents, this);
+  watching_ = true;
+  // The ad manager may have asked for the screen to stay awake before there was video.
+  if (engine().app().sleepTimeout() == SleepTimeout::NeverSleep) SDL_DisableScreenSaver();
+  return std::nullopt;
+}
+
+std::optional<std::string> SdlHost::openAudio() {
+  return audio_.open();
+}
+
+int SdlHost::watchEvents(void* self, SDL_Event* event) {
+  auto* host = static_cast<SdlHost*>(self);
+  const bool focusLost = event->type == SDL_WINDOWEVENT && event->window.event == SDL_WINDOWEVENT_FOCUS_LOST;
+  if (isPointerEvent(event->type) || focusLost) {
+    // SDL may push from another thread: the queue is the one thing shared.
+    std::lock_guard lock(host->eventsMutex_);
+    host->events_.push_back(*event);
+  }
+  return 1;
+}
+
+Vec2 SdlHost::pointsToPixels(int x, int y) const {
+  SDL_Window* w = SDL_GL_GetCurrentWindow();
+  int pw = 1, ph = 1;
+  if (w) SDL_GetWindowSize(w, &pw, &ph);
+  const Window::Size s = window_.size();
+  const float kx = pw > 0 ? static_cast<float>(s.width) / static_cast<float>(pw) : 1.0f;
+  const float ky = ph > 0 ? static_cast<float>(s.height) / static_cast<float>(ph) : 1.0f;
+  return {static_cast<float>(x) * kx, static_cast<float>(y) * ky};
+}
+
+void SdlHost::pointer(Engine& e, bool play, PointerEvent::Phase phase, std::int64_t id, Vec2 px) {
+  using Phase = PointerEvent::Phase;
+  const Window::Size s = window_.size();
+  auto captured = adPresses_.find(id);
+  if (captured != adPresses_.end()) {
+    // A press that began on an ad stays with the ad until it ends.
+    if (phase == Phase::Up) {
+      const AdAction action = captured->second;
+      adPresses_.erase(captured);
+      if (hitAds(layoutAds(game().ads(), s.width, s.height), px) == action) perform(game().ads(), action);
+    }
+    return;
+  }
+  if (phase == Phase::Down) {
+    const AdAction hit = hitAds(layoutAds(game().ads(), s.width, s.height), px);
+    if (hit != AdAction::None) {
+      adPresses_[id] = hit;
+      return;
+    }
+  }
+  router_.handle(e, {phase, id, e.screen().toCanvas(px)}, play);
+}
+
+void SdlHost::routeEvents(Engine& e, bool play) {
+  std::vector<SDL_Event> events;
+  {
+    std::lock_guard lock(eventsMutex_);
+    events.swap(events_);
+  }
+  using Phase = PointerEvent::Phase;
+  const bool locked = e.input().cursorLocked;
+  const Window::Size s = window_.size();
+  for (const SDL_Event& ev : events) {
+    switch (ev.type) {
+      case SDL_WINDOWEVENT:
+        router_.releaseAll(e);
+        adPresses_.clear();
+        break;
+      case SDL_FINGERDOWN:
+      case SDL_FINGERUP:
+      case SDL_FINGERMOTION: {
+        const Phase phase = ev.type == SDL_FINGERDOWN ? Phase::Down : ev.type == SDL_FINGERUP ? Phase::Up : Phase::Move;
+        // Finger ids are small numbers per device: keep devices apart.
+        const auto id = static_cast<std::int64_t>((static_cast<std::uint64_t>(ev.tfinger.touchId) << 20) ^
+                                                  static_cast<std::uint64_t>(ev.tfinger.fingerId)) &
+                        0x7fffffffffffffff;
+        pointer(e, play, phase, id,
+                {ev.tfinger.x * static_cast<float>(s.width), ev.tfinger.y * static_cast<float>(s.height)});
+        break;
+      }
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP:
+        // While the pointer is locked the mouse aims and fires: the window feeds that.
+        if (locked || ev.button.button != SDL_BUTTON_LEFT || ev.button.which == SDL_TOUCH_MOUSEID) break;
+        pointer(e, play, ev.type == SDL_MOUSEBUTTONDOWN ? Phase::Down : Phase::Up, kMousePointer,
+                pointsToPixels(ev.button.x, ev.button.y));
+        break;
+      case SDL_MOUSEMOTION:
+        if (locked || ev.motion.which == SDL_TOUCH_MOUSEID) break;
+        pointer(e, play, Phase::Move, kMousePointer, pointsToPixels(ev.motion.x, ev.motion.y));
+        break;
+      case SDL_MOUSEWHEEL: {
+        if (locked || ev.wheel.which == SDL_TOUCH_MOUSEID) break;
+        const Vec2 at = e.input().pointerPosition;
+        if (hitAds(layoutAds(game().ads(), s.width, s.height), e.screen().toWindow(at)) != AdAction::None) break;
+        const float flip = ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+        router_.wheel(e, at, Vec2{static_cast<float>(ev.wheel.x), static_cast<float>(ev.wheel.y)} * flip);
+        break;
+      }
+      default: break;
+    }
+  }
+}
+
+void SdlHost::backKey(Engine& e) {
+  Input& in = e.input();
+  if (!in.getKeyDown(KeyCode::Escape)) return;
+  // A full-screen ad is closed by the back key, as on a phone; the game does not see it.
+  if (game().ads().banners().openInterstitial() && !game().ads().videos().playing()) {
+    game().ads().banners().closeInterstitial();
+    in.setKey(KeyCode::Escape, false);
+    return;
+  }
+  if (e.app().suspended()) return;  // under a video nothing of the game hears it
+  levelBackKey(e);                  // the menus read Escape themselves
+}
+
+void SdlHost::frame(double step) {
+  Engine& e = engine();
+  if (!closed_) {
+    // A full-screen ad suspends the game; the touches that were on it are let go.
+    const bool suspended = e.app().suspended();
+    if (suspended) router_.releaseAll(e);
+    const bool play = inPlay(e) && !suspended;
+    // The mouse looks around while playing; everywhere else it points.
+    e.input().cursorLocked = play;
+    e.input().cursorVisible = !play;
+    // Before the events, which land on it, and again after, which may resize the window.
+    syncScreen(e);
+    if (!window_.pollEvents(e)) closed_ = true;
+    syncScreen(e);
+    routeEvents(e, play);
+    backKey(e);
+    router_.update(e, play);
+  }
+  e.frame(step);
+  afterFrame();
+  if (!closed_) draw();
+}
+
+void SdlHost::syncScreen(Engine& e) {
+  if (window_.size().width <= 0) return;  // no window yet
+  const ScreenLayout now = window_.screenLayout(safeArea_);
+  if (!(now == e.screen())) e.setScreen(now);
+}
+
+void SdlHost::setSafeArea(ScreenInsets insetsPx) {
+  safeArea_ = insetsPx;
+  syncScreen(engine());
+}
+
+void SdlHost::drawScene() {
+  Engine& e = engine();
+  const Window::Size s = window_.size();
+  renderer_->drawFrame(e, s.width, s.height);
+  const AdOverlay overlay = layoutAds(game().ads(), s.width, s.height);
+  if (!overlay.empty()) {
+    const Vec2 hover = e.screen().toWindow(e.input().pointerPosition);
+    painter_->draw(overlay, s.width, s.height, hover, e.input().getKey(KeyCode::Mouse0));
+  }
+}
+
+void SdlHost::draw() {
+  if (!renderer_) return;
+  drawScene();
+  beforePresent();
+  window_.present();
+  if (!firstPresent_) firstPresent_ = Clock::now();
+}
+
+void SdlHost::finishDrawing() {
+  if (renderer_) renderer_->functions().Finish();
+}
+
+}  // namespace sp::host

@@ -1,0 +1,112 @@
+#include "app/web/web_host.h"
+
+#include <SDL2/SDL.h>
+#include <emscripten/html5.h>
+
+#include <nlohmann/json.hpp>
+
+#include "app/web/web_app.h"
+#include "engine/engine.h"
+#include "engine/object.h"
+#include "engine/prefs/prefs_web.h"
+#include "render/ui_layout.h"
+
+namespace sp::web {
+
+namespace {
+
+GameOptions gameOptions(std::uint64_t seed) {
+  GameOptions g;
+  g.openStore = [](Log& log) { return openKeyValuePrefs(browserStorage(), log); };
+  g.seed = seed | 1u;
+  g.logEcho = LogLevel::Warning;
+  g.makeApp = [](std::uint64_t s) -> std::unique_ptr<App> { return std::make_unique<WebApp>(s, nullptr); };
+  return g;
+}
+
+const char* actionName(host::AdAction a) {
+  switch (a) {
+    case host::AdAction::CloseInterstitial: return "close";
+    case host::AdAction::FinishVideo: return "finish";
+    case host::AdAction::SkipVideo: return "skip";
+    case host::AdAction::None:
+    case host::AdAction::Swallow: break;
+  }
+  return "other";
+}
+
+}  // namespace
+
+WebHost::WebHost(std::uint64_t seed) : SdlHost(gameOptions(seed)) {
+  attach();
+}
+
+void WebHost::attach() {
+  SdlHost::attach();
+  if (auto* a = dynamic_cast<WebApp*>(&engine().app())) {
+    Log* log = &engine().log();
+    a->setReport([log](const std::string& line) { log->warning(line); });
+  }
+  // A run that starts while the tab is hidden starts paused too.
+  if (hidden_) hidden_ = engine().app().suspend();
+}
+
+std::optional<std::string> WebHost::open(int widthPx, int heightPx) {
+  WindowOptions wo;
+  wo.resizable = false;  // the page sizes the canvas, with its own pixel ratio cap
+  wo.preferGles = true;  // WebGL 2
+  return SdlHost::open("Strikepoint", widthPx, heightPx, wo);
+}
+
+void WebHost::frame(double step) {
+  int width = 0, height = 0;
+  emscripten_get_canvas_element_size("#canvas", &width, &height);
+  const Window::Size now = windowSize();
+  if (width > 0 && height > 0 && (width != now.width || height != now.height))
+    if (SDL_Window* w = SDL_GL_GetCurrentWindow()) SDL_SetWindowSize(w, width, height);
+  SdlHost::frame(step);
+}
+
+void WebHost::setHidden(bool hidden) {
+  if (hidden == hidden_.has_value()) return;
+  if (hidden)
+    hidden_ = engine().app().suspend();
+  else
+    hidden_.reset();
+  // The suspension holds the game's voices; the device stops too, so nothing hums on.
+  pauseAudio(hidden);
+}
+
+void WebHost::back() {
+  SDL_Event e{};
+  e.key.keysym.sym = SDLK_ESCAPE;
+  e.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
+  for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+    e.type = type;
+    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    SDL_PushEvent(&e);
+  }
+}
+
+void WebHost::startSound() {
+  if (soundTried_) return;
+  soundTried_ = true;
+  if (auto error = openAudio()) engine().log().warning("sound: " + *error + "; the game runs silent");
+}
+
+std::string WebHost::uiRects() {
+  nlohmann::json out = nlohmann::json::object();
+  const ScreenLayout& screen = engine().screen();
+  for (const UiItem& item : collectUi(engine())) {
+    if (item.object == nullptr) continue;
+    const Rect r = screen.toWindow(item.rect);
+    out[item.object->path()] = {r.x, r.y, r.w, r.h};
+  }
+  // The ads stand-ins' buttons (close, finish, skip) are drawn over the UI, not in it.
+  const Window::Size size = windowSize();
+  for (const host::AdOverlay::Button& b : host::layoutAds(game().ads(), size.width, size.height).buttons)
+    out[std::string("ads/") + actionName(b.action)] = {b.rect.x, b.rect.y, b.rect.w, b.rect.h};
+  return out.dump();
+}
+
+}  // namespace sp::web

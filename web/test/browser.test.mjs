@@ -1,0 +1,251 @@
+// The web game in Debian's Chromium, set up as a phone: taps through the menus by the
+// objects' names (the page's spGame.rects()), plays Shooting level 1 with two fingers,
+// keeps progress across a reload and a closed tab, pauses when hidden or upright.
+// Every wait is on the page's own state; budgets are reported, frame times only shown.
+//   node --test web/test/browser.test.mjs   (build/web must be built: ./x web)
+import { after, before, describe, test } from "node:test";
+import assert from "node:assert/strict";
+import { gzipSync } from "node:zlib";
+import { fileURLToPath } from "node:url";
+import { dirname, join } from "node:path";
+import { chromium } from "playwright-core";
+import { serve } from "../tools/serve.mjs";
+
+const root = join(dirname(fileURLToPath(import.meta.url)), "../../build/web");
+const kPhone = { deviceScaleFactor: 2.625, isMobile: true, hasTouch: true };
+const kLandscape = { width: 915, height: 412 }, kPortrait = { width: 412, height: 915 };
+const kBudget = { downloadGzipBytes: 4 * 1024 * 1024, firstFrameMs: 1500 };
+// Until the web build takes the baked navigation meshes, a level says it has none.
+const kKnownWarnings = [/has no navigation mesh/];
+
+let server, browser, url;
+const problems = [];  // page errors and console errors, from every page
+
+before(async () => {
+  server = await serve(root, { port: 0 });
+  url = `http://127.0.0.1:${server.address().port}/`;
+  browser = await chromium.launch({ executablePath: process.env.SP_CHROMIUM || "/usr/bin/chromium",
+                                    args: ["--use-angle=swiftshader", "--enable-unsafe-swiftshader"] });
+});
+after(async () => {
+  await browser?.close();
+  server?.close();
+  assert.deepEqual(problems, [], "no page or console error");
+});
+
+function watch(page) {
+  page.on("pageerror", (e) => problems.push(`page error: ${e.message}`));
+  page.on("console", (m) => {
+    if (m.type() === "error" && !kKnownWarnings.some((k) => k.test(m.text()))) problems.push(`console: ${m.text()}`);
+  });
+  return page;
+}
+
+async function open(context) {
+  const page = watch(await context.newPage());
+  await page.goto(url);
+  await page.waitForFunction(() => window.spGame?.ready || window.spGame?.failure);
+  assert.equal(await page.evaluate(() => spGame.failure), null);
+  return page;
+}
+// The start-up overlay covers the menu (and takes its presses) until it has gone.
+async function menuReady(page) {
+  await page.waitForFunction(() => {
+    const paths = Object.keys(spGame.rects());
+    return paths.length > 0 && !paths.some((p) => p.startsWith("LoadingBeforeMenu"));
+  });
+}
+
+// The rectangle (CSS pixels) of the shown object whose path is or ends with `name`.
+async function rectOf(page, name) {
+  const handle = await page.waitForFunction((n) => {
+    const rects = spGame.rects();
+    const path = Object.keys(rects).find((p) => p === n || p.endsWith("/" + n));
+    return path && rects[path].w > 0 ? rects[path] : null;
+  }, name);
+  return handle.jsonValue();
+}
+const centre = (r) => ({ x: r.x + r.w / 2, y: r.y + r.h / 2 });
+
+async function tap(page, name) {
+  const c = centre(await rectOf(page, name));
+  await page.touchscreen.tap(c.x, c.y);
+}
+async function shown(page, name) {
+  return page.evaluate((n) => Object.keys(spGame.rects()).some((p) => p === n || p.endsWith("/" + n)), name);
+}
+const stored = (page, key) => page.evaluate((k) => localStorage.getItem("strikepoint/" + k), key);
+const gameTime = (page) => page.evaluate(() => spGame.time());
+// Resolves after the page has drawn `n` more frames.
+const frames = (page, n) => page.evaluate((count) => new Promise((done) => {
+  const step = () => (--count <= 0 ? done() : requestAnimationFrame(step));
+  requestAnimationFrame(step);
+}), n);
+async function waitGameTime(page, seconds) {
+  const until = (await gameTime(page)) + seconds;
+  await page.waitForFunction((t) => spGame.time() >= t, until);
+}
+
+// Several fingers at once, through the browser's own touch events.
+async function fingers(page) {
+  const cdp = await page.context().newCDPSession(page);
+  const down = new Map();
+  const send = (type) => cdp.send("Input.dispatchTouchEvent", {
+    type, touchPoints: [...down.entries()].map(([id, p]) => ({ id, x: p.x, y: p.y, radiusX: 4, radiusY: 4, force: 1 })),
+  });
+  return {
+    async press(id, at) { down.set(id, at); await send("touchStart"); },
+    async move(id, at) { down.set(id, at); await send("touchMove"); },
+    async lift(id) {
+      const last = down.get(id);
+      down.delete(id);
+      await cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints:
+        [...down.entries()].map(([i, p]) => ({ id: i, x: p.x, y: p.y })).concat(down.size ? [] : []) });
+      return last;
+    },
+  };
+}
+
+async function throughAd(page) {
+  // The weapon panel's interstitial: closed by its own button, as a player would.
+  await tap(page, "ads/close");
+  await page.waitForFunction(() => !Object.keys(spGame.rects()).includes("ads/close"));
+}
+
+describe("the web game on a phone", () => {
+  test("landscape: menus, daily reward, a level with two fingers, progress kept", async (t) => {
+    const context = await browser.newContext({ viewport: kLandscape, ...kPhone });
+    let gzipBytes = 0;
+    const downloads = [];
+    context.on("response", async (r) => {
+      const body = await r.body().catch(() => null);
+      if (body) downloads.push(r.url());
+      if (body) gzipBytes += gzipSync(body).length;
+    });
+    const page = await open(context);
+    const firstFrameMs = await page.evaluate(() => spGame.firstFrameMs);
+    await frames(page, 2);
+    t.diagnostic(`first frame ${firstFrameMs.toFixed(0)} ms (budget ${kBudget.firstFrameMs} ms)`);
+    t.diagnostic(`downloaded ${(gzipBytes / 1048576).toFixed(2)} MB gzipped in ${downloads.length} files ` +
+                 `(budget ${kBudget.downloadGzipBytes / 1048576} MB)`);
+    assert.ok(gzipBytes <= kBudget.downloadGzipBytes, `the page downloads ${gzipBytes} bytes gzipped`);
+    assert.ok(firstFrameMs <= kBudget.firstFrameMs, `first frame after ${firstFrameMs} ms`);
+
+    await menuReady(page);
+    const coinsBefore = Number((await stored(page, "PlayerCoins") ?? "i:0").slice(2));
+    await tap(page, "dayRewardButton0");
+    await page.waitForFunction((c) => Number((localStorage.getItem("strikepoint/PlayerCoins") ?? "i:0").slice(2)) > c,
+                               coinsBefore);
+    await tap(page, "playButton");
+    await tap(page, "levelSelectionButtons0");
+    await tap(page, "nextButton");
+    await tap(page, "gunSelectionPanel/playButton");
+    await throughAd(page);
+    const stick = centre(await rectOf(page, "MoveStick"));
+    const fire = centre(await rectOf(page, "Fire"));
+    await waitGameTime(page, 0.5);
+
+    // Two fingers: the stick pushed forward while the other holds fire.
+    const hand = await fingers(page);
+    const t0 = await gameTime(page);
+    await hand.press(1, stick);
+    await hand.press(2, fire);
+    await hand.move(1, { x: stick.x, y: stick.y - 40 });
+    await waitGameTime(page, 1.5);
+    await hand.lift(2);
+    await hand.lift(1);
+    assert.ok((await gameTime(page)) > t0);
+    assert.ok(await shown(page, "enemiesLeftText"), "the level's counter is shown");
+
+    // The level is drawn: a sky and ground of many colours, not one flat fill.
+    const shot = await page.screenshot();
+    const colours = await page.evaluate(async (b64) => {
+      const img = await createImageBitmap(await (await fetch("data:image/png;base64," + b64)).blob());
+      const c = new OffscreenCanvas(img.width, img.height).getContext("2d");
+      c.drawImage(img, 0, 0);
+      const d = c.getImageData(0, 0, img.width, img.height).data;
+      const seen = new Set();
+      for (let i = 0; i < d.length; i += 4 * 97) seen.add((d[i] >> 4) << 8 | (d[i + 1] >> 4) << 4 | (d[i + 2] >> 4));
+      return seen.size;
+    }, shot.toString("base64"));
+    assert.ok(colours > 20, `the level shows ${colours} colours`);
+
+    // The phone's back gesture pauses the level.
+    await page.goBack();
+    await page.waitForFunction(() => Object.keys(spGame.rects()).some((p) => /pause/i.test(p)));
+
+    // Hidden: the game's time stops; shown again, it goes on.
+    await page.evaluate(() => {
+      Object.defineProperty(document, "visibilityState", { configurable: true, get: () => "hidden" });
+      document.dispatchEvent(new Event("visibilitychange"));
+    });
+    const hiddenAt = await gameTime(page);
+    await frames(page, 30);
+    assert.equal(await gameTime(page), hiddenAt, "no game time passes while hidden");
+    await page.evaluate(() => {
+      Object.defineProperty(document, "visibilityState", { configurable: true, get: () => "visible" });
+      document.dispatchEvent(new Event("visibilitychange"));
+    });
+
+    // Turned upright, the player is asked to turn the phone and the game waits.
+    await page.setViewportSize(kPortrait);
+    await page.waitForFunction(() => spGame.paused && document.getElementById("turn").classList.contains("shown"));
+    await page.setViewportSize(kLandscape);
+    await page.waitForFunction(() => !spGame.paused);
+
+    // Frame times in software WebGL: a regression guard, not a phone's figure.
+    const ms = await page.evaluate(() => new Promise((done) => {
+      const times = [];
+      let last = performance.now();
+      const step = (now) => {
+        times.push(now - last);
+        last = now;
+        if (times.length < 120) requestAnimationFrame(step); else done(times.sort((a, b) => a - b));
+      };
+      requestAnimationFrame(step);
+    }));
+    t.diagnostic(`frames in headless Chromium: median ${ms[60].toFixed(1)} ms, p99 ${ms[118].toFixed(1)} ms`);
+
+    // A reload finds the progress.
+    const coins = await stored(page, "PlayerCoins");
+    await page.reload();
+    await page.waitForFunction(() => spGame.ready);
+    assert.equal(await stored(page, "PlayerCoins"), coins);
+    await frames(page, 5);
+    await context.close();
+  });
+
+  test("a purchase survives the tab closed right after it", async () => {
+    const context = await browser.newContext({ viewport: kLandscape, ...kPhone });
+    await context.addInitScript(() => {
+      if (!sessionStorage.getItem("seeded")) {
+        sessionStorage.setItem("seeded", "1");
+        localStorage.setItem("strikepoint/PlayerCoins", "i:5000");
+      }
+    });
+    const page = await open(context);
+    await menuReady(page);
+    await tap(page, "dayRewardButton0");
+    await tap(page, "playButton");
+    await tap(page, "levelSelectionButtons0");
+    await tap(page, "nextButton");
+    await tap(page, "gunSelection1");
+    await tap(page, "buyButton");
+    await page.waitForFunction(() => localStorage.getItem("strikepoint/smg") === "i:1");
+    await page.close({ runBeforeUnload: false });
+    const again = await open(context);
+    assert.equal(await stored(again, "smg"), "i:1");
+    assert.ok(Number((await stored(again, "PlayerCoins")).slice(2)) < 6000);
+    await context.close();
+  });
+
+  test("portrait: the phone is asked to turn, then the game plays", async () => {
+    const context = await browser.newContext({ viewport: kPortrait, ...kPhone });
+    const page = await open(context);
+    await page.waitForFunction(() => spGame.paused && document.getElementById("turn").classList.contains("shown"));
+    await page.setViewportSize(kLandscape);
+    await page.waitForFunction(() => !spGame.paused);
+    await waitGameTime(page, 0.5);
+    await context.close();
+  });
+});
