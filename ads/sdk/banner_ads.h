@@ -6,7 +6,8 @@
 //
 // Threads: the completion callback of initialize() arrives on the SDK's own thread,
 // as a real SDK may deliver it (on the web, which has no threads, from update() on the
-// main loop); every other call and every ad event is main-thread only. The main-thread dispatcher is the one piece that any thread may use.
+// main loop); every other call and every ad event is main-thread only. The main-thread
+// dispatcher is the one piece that any thread may use.
 //
 // Ownership: banner views and interstitials belong to whoever created them. They are
 // handles onto the SDK's table: once a handle is destroyed (or the SDK is), no event

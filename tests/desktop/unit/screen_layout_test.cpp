@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "app/host/pointer_router.h"
 #include "app/game_host.h"
+#include "app/host/pointer_router.h"
 #include "app/scenario.h"
 #include "engine/engine.h"
 #include "engine/ui/screen.h"

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "ads/sdk/ads_platform.h"
-#include "app/host/pointer_router.h"
 #include "app/game_host.h"
+#include "app/host/pointer_router.h"
 #include "core/numbering.h"
 #include "core/saved_state.h"
 #include "engine/engine.h"
