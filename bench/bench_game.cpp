@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -56,15 +57,19 @@ void BM_BusiestLevelFrame(benchmark::State& state) {
   sim::Autopilot::install(engine, 3).setEnabled(true);
   GameManager* gm = GameManager::gameManager(engine);
   EnemiesPooling* pool = EnemiesPooling::instance(engine);
-  if (!gm || !pool || !gm->explosives) {
-    state.SkipWithError("the Zombies level scene has no level controller, enemy pool or barrels");
+  Object* playerObject = kit::findPlayer(engine);
+  if (!gm || !pool || !playerObject) {
+    state.SkipWithError("the Zombies level has no level controller, enemy pool or player");
     return;
   }
   if (gm->currentLevel >= 0 && static_cast<std::size_t>(gm->currentLevel) < gm->enemeisToSpawn.size())
     gm->enemeisToSpawn[static_cast<std::size_t>(gm->currentLevel)] = 1 << 30;
-  Object& explosives = *gm->explosives.get();
+  // The Zombies levels have no barrels of their own: a ring of them about the start.
   std::vector<Vec3> barrelSpots;
-  for (const auto& b : explosives.children()) barrelSpots.push_back(b->transform().position());
+  for (int i = 0; i < 6; ++i) {
+    const float angle = static_cast<float>(i) * 1.0472f;
+    barrelSpots.push_back(playerObject->transform().position() + Vec3{9 * std::cos(angle), 0, 9 * std::sin(angle)});
+  }
   std::vector<Ref<kit::ExplosiveBarrel>> barrels(barrelSpots.size());
   int frames = 0, barrelsSetOff = 0;
   auto topUp = [&] {
@@ -74,22 +79,20 @@ void BM_BusiestLevelFrame(benchmark::State& state) {
     int alive = 0;
     for (kit::Enemy* enemy : engine.findObjectsOfType<kit::Enemy>()) alive += enemy->dead() ? 0 : 1;
     for (; alive < live; ++alive) {
-      if (pool->currentEnemyIndex + 1 >= static_cast<int>(pool->pooledObjects.size())) {
+      // A death with the pool dry moved its index past the end: fill up to the next one.
+      while (pool->currentEnemyIndex + 1 >= static_cast<int>(pool->pooledObjects.size())) {
         Object& copy = engine.activeScene().instantiate(pool->enemy);
         copy.setActive(false);
         pool->pooledObjects.emplace_back(copy);
       }
       pool->InstantiateAnEnemy();
     }
-    if (!explosives.activeInHierarchy()) return;  // shown once the player exists
     for (std::size_t i = 0; i < barrels.size(); ++i)
-      if (!barrels[i]) {
-        Object* b = explosives.find("Barrel" + std::to_string(i));
-        if (!b || b->destroyPending())
-          b = &engine.activeScene().instantiate(kit::barrelTemplate(), barrelSpots[i], kIdentityRotation, &explosives);
-        barrels[i] = Ref<kit::ExplosiveBarrel>(b->get<kit::ExplosiveBarrel>());
-      }
-    if (++frames % 90 == 0 && !barrels.empty())
+      if (!barrels[i])
+        barrels[i] = Ref<kit::ExplosiveBarrel>(
+            engine.activeScene().instantiate(kit::barrelTemplate(), barrelSpots[i], kIdentityRotation)
+                .get<kit::ExplosiveBarrel>());
+    if (++frames % 90 == 0)
       if (kit::ExplosiveBarrel* b = barrels[static_cast<std::size_t>(frames / 90) % barrels.size()].get();
           b && !b->primed()) {
         kit::Hit hit;
