@@ -455,8 +455,9 @@ void Physics::alongRay(Vec3 origin, Vec3 dir, float maxDistance, LayerMask mask,
   };
   float reach = maxDistance;
   const RayProbe ray(origin, dir);
+  // The cheap filters first: most rays leave out whole layers (the enemies' own eyes).
   for (Collider* c : moving_)
-    if (ray.enters(widened(c->worldBounds()), reach)) reach = test(*c, reach);
+    if (rayMeets(*c, mask) && ray.enters(widened(c->worldBounds()), reach)) reach = test(*c, reach);
   level_.alongRay(origin, dir, reach, test);
 }
 
