@@ -89,9 +89,10 @@ void BM_BusiestLevelFrame(benchmark::State& state) {
     }
     for (std::size_t i = 0; i < barrels.size(); ++i)
       if (!barrels[i])
-        barrels[i] = Ref<kit::ExplosiveBarrel>(
-            engine.activeScene().instantiate(kit::barrelTemplate(), barrelSpots[i], kIdentityRotation)
-                .get<kit::ExplosiveBarrel>());
+        barrels[i] =
+            Ref<kit::ExplosiveBarrel>(engine.activeScene()
+                                          .instantiate(kit::barrelTemplate(), barrelSpots[i], kIdentityRotation)
+                                          .get<kit::ExplosiveBarrel>());
     if (++frames % 90 == 0)
       if (kit::ExplosiveBarrel* b = barrels[static_cast<std::size_t>(frames / 90) % barrels.size()].get();
           b && !b->primed()) {

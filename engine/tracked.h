@@ -13,7 +13,10 @@ class Tracked {
  public:
   Tracked(Owner& owner, const T& value) : owner_(&owner), value_(value) {}
   Tracked(const Tracked&) = delete;  // the copy would tell the wrong owner
-  Tracked& operator=(const Tracked& other) { return *this = other.value_; }
+  Tracked& operator=(const Tracked& other) {
+    if (this != &other) *this = other.value_;
+    return *this;
+  }
   Tracked& operator=(const T& value) {
     value_ = value;
     (owner_->*Changed)();
