@@ -7,9 +7,12 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/autopilot.h"
 #include "app/campaign.h"
@@ -17,10 +20,13 @@
 #include "core/numbering.h"
 #include "core/saved_state.h"
 #include "game/game.h"
+#include "kit/barrel.h"
 #include "kit/bot.h"
 #include "kit/damage.h"
 #include "kit/enemy.h"
 #include "kit/player.h"
+#include "level/enemies_pooling.h"
+#include "level/game_manager.h"
 
 namespace {
 
@@ -96,10 +102,12 @@ BENCHMARK_CAPTURE(BM_LevelFromProcessStart, Bomb, kModeBomb, "BombLevels")
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-// A level at its busiest: the last Zombies level with as many zombies in play as the
-// mode allows, all on the player, whom the bot moves about without shooting (and who
-// cannot die here), so the fight stays at its peak for as long as the benchmark runs.
+// A level at its busiest, the hard case: the last Zombies level with N zombies in play
+// (the pool brings one back as each falls, and the level never runs out of them), the
+// bot aiming, firing and throwing grenades, the level's barrels going off one after
+// another and standing again, and the player patched up before it would die.
 void BM_BusiestLevelFrame(benchmark::State& state) {
+  const int live = static_cast<int>(state.range(0));
   Game game(GameOptions{});
   Engine& engine = game.engine();
   engine.prefs().setInt(keys::SelectedMode, kModeZombies);
@@ -107,24 +115,75 @@ void BM_BusiestLevelFrame(benchmark::State& state) {
   engine.scenes().load(levelSceneOf(kModeZombies));
   engine.runFrames(2, kStep);
   sim::Autopilot::install(engine, 3).setEnabled(true);
-  auto keepAlive = [&] {
+  GameManager* gm = GameManager::gameManager(engine);
+  EnemiesPooling* pool = EnemiesPooling::instance(engine);
+  Object* playerObject = kit::findPlayer(engine);
+  if (!gm || !pool || !playerObject) {
+    state.SkipWithError("the Zombies level has no level controller, enemy pool or player");
+    return;
+  }
+  if (gm->currentLevel >= 0 && static_cast<std::size_t>(gm->currentLevel) < gm->enemeisToSpawn.size())
+    gm->enemeisToSpawn[static_cast<std::size_t>(gm->currentLevel)] = 1 << 30;
+  // The Zombies levels have no barrels of their own: a ring of them about the start.
+  std::vector<Vec3> barrelSpots;
+  for (int i = 0; i < 6; ++i) {
+    const float angle = static_cast<float>(i) * 1.0472f;
+    barrelSpots.push_back(playerObject->transform().position() + Vec3{9 * std::cos(angle), 0, 9 * std::sin(angle)});
+  }
+  std::vector<Ref<kit::ExplosiveBarrel>> barrels(barrelSpots.size());
+  int frames = 0, barrelsSetOff = 0;
+  auto topUp = [&] {
     if (Object* p = kit::findPlayer(engine))
-      if (auto* player = p->get<kit::Player>()) player->hitPoints = 1e9f;
+      if (auto* player = p->get<kit::Player>(); player && player->hitPoints < 0.3f * player->maximumHitPoints)
+        player->hitPoints = player->maximumHitPoints;
+    int alive = 0;
+    for (kit::Enemy* enemy : engine.findObjectsOfType<kit::Enemy>()) alive += enemy->dead() ? 0 : 1;
+    for (; alive < live; ++alive) {
+      // A death with the pool dry moved its index past the end: fill up to the next one.
+      while (pool->currentEnemyIndex + 1 >= static_cast<int>(pool->pooledObjects.size())) {
+        Object& copy = engine.activeScene().instantiate(pool->enemy);
+        copy.setActive(false);
+        pool->pooledObjects.emplace_back(copy);
+      }
+      pool->InstantiateAnEnemy();
+    }
+    for (std::size_t i = 0; i < barrels.size(); ++i)
+      if (!barrels[i])
+        barrels[i] =
+            Ref<kit::ExplosiveBarrel>(engine.activeScene()
+                                          .instantiate(kit::barrelTemplate(), barrelSpots[i], kIdentityRotation)
+                                          .get<kit::ExplosiveBarrel>());
+    if (++frames % 90 == 0)
+      if (kit::ExplosiveBarrel* b = barrels[static_cast<std::size_t>(frames / 90) % barrels.size()].get();
+          b && !b->primed()) {
+        kit::Hit hit;
+        hit.damage = 100;
+        b->takeHit(hit);
+        ++barrelsSetOff;
+      }
   };
-  keepAlive();
-  engine.run(1.0, kStep);
-  for (kit::Bot* bot : engine.findObjectsOfType<kit::Bot>()) bot->aimEnabled = false;
-  engine.run(5.0, kStep);
-  int frames = 0;
-  for (auto _ : state) {
-    if (++frames % 600 == 0) keepAlive();
+  for (int i = 0; i < 360; ++i) {
+    topUp();
     engine.frame(kStep);
   }
-  int alive = 0;
-  for (kit::Enemy* enemy : engine.findObjectsOfType<kit::Enemy>()) alive += enemy->dead() ? 0 : 1;
-  state.counters["enemies_alive"] = alive;
+  bench::FrameTimes times;
+  for (auto _ : state) {
+    topUp();
+    times.time(state, [&] { engine.frame(kStep); });
+  }
+  times.report(state, live == 50 ? bench::FrameTargets{.p99Us = 167, .maxUs = 500} : bench::FrameTargets{});
+  state.counters["barrels"] = barrelsSetOff;
+  state.counters["kills"] = pool->currentEnemyIndex + 1 - live;
 }
-BENCHMARK(BM_BusiestLevelFrame)->Unit(benchmark::kMicrosecond);
+// A minute of the level at each size, the same minute on every run.
+BENCHMARK(BM_BusiestLevelFrame)
+    ->Arg(5)
+    ->Arg(20)
+    ->Arg(50)
+    ->Arg(100)
+    ->Iterations(3600)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 // Game time per wall time of the campaign's first levels through the menus.
 void BM_AutoplaySpeed(benchmark::State& state) {

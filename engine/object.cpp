@@ -30,6 +30,10 @@ void Object::setLayer(int layer) {
   layer_ = layer;
 }
 
+void Object::transformChanged() {
+  if (staticCollidersBelow_ > 0) engine().physics().staticGeometryMoved();
+}
+
 Object& Object::root() {
   Object* o = this;
   while (o->parent_) o = o->parent_;

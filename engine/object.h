@@ -111,6 +111,9 @@ class Object final : public Trackable {
  private:
   friend class Scene;
   friend class Engine;
+  friend class Transform;
+  friend class Physics;
+  void transformChanged();
   void attach(std::unique_ptr<Component> component);
   void refreshActive(bool parentActive);
   void setSceneRecursive(Scene& scene);
@@ -130,6 +133,8 @@ class Object final : public Trackable {
   bool activeInHierarchy_ = false;  // set when it enters a live scene
   bool destroyPending_ = false;
   std::uint64_t serial_ = 0;
+  // Static colliders on this object and under it: moving it moves the level's geometry.
+  int staticCollidersBelow_ = 0;
   Transform transform_{*this};
   std::vector<std::unique_ptr<Component>> components_;
   std::vector<std::unique_ptr<Object>> children_;

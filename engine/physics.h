@@ -9,6 +9,10 @@
 //    grenades); static level geometry never produces contacts. Both objects' components
 //    hear onTriggerEnter on the first step of an overlap, onTriggerStay on that and every
 //    later step of it, and onTriggerExit when it ends.
+//  - Queries look only near where they ask: the static colliders sit in a bounding volume
+//    hierarchy, taken again only when one of them comes, goes, moves or changes shape
+//    (enabled or not, and layers, are read at each query); each collider keeps its world
+//    placement until its object, one above it, or a field of its shape is assigned.
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -19,6 +23,8 @@
 #include "engine/component.h"
 #include "engine/handle.h"
 #include "engine/math.h"
+#include "engine/tracked.h"
+#include "engine/transform.h"
 
 namespace sp {
 
@@ -52,13 +58,20 @@ struct RaycastHit {
 };
 
 class Collider : public Component {
+  void shapeChanged();
+
  public:
-  bool isTrigger = false;
-  bool movable = false;
-  Vec3 center{0, 0, 0};  // in the object's local space
+  template <class T>
+  using Field = Tracked<T, Collider, &Collider::shapeChanged>;
+  Field<bool> isTrigger{*this, false};
+  Field<bool> movable{*this, false};
+  Field<Vec3> center{*this, Vec3{0, 0, 0}};  // in the object's local space
 
   ~Collider() override;
-  virtual Aabb worldBounds() const = 0;
+  const Aabb& worldBounds() const {
+    refresh();
+    return bounds_;
+  }
   // Distance along a unit ray to where it enters this collider, if within maxDistance
   // and the origin is outside it.
   virtual std::optional<RaycastHit> raycast(Vec3 origin, Vec3 direction, float maxDistance) const = 0;
@@ -70,37 +83,117 @@ class Collider : public Component {
 
  protected:
   void onAttach() override;
+  // Takes the world placement again if the object, one above it or the shape changed.
+  void refresh() const {
+    const std::uint64_t version = transform().worldVersion() + shapeVersion_;
+    if (version != placedAt_ || !placed_) {
+      place();
+      placedAt_ = version;
+      placed_ = true;
+    }
+  }
+  // Works out the world placement, bounds_ included, from the transform and the shape.
+  virtual void place() const = 0;
+  mutable Aabb bounds_;
+
+ private:
+  friend class Physics;
+  enum class Role : std::uint8_t { Unsorted, Level, Moving, LevelTrigger, MovingTrigger };
+  std::uint64_t shapeVersion_ = 0;
+  mutable std::uint64_t placedAt_ = 0;
+  mutable bool placed_ = false;
+  Role role_ = Role::Unsorted;
+  std::size_t movingSlot_ = 0;
 };
 
 class BoxCollider : public Collider {
  public:
-  Vec3 size{1, 1, 1};
-  Aabb worldBounds() const override;
+  Field<Vec3> size{*this, Vec3{1, 1, 1}};
   std::optional<RaycastHit> raycast(Vec3 origin, Vec3 direction, float maxDistance) const override;
   bool containsPoint(Vec3 world) const override;
+
+ protected:
+  void place() const override;
+
+ private:
+  mutable Mat4 toWorld_{1}, toLocal_{1};
+  mutable Quat rotation_ = kIdentityRotation;
+  mutable Vec3 sphereCenter_{0};  // of a sphere around the box, for a cheap miss
+  mutable float sphereRadius_ = 0;
 };
 
 class SphereCollider : public Collider {
  public:
-  float radius = 0.5f;
-  Aabb worldBounds() const override;
+  Field<float> radius{*this, 0.5f};
   std::optional<RaycastHit> raycast(Vec3 origin, Vec3 direction, float maxDistance) const override;
   bool containsPoint(Vec3 world) const override;
-  Vec3 worldCenter() const;
-  float worldRadius() const;
+  Vec3 worldCenter() const {
+    refresh();
+    return worldCenter_;
+  }
+  float worldRadius() const {
+    refresh();
+    return worldRadius_;
+  }
+
+ protected:
+  void place() const override;
+
+ private:
+  mutable Vec3 worldCenter_{0};
+  mutable float worldRadius_ = 0;
 };
 
 // Upright capsule: `height` is the full height along the object's up axis.
 class CapsuleCollider : public Collider {
  public:
-  float radius = 0.5f;
-  float height = 2.0f;
-  Aabb worldBounds() const override;
+  Field<float> radius{*this, 0.5f};
+  Field<float> height{*this, 2.0f};
   std::optional<RaycastHit> raycast(Vec3 origin, Vec3 direction, float maxDistance) const override;
   bool containsPoint(Vec3 world) const override;
   // The segment between the centres of the end spheres, in world space.
-  std::pair<Vec3, Vec3> segment() const;
-  float worldRadius() const;
+  std::pair<Vec3, Vec3> segment() const {
+    refresh();
+    return segment_;
+  }
+  float worldRadius() const {
+    refresh();
+    return worldRadius_;
+  }
+
+ protected:
+  void place() const override;
+
+ private:
+  mutable std::pair<Vec3, Vec3> segment_;
+  mutable float worldRadius_ = 0;
+};
+
+// Colliders by their bounds, for queries that look only near where they ask.
+class BoundsTree {
+ public:
+  void build(const std::vector<Collider*>& colliders);
+  // Every collider whose bounds the ray may meet, nearest node first; `visit` returns
+  // how far along the ray still matters (it shrinks as hits are found).
+  template <class Visit>
+  void alongRay(Vec3 origin, Vec3 direction, float maxDistance, Visit&& visit) const;
+  template <class Visit>
+  void overlapping(const Aabb& area, Visit&& visit) const;
+  bool empty() const { return nodes_.empty(); }
+
+ private:
+  struct Node {
+    Aabb box;
+    std::uint32_t first = 0;  // leaf: its first item; inner: its second child (the first follows it)
+    std::uint32_t count = 0;  // items of a leaf; 0 for an inner node
+  };
+  struct Item {
+    Collider* collider;
+    Aabb box;
+  };
+  std::uint32_t split(std::uint32_t begin, std::uint32_t end);
+  std::vector<Node> nodes_;
+  std::vector<Item> items_;
 };
 
 class Physics {
@@ -117,15 +210,31 @@ class Physics {
   bool layersCollide(int a, int b) const;
 
   // Engine only.
-  void add(Collider& c) { colliders_.push_back(&c); }
+  void add(Collider& c);
   void remove(Collider& c);
+  void reshaped(Collider& c);
+  void staticGeometryMoved() { levelStale_ = triggersStale_ = true; }
   void runTriggers();
 
  private:
   struct Contact {
     Ref<Collider> trigger, other;
   };
-  std::vector<Collider*> colliders_;
+  // Sorts the colliders added or reshaped since the last query and rebuilds what went stale.
+  void sync() const;
+  void sort(Collider& c) const;
+  void unsort(Collider& c) const;
+  static void countStatic(Collider& c, int change);
+  template <class Visit>
+  void alongRay(Vec3 origin, Vec3 dir, float maxDistance, LayerMask mask, Visit&& visit) const;
+
+  std::vector<Collider*> colliders_;  // in the order they came, which breaks ties
+  // The index, kept up to date by every query before it looks.
+  mutable std::vector<Collider*> unsorted_;
+  mutable std::vector<Collider*> moving_;  // solids and triggers that can move
+  mutable BoundsTree level_;               // static solids
+  mutable BoundsTree levelTriggers_;       // static triggers
+  mutable bool levelStale_ = false, triggersStale_ = false;
   std::map<std::pair<std::uint64_t, std::uint64_t>, Contact> previous_;  // by (trigger, other) serial
   std::uint32_t ignored_[32] = {};
 };

@@ -11,20 +11,33 @@ const Transform* Transform::parent() const {
   return p ? &p->transform() : nullptr;
 }
 
+void Transform::changed() {
+  ++version_;
+  owner_.transformChanged();
+}
+
+std::uint64_t Transform::worldVersion() const {
+  // Each term only grows, so the sum changes whenever one of them does.
+  std::uint64_t sum = version_;
+  for (const Transform* p = parent(); p; p = p->parent()) sum += p->version_;
+  return sum;
+}
+
 Mat4 Transform::localToWorld() const {
-  // Translation x rotation x scale, composed directly: ray casts ask for it a lot.
-  Mat4 local = glm::mat4_cast(localRotation);
-  local[0] *= localScale.x;
-  local[1] *= localScale.y;
-  local[2] *= localScale.z;
-  local[3] = glm::vec4(localPosition, 1.0f);
+  // Translation x rotation x scale, composed directly.
+  Mat4 local = glm::mat4_cast(localRotation.get());
+  const Vec3 scale = localScale;
+  local[0] *= scale.x;
+  local[1] *= scale.y;
+  local[2] *= scale.z;
+  local[3] = glm::vec4(localPosition.get(), 1.0f);
   const Transform* p = parent();
   return p ? p->localToWorld() * local : local;
 }
 
 Vec3 Transform::position() const {
   const Transform* p = parent();
-  return p ? p->transformPoint(localPosition) : localPosition;
+  return p ? p->transformPoint(localPosition) : localPosition.get();
 }
 
 void Transform::setPosition(Vec3 world) {
@@ -34,7 +47,7 @@ void Transform::setPosition(Vec3 world) {
 
 Quat Transform::rotation() const {
   const Transform* p = parent();
-  return p ? p->rotation() * localRotation : localRotation;
+  return p ? p->rotation() * localRotation.get() : localRotation.get();
 }
 
 void Transform::setRotation(Quat world) {
@@ -44,7 +57,7 @@ void Transform::setRotation(Quat world) {
 
 Vec3 Transform::lossyScale() const {
   const Transform* p = parent();
-  return p ? p->lossyScale() * localScale : localScale;
+  return p ? p->lossyScale() * localScale.get() : localScale.get();
 }
 
 Vec3 Transform::transformPoint(Vec3 local) const {

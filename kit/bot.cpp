@@ -46,6 +46,9 @@ constexpr double kCoverSeconds = 4.0;
 constexpr int kCrowd = 3;  // gunmen with a line on it that send it into cover
 constexpr double kCoverSearchGap = 1.5;
 constexpr int kCoverChecksPerFrame = 4;
+constexpr int kCoverRaysPerFrame = 12;
+// Newcomers looked at as soon as they are counted; the rest take their turn.
+constexpr int kFreshLooksPerSurvey = 8;
 constexpr double kThrowTimeout = 0.6;
 constexpr float kReloadDistance = 12.0f;
 // What the enemies' own eyes and guns are blocked by.
@@ -212,6 +215,7 @@ void Bot::update() {
     nextChoice_ = now_ + kChoicePeriod;
     think();
   }
+  lookAround();
   continueCoverSearch();
   if (Enemy* e = enemy_.get(); e && !e->dead() && e->object().activeInHierarchy()) {
     fight(*e, c);
@@ -254,21 +258,63 @@ void Bot::think() {
   if (exposure_ >= kCrowd || (hurt && exposure_ >= 1)) startCoverSearch(hurt);
 }
 
+bool Bot::lineOfSight(const Enemy& enemy, Vec3 from) const {
+  const Vec3 point = aimPoint(enemy);
+  return glm::distance(from, point) <= kSightRange && sees(enemy, from, point);
+}
+
 void Bot::survey() {
   sightings_.clear();
   exposure_ = 0;
   const Vec3 from = eye();
+  std::vector<LineOfSight> lines;
+  std::size_t hint = 0;
+  int fresh = 0;
   for (Enemy* e : engine().findObjectsOfType<Enemy>()) {
     if (e->dead()) continue;
+    // The enemies come in the same order each time: the last entry's successor first.
+    LineOfSight line;
+    auto known = [e](const LineOfSight& l) { return l.enemy.get() == e; };
+    if (hint < lines_.size() && known(lines_[hint])) {
+      line = lines_[hint++];
+    } else if (auto it = std::find_if(lines_.begin(), lines_.end(), known); it != lines_.end()) {
+      line = *it;
+      hint = static_cast<std::size_t>(it - lines_.begin()) + 1;
+    } else {
+      line.enemy = Ref<Enemy>(e);
+      if (fresh < kFreshLooksPerSurvey) {
+        ++fresh;
+        line.clear = lineOfSight(*e, from);
+        line.checkedAt = now_;
+      }
+    }
     Sighting s;
-    s.enemy = Ref<Enemy>(e);
+    s.enemy = line.enemy;
     s.feet = e->transform().position();
-    const Vec3 point = aimPoint(*e);
-    s.distance = glm::distance(from, point);
-    s.inSight = s.distance <= kSightRange && sees(*e, from, point);
+    s.distance = glm::distance(from, aimPoint(*e));
+    s.inSight = s.distance <= kSightRange && line.clear;
     s.shooter = s.inSight && e->settings.shootingRange > 0 && s.distance <= e->settings.shootingRange;
     if (s.shooter) ++exposure_;
     sightings_.push_back(s);
+    lines.push_back(std::move(line));
+  }
+  lines_ = std::move(lines);
+}
+
+void Bot::lookAround() {
+  if (lines_.empty()) return;
+  // As many a frame as sees each one once a choice period, the longest unlooked first.
+  const double frames = std::max(1.0, kChoicePeriod / dt_);
+  auto looks = static_cast<std::size_t>(std::ceil(static_cast<double>(lines_.size()) / frames));
+  const Vec3 from = eye();
+  while (looks-- > 0) {
+    auto oldest = std::min_element(lines_.begin(), lines_.end(), [](const LineOfSight& a, const LineOfSight& b) {
+      return a.checkedAt < b.checkedAt;
+    });
+    if (oldest->checkedAt >= now_) return;  // all looked at this frame
+    const Enemy* e = oldest->enemy.get();
+    oldest->clear = e && !e->dead() && lineOfSight(*e, from);
+    oldest->checkedAt = now_;
   }
 }
 
@@ -514,6 +560,7 @@ void Bot::startCoverSearch(bool hide) {
       cover_.candidates.push_back(at + yawPitch(yaw) * Vec3{0, 0, -radius});
     }
   cover_.next = 0;
+  cover_.judging = false;
   cover_.found = false;
   cover_.running = true;
 }
@@ -529,37 +576,52 @@ void Bot::continueCoverSearch() {
   const Vec3 at = feet();
   const float eyeHeight = eye().y - at.y;
   const Enemy* target = enemy_.get();
-  for (int n = 0; n < kCoverChecksPerFrame && cover_.next < cover_.candidates.size(); ++n) {
-    const auto spot = mesh->closestPoint(cover_.candidates[cover_.next++], {1.0f, 2.0f, 1.0f});
-    if (!spot || !mesh->walkable(at, *spot)) continue;
-    const Vec3 head = *spot + Vec3{0, eyeHeight, 0};
-    int seen = 0;
-    bool targetSees = false;
-    for (const Sighting& s : sightings_) {
+  // A few spots and a dozen rays a frame: a spot's gunmen may be judged over frames.
+  int spots = 0, rays = 0;
+  while (rays < kCoverRaysPerFrame && (cover_.judging || cover_.next < cover_.candidates.size())) {
+    if (!cover_.judging) {
+      if (spots++ >= kCoverChecksPerFrame) break;
+      const auto spot = mesh->closestPoint(cover_.candidates[cover_.next++], {1.0f, 2.0f, 1.0f});
+      if (!spot || !mesh->walkable(at, *spot)) continue;
+      cover_.judging = true;
+      cover_.spot = *spot;
+      cover_.gunman = 0;
+      cover_.seen = 0;
+      cover_.targetSees = false;
+    }
+    const Vec3 head = cover_.spot + Vec3{0, eyeHeight, 0};
+    while (cover_.gunman < sightings_.size() && cover_.seen < cover_.worse && rays < kCoverRaysPerFrame) {
+      const Sighting& s = sightings_[cover_.gunman++];
       const Enemy* e = s.enemy.get();
       if (!e || e->dead() || !(e->settings.shootingRange > 0)) continue;
       const Vec3 from = e->eyePosition();
       const Vec3 to = head - from;
       const float len = glm::length(to);
       if (len > e->settings.shootingRange + 2.0f) continue;
-      if (len > 0.3f && engine().physics().raycast(from, to, len - 0.3f, kEnemySight)) continue;
-      ++seen;
-      targetSees = targetSees || e == target;
+      if (len > 0.3f) {
+        ++rays;
+        if (engine().physics().raycast(from, to, len - 0.3f, kEnemySight)) continue;
+      }
+      ++cover_.seen;
+      cover_.targetSees = cover_.targetSees || e == target;
     }
+    if (cover_.seen < cover_.worse && cover_.gunman < sightings_.size()) return;  // more rays next frame
+    cover_.judging = false;
+    const int seen = cover_.seen;
     if (seen >= cover_.worse) continue;  // no better than here
     // Facing only the one it fights is best, then facing none; and near rather than far.
-    float score = 0.4f * flatDistance(at, *spot);
+    float score = 0.4f * flatDistance(at, cover_.spot);
     if (seen == 0)
       score += cover_.hide ? 0.0f : 4.0f;
-    else if (!(targetSees && seen == 1))
+    else if (!(cover_.targetSees && seen == 1))
       score += 10.0f * static_cast<float>(seen);
     if (!cover_.found || score < cover_.bestScore) {
       cover_.found = true;
       cover_.bestScore = score;
-      cover_.best = *spot;
+      cover_.best = cover_.spot;
     }
   }
-  if (cover_.next < cover_.candidates.size()) return;
+  if (cover_.judging || cover_.next < cover_.candidates.size()) return;
   cover_.running = false;
   if (cover_.found) {
     inCover_ = true;

@@ -77,9 +77,22 @@ class Bot : public Component {
     bool inSight = false;
     bool shooter = false;  // a gunman in range with a line on the player
   };
+  // Whether an enemy was in sight when last looked at: the looks are spread over the
+  // frames, each enemy's once a choice period, so no frame casts a ray at every one.
+  struct LineOfSight {
+    Ref<Enemy> enemy;
+    bool clear = false;
+    double checkedAt = -1;
+  };
   struct CoverSearch {
     std::vector<Vec3> candidates;
     std::size_t next = 0;
+    // The spot being judged, gunman by gunman, as far as a frame's rays go.
+    bool judging = false;
+    Vec3 spot{0};
+    std::size_t gunman = 0;
+    int seen = 0;
+    bool targetSees = false;
     float bestScore = 0;
     Vec3 best{0};
     bool found = false;
@@ -91,6 +104,8 @@ class Bot : public Component {
   float random01();
   void think();
   void survey();
+  void lookAround();
+  bool lineOfSight(const Enemy& enemy, Vec3 eye) const;
   void choose();
   void refreshPickups();
   void fight(Enemy& enemy, Controls& c);
@@ -135,6 +150,7 @@ class Bot : public Component {
   bool visible_ = false;
   bool lastFire_ = false;
   std::vector<Sighting> sightings_;
+  std::vector<LineOfSight> lines_;
   int exposure_ = 0;  // gunmen that can shoot the player now
   // Pickups of the level, refreshed now and then.
   std::vector<Ref<Object>> healthPacks_;

@@ -375,9 +375,9 @@ TEST_F(DailyRewardTest, OkayShrinksThePanelOverOneSecondThenHidesIt) {
   collect(0);
   scene.panel->transform().localScale = Vec3(2.0f);
   ASSERT_TRUE(scene.okay->press());
-  EXPECT_FLOAT_EQ(scene.panel->transform().localScale.x, 2.0f);  // t = 0 in the first frame
+  EXPECT_FLOAT_EQ(scene.panel->transform().localScale->x, 2.0f);  // t = 0 in the first frame
   engine.run(0.5, kStep);
-  EXPECT_NEAR(scene.panel->transform().localScale.x, 1.0f, 1e-4f);
+  EXPECT_NEAR(scene.panel->transform().localScale->x, 1.0f, 1e-4f);
   EXPECT_TRUE(active(scene.panel));
   engine.run(0.4, kStep);
   EXPECT_TRUE(active(scene.panel));
