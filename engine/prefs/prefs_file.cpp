@@ -1,5 +1,6 @@
 // The SQLite-backed store. Every value is also kept in an in-memory store, which serves
 // all reads; each write goes to both, and to disk as its own committed transaction.
+// Checkpoints run on a thread of their own (wal_checkpointer.h).
 //
 // Layout (PRAGMA user_version = 1):
 //   prefs(key TEXT PRIMARY KEY, type TEXT 'int' | 'float', value INTEGER | REAL)
@@ -26,6 +27,7 @@
 
 #include "engine/log.h"
 #include "engine/prefs/prefs.h"
+#include "engine/prefs/wal_checkpointer.h"
 
 namespace sp {
 namespace {
@@ -518,6 +520,7 @@ class FilePrefs final : public Prefs {
  private:
   // Not an SQLite code: the file is not open for writing.
   static constexpr int kNotOpen = -1;
+  static constexpr int kWritesPerLook = 16;
 
   FilePrefs(const fs::path& file, Log& log, Opened opened, std::initializer_list<PrefsNotice> notices)
       : path_(file),
@@ -526,6 +529,7 @@ class FilePrefs final : public Prefs {
         db_(std::move(opened.db)),
         upsert_(std::move(opened.upsert)),
         identity_(identify(name_)) {
+    if (db_) checkpointer_ = WalCheckpointer::start(db_.get(), path_);
     for (const Row& row : opened.rows) {
       if (row.value.isFloat)
         cache_->setFloat(row.key, row.value.f);
@@ -577,13 +581,24 @@ class FilePrefs final : public Prefs {
     db_ = std::move(opened->db);
     upsert_ = std::move(opened->upsert);
     identity_ = identify(name_);
+    checkpointer_ = WalCheckpointer::start(db_.get(), path_);
     log_->info("prefs: " + name_ + " can be written again; saving the changes kept in memory");
     return true;
   }
 
   int attempt(std::string_view key, const Value& v) {
     if (!db_ && !reopen()) return kNotOpen;
-    return stillInPlace() ? write(key, v) : SQLITE_READONLY_DBMOVED;
+    return lookedInPlace() ? write(key, v) : SQLITE_READONLY_DBMOVED;
+  }
+
+  // Looking the file up by its name costs a tenth of a commit, so it is done once every
+  // few writes, and at every write while some are waiting to be saved. Nothing is lost
+  // in between: each write is also in memory, and one that went to a deleted or replaced
+  // file was lost with that file whenever it was noticed; it is reported at the next look.
+  bool lookedInPlace() {
+    if (unsaved_.empty() && ++writesUnlooked_ < kWritesPerLook) return true;
+    writesUnlooked_ = 0;
+    return stillInPlace();
   }
 
   void save(std::string_view key, const Value& v) {
@@ -631,10 +646,12 @@ class FilePrefs final : public Prefs {
   Log* log_;
   std::unique_ptr<Prefs> cache_ = Prefs::inMemory();
   Db db_;
-  Stmt upsert_;  // declared after db_, so finalized before the database closes
+  Stmt upsert_;                                    // declared after db_, so finalized before the database closes
+  std::unique_ptr<WalCheckpointer> checkpointer_;  // after db_, so stopped before it closes
   std::map<std::string, Value, std::less<>> unsaved_;
   std::vector<int> reported_;
   Identity identity_;
+  int writesUnlooked_ = 0;
   Later later_ = Later::Retry;
   unsigned pending_ = 0;
   unsigned shown_ = 0;
