@@ -520,7 +520,6 @@ class FilePrefs final : public Prefs {
  private:
   // Not an SQLite code: the file is not open for writing.
   static constexpr int kNotOpen = -1;
-  static constexpr int kWritesPerLook = 16;
 
   FilePrefs(const fs::path& file, Log& log, Opened opened, std::initializer_list<PrefsNotice> notices)
       : path_(file),
@@ -588,17 +587,7 @@ class FilePrefs final : public Prefs {
 
   int attempt(std::string_view key, const Value& v) {
     if (!db_ && !reopen()) return kNotOpen;
-    return lookedInPlace() ? write(key, v) : SQLITE_READONLY_DBMOVED;
-  }
-
-  // Looking the file up by its name costs a tenth of a commit, so it is done once every
-  // few writes, and at every write while some are waiting to be saved. Nothing is lost
-  // in between: each write is also in memory, and one that went to a deleted or replaced
-  // file was lost with that file whenever it was noticed; it is reported at the next look.
-  bool lookedInPlace() {
-    if (unsaved_.empty() && ++writesUnlooked_ < kWritesPerLook) return true;
-    writesUnlooked_ = 0;
-    return stillInPlace();
+    return stillInPlace() ? write(key, v) : SQLITE_READONLY_DBMOVED;
   }
 
   void save(std::string_view key, const Value& v) {
@@ -646,12 +635,12 @@ class FilePrefs final : public Prefs {
   Log* log_;
   std::unique_ptr<Prefs> cache_ = Prefs::inMemory();
   Db db_;
-  Stmt upsert_;                                    // declared after db_, so finalized before the database closes
-  std::unique_ptr<WalCheckpointer> checkpointer_;  // after db_, so stopped before it closes
+  Stmt upsert_;  // declared after db_, so finalized before the database closes
+  // After db_ too, so stopped while the database is still open.
+  std::unique_ptr<WalCheckpointer> checkpointer_;
   std::map<std::string, Value, std::less<>> unsaved_;
   std::vector<int> reported_;
   Identity identity_;
-  int writesUnlooked_ = 0;
   Later later_ = Later::Retry;
   unsigned pending_ = 0;
   unsigned shown_ = 0;
