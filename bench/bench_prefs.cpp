@@ -1,12 +1,17 @@
 // Preference reads happen every frame, writes when the player changes something; the
 // file store's writes are real commits to a file in a temporary folder.
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 #include <stdlib.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <numeric>
 #include <string>
 #include <vector>
 
+#include "bench/frame_times.h"
 #include "engine/log.h"
 #include "engine/prefs/prefs.h"
 
@@ -19,7 +24,7 @@ class TempStore {
   TempStore() {
     std::string pattern = (fs::temp_directory_path() / "sp-bench-prefs-XXXXXX").string();
     if (mkdtemp(pattern.data()) != nullptr) dir_ = pattern;
-    prefs_ = sp::Prefs::openFile(dir_ / "prefs.db", log_);
+    prefs_ = sp::Prefs::openFile(file(), log_);
   }
   ~TempStore() {
     prefs_.reset();
@@ -29,6 +34,8 @@ class TempStore {
   TempStore(const TempStore&) = delete;
   TempStore& operator=(const TempStore&) = delete;
   sp::Prefs& prefs() { return *prefs_; }
+  fs::path file() const { return dir_ / "prefs.db"; }
+  const fs::path& dir() const { return dir_; }
 
  private:
   fs::path dir_;
@@ -66,16 +73,110 @@ void BM_ReadMissing(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadMissing);
 
+// The bare SQLite the store is measured against: the store's table and upsert on a
+// connection in WAL mode with synchronous=NORMAL, left to SQLite's own checkpoints.
+class BareSqlite {
+ public:
+  explicit BareSqlite(const fs::path& file) {
+    sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    sqlite3_exec(db_,
+                 "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
+                 "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value) WITHOUT ROWID;",
+                 nullptr, nullptr, nullptr);
+    sqlite3_prepare_v3(db_, "INSERT OR REPLACE INTO prefs(key, type, value) VALUES(?1, ?2, ?3)", -1,
+                       SQLITE_PREPARE_PERSISTENT, &upsert_, nullptr);
+  }
+  ~BareSqlite() {
+    sqlite3_finalize(upsert_);
+    sqlite3_close(db_);
+  }
+  BareSqlite(const BareSqlite&) = delete;
+  BareSqlite& operator=(const BareSqlite&) = delete;
+
+  bool setInt(const std::string& key, std::int32_t value) {
+    sqlite3_bind_text64(upsert_, 1, key.data(), key.size(), nullptr, SQLITE_UTF8);
+    sqlite3_bind_text(upsert_, 2, "int", -1, nullptr);
+    sqlite3_bind_int(upsert_, 3, value);
+    const bool done = sqlite3_step(upsert_) == SQLITE_DONE;
+    sqlite3_reset(upsert_);
+    sqlite3_clear_bindings(upsert_);
+    return done;
+  }
+
+ private:
+  sqlite3* db_ = nullptr;
+  sqlite3_stmt* upsert_ = nullptr;
+};
+
+// Durations of the baseline's writes, kept beside the store's FrameTimes.
+struct Micros {
+  std::vector<double> samples;
+  template <class Write>
+  void time(Write&& write) {
+    const auto begin = std::chrono::steady_clock::now();
+    write();
+    samples.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - begin).count());
+  }
+  double at(double quantile) {
+    std::sort(samples.begin(), samples.end());
+    return samples[std::min(samples.size() - 1, static_cast<std::size_t>(quantile * samples.size()))];
+  }
+  double mean() const { return std::accumulate(samples.begin(), samples.end(), 0.0) / samples.size(); }
+};
+
+constexpr int kWrites = 20'000;
+constexpr double kMaxWriteUs = 1000;  // a write never costs the player a frame
+constexpr double kTargetRatio = 1.2;
+
+// Each iteration writes one key to the store and the same key to a bare SQLite file in
+// the same folder, so both run on the same machine in the same moment; the store's
+// write is the iteration's time.
+void BM_WriteIntFileVsBareSqlite(benchmark::State& state) {
+  TempStore store;
+  BareSqlite bare(store.dir() / "bare.db");
+  const auto keys = makeKeys("progress.level.");
+  sp::bench::FrameTimes frames;
+  Micros bareTimes;
+  bareTimes.samples.reserve(kWrites);
+  std::int32_t value = 0;
+  for (auto _ : state) {
+    const std::string& key = keys[static_cast<std::size_t>(value) & 255];
+    bareTimes.time([&] { benchmark::DoNotOptimize(bare.setInt(key, value)); });
+    frames.time(state, [&] { store.prefs().setInt(key, value); });
+    ++value;
+  }
+  frames.report(state, {.maxUs = kMaxWriteUs});
+  state.counters["bare_median_us"] = bareTimes.at(0.5);
+  state.counters["bare_p99_us"] = bareTimes.at(0.99);
+  state.counters["bare_max_us"] = bareTimes.at(1.0);
+  state.counters["bare_mean_us"] = bareTimes.mean();
+  state.counters["ratio"] = state.counters["median_us"] / bareTimes.at(0.5);
+  state.counters["target_ratio"] = kTargetRatio;
+  state.SetLabel("target: max <= 1000 us, median <= 1.2x bare SQLite's");
+}
+BENCHMARK(BM_WriteIntFileVsBareSqlite)->UseManualTime()->Iterations(kWrites);
+
+// The store alone, writing as fast as it can: the WAL's largest size is the one it
+// reached while its checkpoints ran behind.
 void BM_WriteIntFile(benchmark::State& state) {
   TempStore store;
   const auto keys = makeKeys("progress.level.");
+  const fs::path wal = store.file().string() + "-wal";
+  sp::bench::FrameTimes frames;
+  std::uintmax_t walMax = 0;
   std::int32_t value = 0;
   for (auto _ : state) {
-    store.prefs().setInt(keys[static_cast<std::size_t>(value) & 255], value);
+    frames.time(state, [&] { store.prefs().setInt(keys[static_cast<std::size_t>(value) & 255], value); });
     ++value;
+    if ((value & 63) == 0) {
+      std::error_code ec;
+      walMax = std::max(walMax, fs::file_size(wal, ec));
+    }
   }
+  frames.report(state, {.maxUs = kMaxWriteUs});
+  state.counters["wal_max_kib"] = static_cast<double>(walMax) / 1024;
 }
-BENCHMARK(BM_WriteIntFile);
+BENCHMARK(BM_WriteIntFile)->UseManualTime()->Iterations(kWrites);
 
 void BM_WriteIntMemory(benchmark::State& state) {
   auto prefs = sp::Prefs::inMemory();

@@ -1,5 +1,6 @@
 // The SQLite-backed store. Every value is also kept in an in-memory store, which serves
 // all reads; each write goes to both, and to disk as its own committed transaction.
+// Checkpoints run on a thread of their own (wal_checkpointer.h).
 //
 // Layout (PRAGMA user_version = 1):
 //   prefs(key TEXT PRIMARY KEY, type TEXT 'int' | 'float', value INTEGER | REAL)
@@ -26,6 +27,7 @@
 
 #include "engine/log.h"
 #include "engine/prefs/prefs.h"
+#include "engine/prefs/wal_checkpointer.h"
 
 namespace sp {
 namespace {
@@ -526,6 +528,7 @@ class FilePrefs final : public Prefs {
         db_(std::move(opened.db)),
         upsert_(std::move(opened.upsert)),
         identity_(identify(name_)) {
+    if (db_) checkpointer_ = WalCheckpointer::start(db_.get(), path_);
     for (const Row& row : opened.rows) {
       if (row.value.isFloat)
         cache_->setFloat(row.key, row.value.f);
@@ -577,6 +580,7 @@ class FilePrefs final : public Prefs {
     db_ = std::move(opened->db);
     upsert_ = std::move(opened->upsert);
     identity_ = identify(name_);
+    checkpointer_ = WalCheckpointer::start(db_.get(), path_);
     log_->info("prefs: " + name_ + " can be written again; saving the changes kept in memory");
     return true;
   }
@@ -632,6 +636,8 @@ class FilePrefs final : public Prefs {
   std::unique_ptr<Prefs> cache_ = Prefs::inMemory();
   Db db_;
   Stmt upsert_;  // declared after db_, so finalized before the database closes
+  // After db_ too, so stopped while the database is still open.
+  std::unique_ptr<WalCheckpointer> checkpointer_;
   std::map<std::string, Value, std::less<>> unsaved_;
   std::vector<int> reported_;
   Identity identity_;

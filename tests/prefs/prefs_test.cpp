@@ -14,30 +14,14 @@
 #include <optional>
 
 #include "engine/log.h"
+#include "tests/prefs/temp_dir.h"
 
 namespace sp {
 namespace {
 
 namespace fs = std::filesystem;
 
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "sp-prefs-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+using testing_prefs::TempDir;
 
 bool hasErrors(const Log& log) {
   return std::any_of(log.entries().begin(), log.entries().end(),

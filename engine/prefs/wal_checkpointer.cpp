@@ -1,0 +1,136 @@
+// The store's checkpoint thread; see wal_checkpointer.h.
+#include "engine/prefs/wal_checkpointer.h"
+
+#include <sqlite3.h>
+
+#ifndef __EMSCRIPTEN__
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <thread>
+#endif
+
+namespace sp {
+
+#ifdef __EMSCRIPTEN__
+
+// The web build has no threads: SQLite checkpoints inside the commit that fills the WAL.
+std::unique_ptr<WalCheckpointer> WalCheckpointer::start(sqlite3* /*writer*/, const std::filesystem::path& /*file*/,
+                                                        int /*pages*/) {
+  return nullptr;
+}
+
+#else
+
+namespace {
+
+class ThreadCheckpointer final : public WalCheckpointer {
+ public:
+  // `own` is opened, not yet used: from now on only the thread uses it.
+  ThreadCheckpointer(sqlite3* writer, sqlite3* own, int pages)
+      : writer_(writer), own_(own), pages_(pages), thread_([this] { run(); }) {
+    // Replaces SQLite's own checkpoints on this connection.
+    sqlite3_wal_hook(writer_, &ThreadCheckpointer::onCommit, this);
+  }
+
+  ~ThreadCheckpointer() override {
+    sqlite3_wal_autocheckpoint(writer_, kPages);
+    {
+      const std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    wake_.notify_one();
+    thread_.join();
+    sqlite3_close(own_);
+  }
+
+  ThreadCheckpointer(const ThreadCheckpointer&) = delete;
+  ThreadCheckpointer& operator=(const ThreadCheckpointer&) = delete;
+
+  void settle() override {
+    std::unique_lock lock(mutex_);
+    idle_.wait(lock, [this] { return !asked_ && !running_; });
+  }
+
+ private:
+  static int onCommit(void* self, sqlite3* /*db*/, const char* /*schema*/, int walPages) {
+    static_cast<ThreadCheckpointer*>(self)->committed(walPages);
+    return SQLITE_OK;
+  }
+
+  // On the writer's thread, after each of its commits. A WAL that started over is
+  // checkpointed once it is full again. One that could not, as commits kept coming
+  // during the checkpoint, is checkpointed again once it holds as many pages more:
+  // checkpoints back to back would only contend with those commits for the disk.
+  void committed(int walPages) {
+    if (walPages < lastWalPages_) nextAsk_ = pages_;
+    lastWalPages_ = walPages;
+    if (walPages < nextAsk_) return;
+    nextAsk_ = walPages + pages_;
+    ask();
+  }
+
+  void ask() {
+    {
+      const std::lock_guard lock(mutex_);
+      if (asked_) return;
+      asked_ = true;
+    }
+    wake_.notify_one();
+  }
+
+  void run() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [this] { return asked_ || stopping_; });
+      // What is still asked for at close is left to the writer's final checkpoint.
+      if (stopping_) break;
+      asked_ = false;
+      running_ = true;
+      lock.unlock();
+      // Passive: copies what it can and never holds up a commit. A failure leaves the
+      // WAL as it is, for a later commit to ask again.
+      sqlite3_wal_checkpoint_v2(own_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+      lock.lock();
+      running_ = false;
+      idle_.notify_all();
+    }
+  }
+
+  sqlite3* writer_;
+  sqlite3* own_;
+  const int pages_;
+  int nextAsk_ = pages_;  // the writer's thread only, as is lastWalPages_
+  int lastWalPages_ = 0;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::condition_variable idle_;
+  bool asked_ = false;
+  bool running_ = false;
+  bool stopping_ = false;
+  std::thread thread_;  // last: starts once everything it reads is set
+};
+
+}  // namespace
+
+std::unique_ptr<WalCheckpointer> WalCheckpointer::start(sqlite3* writer, const std::filesystem::path& file, int pages) {
+  sqlite3* own = nullptr;
+  // Opened now, on the writer's thread, so that it is the writer's file and not one put
+  // in its place later.
+  if (sqlite3_open_v2(file.c_str(), &own, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK ||
+      sqlite3_exec(own, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    sqlite3_close(own);
+    return nullptr;
+  }
+  try {
+    return std::make_unique<ThreadCheckpointer>(writer, own, pages);
+  } catch (const std::exception&) {
+    // No thread to be had: SQLite's own checkpoints go on.
+    sqlite3_close(own);
+    return nullptr;
+  }
+}
+
+#endif
+
+}  // namespace sp
