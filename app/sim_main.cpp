@@ -6,7 +6,6 @@
 #include <iostream>
 #include <string>
 
-#include "app/autopilot.h"
 #include "app/campaign.h"
 #include "app/game_host.h"
 #include "app/numbers.h"
@@ -17,7 +16,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: strikepoint-sim [--store FILE] [--seed N] [--date YYYY-MM-DD] [--offline] [--step SECONDS] SCRIPT\n"
-    "       strikepoint-sim --autoplay [--mode M] [--levels N] [--store FILE] [--seed N] [--date YYYY-MM-DD]\n"
+    "       strikepoint-sim --autoplay [--mode M] [--levels N] [--quiet] [--store FILE] [--seed N] [--date YYYY-MM-DD]\n"
     "       strikepoint-sim --version | --help\n";
 
 struct Options {
@@ -115,19 +114,19 @@ bool parse(int argc, char** argv, Options& o, std::string& error) {
 int autoplay(const Options& o) {
   sp::sim::GameHost host(o.game);
   host.game().launch();
-  host.letAdsCloseThemselves();
-  host.setBot(true);
   sp::Engine& engine = host.engine();
-  auto& driver = engine.scenes().persistent().createObject("CampaignDriver").add<sp::sim::CampaignDriver>();
+  auto& driver = host.startCampaign();
   if (o.mode) driver.modes = {o.mode};
-  for (const auto& w : host.game().content().weapons) driver.weaponPrices.emplace_back(w.key, w.price);
   driver.levelsPerMode = o.levels;
   const auto wallStart = std::chrono::steady_clock::now();
   auto lastPrint = wallStart;
+  long long frames = 0;
   while (!driver.result.finished && driver.result.stuck.empty()) {
     engine.frame(o.step);
+    ++frames;
+    if (o.quiet) continue;
     const auto now = std::chrono::steady_clock::now();
-    if (!o.quiet && now - lastPrint > std::chrono::milliseconds(250)) {
+    if (now - lastPrint > std::chrono::milliseconds(250)) {
       std::fprintf(stderr, "\r%-110s", driver.progressLine().c_str());
       lastPrint = now;
     }
@@ -141,7 +140,8 @@ int autoplay(const Options& o) {
   const char* names[] = {"", "Shooting", "Zombies", "Bomb"};
   for (int m : driver.modes) std::printf("  %-9s won %d, lost %d\n", names[m], r.won[m], r.lost[m]);
   std::printf("  coins %d, headshots %d\n", engine.prefs().getInt(sp::keys::PlayerCoins), r.headshots);
-  std::printf("  game time %.0f s, wall time %.1f s (%.0f x real time)\n", game, wall, wall > 0 ? game / wall : 0.0);
+  std::printf("  game time %.0f s, wall time %.2f s, %.0f x real time, %lld frames, peak RSS %.1f MB\n", game, wall,
+              wall > 0 ? game / wall : 0.0, frames, sp::sim::peakResidentMegabytes());
   return r.finished ? 0 : 1;
 }
 
