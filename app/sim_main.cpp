@@ -17,6 +17,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: strikepoint-sim [--store FILE] [--seed N] [--date YYYY-MM-DD] [--offline] [--step SECONDS] SCRIPT\n"
     "       strikepoint-sim --autoplay [--mode M] [--levels N] [--quiet] [--store FILE] [--seed N] [--date YYYY-MM-DD]\n"
+    "       strikepoint-sim --frames N [--store FILE] [--seed N] [--date YYYY-MM-DD] [--offline] [--step SECONDS]\n"
     "       strikepoint-sim --version | --help\n";
 
 struct Options {
@@ -27,6 +28,7 @@ struct Options {
   int mode = 0;
   int levels = 0;
   bool quiet = false;
+  long long frames = 0;  // run this many frames of the game as it starts, then exit
 };
 
 bool parse(int argc, char** argv, Options& o, std::string& error) {
@@ -89,6 +91,9 @@ bool parse(int argc, char** argv, Options& o, std::string& error) {
     } else if (arg == "--levels") {
       if (!integer("--levels", 1, 50, n)) return false;
       o.levels = static_cast<int>(n);
+    } else if (arg == "--frames") {
+      if (!integer("--frames", 1, 2147483647, n)) return false;
+      o.frames = n;
     } else if (arg == "--quiet") {
       o.quiet = true;
     } else if (arg == "-h" || arg == "--help") {
@@ -107,7 +112,8 @@ bool parse(int argc, char** argv, Options& o, std::string& error) {
       return false;
     }
   }
-  if (!o.autoplay && o.script.empty()) error = "a script (or --autoplay) is needed";
+  if (o.frames && (o.autoplay || !o.script.empty())) error = "--frames runs no script and no autoplay";
+  if (!o.frames && !o.autoplay && o.script.empty()) error = "a script (or --autoplay, or --frames) is needed";
   return error.empty();
 }
 
@@ -157,6 +163,10 @@ int main(int argc, char** argv) {
   if (o.autoplay) return autoplay(o);
   sp::sim::GameHost host(o.game);
   host.game().launch();
+  if (o.frames) {
+    host.engine().runFrames(static_cast<int>(o.frames), o.step);
+    return 0;
+  }
   sp::sim::ScenarioRunner runner(host, std::cout);
   runner.setStep(o.step);
   host.install(runner);
