@@ -32,7 +32,10 @@ fs::path appDir() {
 int run(const std::vector<std::string>& args) {
   std::vector<char*> argv;
   argv.reserve(args.size() + 1);
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));  // NOLINT(cppcoreguidelines-pro-type-const-cast): posix_spawn's signature
+  // posix_spawn takes char* but does not write through it.
+  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-const-cast)
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+
   argv.push_back(nullptr);
   posix_spawn_file_actions_t quiet;
   posix_spawn_file_actions_init(&quiet);
