@@ -17,10 +17,16 @@ Autopilot& Autopilot::install(Engine& engine, std::uint32_t seed) {
 }
 
 void Autopilot::update() {
+  if (const kit::Bot* seated = bot_.get(); seated && !seated->object().destroyPending()) return;
   Object* player = kit::findPlayer(engine());
-  if (!player || player->getInChildren<kit::Bot>(true)) return;
+  if (!player) return;
+  if (auto* existing = player->getInChildren<kit::Bot>(true)) {
+    bot_ = existing;
+    return;
+  }
   auto& bot = player->createChild("Bot").add<kit::Bot>();
   bot.seed = seed + levelsDriven_++;
+  bot_ = &bot;
 }
 
 void Autopilot::onDisable() {

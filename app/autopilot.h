@@ -4,9 +4,13 @@
 #include <cstdint>
 
 #include "engine/component.h"
+#include "engine/handle.h"
 
 namespace sp {
 class Engine;
+}
+namespace sp::kit {
+class Bot;
 }
 
 namespace sp::sim {
@@ -23,6 +27,8 @@ class Autopilot : public Component {
 
  private:
   std::uint32_t levelsDriven_ = 0;
+  // The bot seated last: while it is there, nothing needs looking up each frame.
+  Ref<kit::Bot> bot_;
 };
 
 }  // namespace sp::sim

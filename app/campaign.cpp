@@ -1,5 +1,7 @@
 #include "app/campaign.h"
 
+#include <sys/resource.h>
+
 #include <algorithm>
 
 #include "app/scenario.h"
@@ -22,6 +24,12 @@ const char* modeName(int mode) {
   return "?";
 }
 }  // namespace
+
+double peakResidentMegabytes() {
+  rusage usage{};
+  if (getrusage(RUSAGE_SELF, &usage) != 0) return 0;
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;  // Linux counts kilobytes
+}
 
 int CampaignDriver::currentMode() const {
   return modeIndex_ < modes.size() ? modes[modeIndex_] : 0;

@@ -20,6 +20,9 @@ struct CampaignResult {
   std::vector<std::string> skipped;
 };
 
+// The process's peak resident memory so far (getrusage's ru_maxrss), in megabytes.
+double peakResidentMegabytes();
+
 class CampaignDriver : public Component {
  public:
   std::vector<int> modes{1, 2, 3};  // in order

@@ -5,6 +5,7 @@
 
 #include "ads/sdk/ads_platform.h"
 #include "app/autopilot.h"
+#include "app/campaign.h"
 #include "engine/camera.h"
 #include "kit/bot.h"
 #include "kit/damage.h"
@@ -87,6 +88,14 @@ void GameHost::letAdsCloseThemselves() {
 void GameHost::setBot(bool on) {
   botOn_ = on;
   Autopilot::install(engine(), seed_).setEnabled(on);
+}
+
+CampaignDriver& GameHost::startCampaign() {
+  letAdsCloseThemselves();
+  setBot(true);
+  auto& driver = engine().scenes().persistent().createObject("CampaignDriver").add<CampaignDriver>();
+  for (const auto& w : game_->content().weapons) driver.weaponPrices.emplace_back(w.key, w.price);
+  return driver;
 }
 
 void GameHost::restart() {

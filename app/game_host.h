@@ -8,6 +8,8 @@
 
 namespace sp::sim {
 
+class CampaignDriver;
+
 class GameHost : public Host {
  public:
   explicit GameHost(GameOptions options);
@@ -25,6 +27,10 @@ class GameHost : public Host {
   // The bot drives the player of the current level and of every later one.
   void setBot(bool on);
   bool botOn() const { return botOn_; }
+
+  // The bot's campaign through the menus, as the runner plays it: ads close themselves,
+  // the bot is on, and a driver that knows the weapons' prices presses the buttons.
+  CampaignDriver& startCampaign();
 
  private:
   std::uint32_t seed_;

@@ -6,7 +6,6 @@
 #include <iostream>
 #include <string>
 
-#include "app/autopilot.h"
 #include "app/campaign.h"
 #include "app/game_host.h"
 #include "app/numbers.h"
@@ -17,7 +16,9 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: strikepoint-sim [--store FILE] [--seed N] [--date YYYY-MM-DD] [--offline] [--step SECONDS] SCRIPT\n"
-    "       strikepoint-sim --autoplay [--mode M] [--levels N] [--store FILE] [--seed N] [--date YYYY-MM-DD]\n"
+    "       strikepoint-sim --autoplay [--mode M] [--levels N] [--quiet] [--store FILE] [--seed N]\n"
+    "                       [--date YYYY-MM-DD]\n"
+    "       strikepoint-sim --frames N [--store FILE] [--seed N] [--date YYYY-MM-DD] [--offline] [--step SECONDS]\n"
     "       strikepoint-sim --version | --help\n";
 
 struct Options {
@@ -28,6 +29,7 @@ struct Options {
   int mode = 0;
   int levels = 0;
   bool quiet = false;
+  long long frames = 0;  // run this many frames of the game as it starts, then exit
 };
 
 bool parse(int argc, char** argv, Options& o, std::string& error) {
@@ -90,6 +92,9 @@ bool parse(int argc, char** argv, Options& o, std::string& error) {
     } else if (arg == "--levels") {
       if (!integer("--levels", 1, 50, n)) return false;
       o.levels = static_cast<int>(n);
+    } else if (arg == "--frames") {
+      if (!integer("--frames", 1, 2147483647, n)) return false;
+      o.frames = n;
     } else if (arg == "--quiet") {
       o.quiet = true;
     } else if (arg == "-h" || arg == "--help") {
@@ -108,26 +113,27 @@ bool parse(int argc, char** argv, Options& o, std::string& error) {
       return false;
     }
   }
-  if (!o.autoplay && o.script.empty()) error = "a script (or --autoplay) is needed";
+  if (o.frames && (o.autoplay || !o.script.empty())) error = "--frames runs no script and no autoplay";
+  if (!o.frames && !o.autoplay && o.script.empty()) error = "a script (or --autoplay, or --frames) is needed";
   return error.empty();
 }
 
 int autoplay(const Options& o) {
   sp::sim::GameHost host(o.game);
   host.game().launch();
-  host.letAdsCloseThemselves();
-  host.setBot(true);
   sp::Engine& engine = host.engine();
-  auto& driver = engine.scenes().persistent().createObject("CampaignDriver").add<sp::sim::CampaignDriver>();
+  auto& driver = host.startCampaign();
   if (o.mode) driver.modes = {o.mode};
-  for (const auto& w : host.game().content().weapons) driver.weaponPrices.emplace_back(w.key, w.price);
   driver.levelsPerMode = o.levels;
   const auto wallStart = std::chrono::steady_clock::now();
   auto lastPrint = wallStart;
+  long long frames = 0;
   while (!driver.result.finished && driver.result.stuck.empty()) {
     engine.frame(o.step);
+    ++frames;
+    if (o.quiet) continue;
     const auto now = std::chrono::steady_clock::now();
-    if (!o.quiet && now - lastPrint > std::chrono::milliseconds(250)) {
+    if (now - lastPrint > std::chrono::milliseconds(250)) {
       std::fprintf(stderr, "\r%-110s", driver.progressLine().c_str());
       lastPrint = now;
     }
@@ -141,7 +147,8 @@ int autoplay(const Options& o) {
   const char* names[] = {"", "Shooting", "Zombies", "Bomb"};
   for (int m : driver.modes) std::printf("  %-9s won %d, lost %d\n", names[m], r.won[m], r.lost[m]);
   std::printf("  coins %d, headshots %d\n", engine.prefs().getInt(sp::keys::PlayerCoins), r.headshots);
-  std::printf("  game time %.0f s, wall time %.1f s (%.0f x real time)\n", game, wall, wall > 0 ? game / wall : 0.0);
+  std::printf("  game time %.0f s, wall time %.2f s, %.0f x real time, %lld frames, peak RSS %.1f MB\n", game, wall,
+              wall > 0 ? game / wall : 0.0, frames, sp::sim::peakResidentMegabytes());
   return r.finished ? 0 : 1;
 }
 
@@ -157,6 +164,10 @@ int main(int argc, char** argv) {
   if (o.autoplay) return autoplay(o);
   sp::sim::GameHost host(o.game);
   host.game().launch();
+  if (o.frames) {
+    host.engine().runFrames(static_cast<int>(o.frames), o.step);
+    return 0;
+  }
   sp::sim::ScenarioRunner runner(host, std::cout);
   runner.setStep(o.step);
   host.install(runner);

@@ -1,5 +1,5 @@
 // The game's own costs: loading each scene, a busy level's frame, and how fast the
-// bot plays compared with real time.
+// bot plays the whole campaign compared with real time.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -16,6 +17,7 @@
 
 #include "app/autopilot.h"
 #include "app/campaign.h"
+#include "app/game_host.h"
 #include "bench/frame_times.h"
 #include "core/numbering.h"
 #include "core/saved_state.h"
@@ -185,22 +187,32 @@ BENCHMARK(BM_BusiestLevelFrame)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 
-// Game time per wall time of the campaign's first levels through the menus.
+// The whole campaign as `strikepoint-sim --autoplay` plays it, through the menus: game
+// time per wall time, and the peak resident memory while it ran.
 void BM_AutoplaySpeed(benchmark::State& state) {
+  // Earlier benchmarks of this process must not count: reset the peak (Linux 4.0 on).
+  if (std::FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+    std::fputs("5", f);
+    std::fclose(f);
+  }
   for (auto _ : state) {
-    Game game(GameOptions{});
-    game.launch();
-    Engine& engine = game.engine();
-    sim::Autopilot::install(engine, 5).setEnabled(true);
-    auto& driver = engine.scenes().persistent().createObject("Driver").add<sim::CampaignDriver>();
-    driver.modes = {kModeShooting};
-    driver.levelsPerMode = 5;
+    GameOptions options;
+    options.date = Date{2026, 1, 1};  // the runner's
+    sim::GameHost host(std::move(options));
+    host.game().launch();
+    Engine& engine = host.engine();
+    auto& driver = host.startCampaign();
     const auto start = std::chrono::steady_clock::now();
     while (!driver.result.finished && driver.result.stuck.empty()) engine.frame(kStep);
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (!driver.result.finished) state.SkipWithError(("the campaign stopped: " + driver.result.stuck).c_str());
     state.counters["x_real_time"] = engine.time().time() / wall;
+    state.counters["target_x_real_time"] = 1000;
   }
+  state.counters["peak_rss_mb"] = sim::peakResidentMegabytes();
+  state.counters["target_peak_rss_mb"] = 64;
+  state.SetLabel("target: x_real_time >= 1000, peak RSS <= 64 MB");
 }
-BENCHMARK(BM_AutoplaySpeed)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_AutoplaySpeed)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace

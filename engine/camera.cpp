@@ -13,19 +13,16 @@ Vec3 Camera::forward() const {
 
 Camera* Camera::main(Engine& engine) {
   Camera* found = nullptr;
-  engine.forEachLoadedComponent([&](Component& c) {
-    if (found || !c.isActiveAndEnabled() || !c.object().compareTag(kMainCameraTag)) return;
-    if (auto* cam = dynamic_cast<Camera*>(&c)) found = cam;
+  engine.forEachLoadedComponentOfKind<Camera>([&](Camera& cam) {
+    if (!found && cam.isActiveAndEnabled() && cam.object().compareTag(kMainCameraTag)) found = &cam;
   });
   return found;
 }
 
 Camera* Camera::viewing(Engine& engine) {
   Camera* best = nullptr;
-  engine.forEachLoadedComponent([&](Component& c) {
-    if (!c.isActiveAndEnabled()) return;
-    if (auto* cam = dynamic_cast<Camera*>(&c))
-      if (!best || cam->depth > best->depth) best = cam;
+  engine.forEachLoadedComponentOfKind<Camera>([&](Camera& cam) {
+    if (cam.isActiveAndEnabled() && (!best || cam.depth > best->depth)) best = &cam;
   });
   return best;
 }

@@ -14,7 +14,7 @@ namespace sp {
 
 Component::~Component() {
   // A destroy callback may have started a sequence on this component: end it too.
-  if (object_ && (!hostedSequences_.empty() || !ownedSequences_.empty())) endSequences(true);
+  if (object_ && (hosted_.count != 0 || owned_.count != 0)) endSequences(true);
   releaseToken();
 }
 
@@ -63,7 +63,7 @@ SequenceHandle Component::startSequence(Sequence sequence, std::string debugName
 }
 
 void Component::stopSequence(SequenceHandle handle) {
-  if (hostedSequences_.count(handle.id()) != 0) engine().scheduler().stop(handle);
+  engine().scheduler().stopHostedBy(*this, handle);
 }
 
 void Component::stopAllSequences() {
@@ -73,12 +73,10 @@ void Component::stopAllSequences() {
 void Component::endSequences(bool includeOwned) {
   Scheduler& scheduler = engine().scheduler();
   // Stopping edits these lists: work on copies.
-  const std::vector<SequenceId> hosted(hostedSequences_.begin(), hostedSequences_.end());
-  for (SequenceId id : hosted) scheduler.stop(SequenceHandle(id));
-  if (includeOwned) {
-    const std::vector<SequenceId> owned(ownedSequences_.begin(), ownedSequences_.end());
-    for (SequenceId id : owned) scheduler.stop(SequenceHandle(id));
-  }
+  if (hosted_.count != 0)
+    for (SequenceId id : Scheduler::idsOfHosted(hosted_)) scheduler.stop(SequenceHandle(id));
+  if (includeOwned && owned_.count != 0)
+    for (SequenceId id : Scheduler::idsOfOwned(owned_)) scheduler.stop(SequenceHandle(id));
 }
 
 void Component::destroy() {

@@ -11,7 +11,6 @@
 //   onDestroy  once, when a component that was awake is destroyed
 // Something started during a phase first runs in the next phase of its kind.
 #include <cstdint>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,7 +55,7 @@ class Component : public Trackable {
   SequenceHandle startSequence(Sequence sequence, std::string debugName = "sequence");
   void stopSequence(SequenceHandle handle);
   void stopAllSequences();
-  std::size_t sequenceCount() const { return hostedSequences_.size(); }
+  std::size_t sequenceCount() const { return hosted_.count; }
 
   // Destroy this component at the end of the frame.
   void destroy();
@@ -99,10 +98,10 @@ class Component : public Trackable {
   bool live_ = false;  // active, enabled and awake: onEnable has run, onDisable not yet
   bool destroyPending_ = false;
   bool destroyed_ = false;
-  // Ordered sets: ids grow, so they end in the order they started, and any one is
-  // unlinked in log time however many its component hosts.
-  std::set<SequenceId> hostedSequences_;
-  std::set<SequenceId> ownedSequences_;
+  // Lists threaded through the scheduler's records in the order the sequences started,
+  // which is the order they end in; any one is unlinked at once however many there are.
+  SequenceList hosted_;
+  SequenceList owned_;
 };
 
 }  // namespace sp

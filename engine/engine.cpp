@@ -24,7 +24,7 @@ std::unique_ptr<Prefs> Engine::takePrefs() {
 
 std::uint64_t Engine::addPlatformPump(PlatformPump pump) {
   const std::uint64_t id = nextSerial();
-  pumps_.emplace_back(id, std::move(pump));
+  pumps_.emplace_back(id, std::make_shared<PlatformPump>(std::move(pump)));
   return id;
 }
 
@@ -34,9 +34,10 @@ void Engine::removePlatformPump(std::uint64_t id) {
 
 void Engine::runPlatformPumps() {
   const double step = time_.unscaledDeltaTime();
-  const auto pumps = pumps_;  // a pump may add or remove pumps
-  for (const auto& [id, pump] : pumps)
-    if (std::any_of(pumps_.begin(), pumps_.end(), [id = id](const auto& p) { return p.first == id; })) pump(step);
+  pumpsRunning_ = pumps_;  // a pump may add or remove pumps
+  for (const auto& [id, pump] : pumpsRunning_)
+    if (std::any_of(pumps_.begin(), pumps_.end(), [id = id](const auto& p) { return p.first == id; })) (*pump)(step);
+  pumpsRunning_.clear();
 }
 
 void Engine::frame(double realSeconds) {

@@ -90,20 +90,25 @@ class Engine {
   template <class T>
   T* findObjectOfType() {
     T* found = nullptr;
-    forEachLoadedComponent([&](Component& c) {
-      if (!found && c.object().activeInHierarchy())
-        if (auto* t = dynamic_cast<T*>(&c)) found = t;
+    forEachLoadedComponentOfKind<T>([&](T& t) {
+      if (!found && t.object().activeInHierarchy()) found = &t;
     });
     return found;
   }
   template <class T>
   std::vector<T*> findObjectsOfType() {
     std::vector<T*> out;
-    forEachLoadedComponent([&](Component& c) {
-      if (c.object().activeInHierarchy())
-        if (auto* t = dynamic_cast<T*>(&c)) out.push_back(t);
+    forEachLoadedComponentOfKind<T>([&](T& t) {
+      if (t.object().activeInHierarchy()) out.push_back(&t);
     });
     return out;
+  }
+  // Components of kind T, in the same order as forEachLoadedComponent; `f` must not add
+  // or remove components.
+  template <class T, class F>
+  void forEachLoadedComponentOfKind(F&& f) {
+    scenes_.active().forEachComponentOfKind<T>(f);
+    scenes_.persistent().forEachComponentOfKind<T>(f);
   }
   // The active scene first, then the objects that survive scene loads.
   template <class F>
@@ -149,7 +154,10 @@ class Engine {
   std::vector<DelayedDestroy> delayedDestroys_;
   std::vector<Ref<Object>> destroyQueue_;
   std::vector<Ref<Component>> componentDestroyQueue_;
-  std::vector<std::pair<std::uint64_t, PlatformPump>> pumps_;
+  // Shared, so that a frame can call them from a snapshot (reused, no allocation) while
+  // a pump adds or removes pumps.
+  std::vector<std::pair<std::uint64_t, std::shared_ptr<PlatformPump>>> pumps_;
+  std::vector<std::pair<std::uint64_t, std::shared_ptr<PlatformPump>>> pumpsRunning_;
   // Declared last: scenes go first, while the services they use still exist.
   SceneManager scenes_;
 };

@@ -66,6 +66,7 @@ void Scene::registerObject(Object& object) {
 
 void Scene::registerComponent(Component& component) {
   components_.push_back(&component);
+  ++generation_;
 }
 
 void Scene::wakeComponents(Object& o) {
@@ -131,6 +132,7 @@ void Scene::destroyCallbacks(Object& o) {
 }
 
 void Scene::unregisterTree(Object& object) {
+  ++generation_;
   forTree(object, [&](Object& o) {
     auto it = std::find(objects_.begin(), objects_.end(), &o);
     if (it != objects_.end()) {
@@ -170,6 +172,7 @@ void Scene::destroyNow(Component& component) {
   if (ct != components_.end()) {
     *ct = nullptr;
     ++tombstones_;
+    ++generation_;
   }
   auto it =
       std::find_if(o.components_.begin(), o.components_.end(), [&](const auto& p) { return p.get() == &component; });
@@ -186,6 +189,7 @@ void Scene::unloadAll() {
   roots_.clear();
   objects_.clear();
   components_.clear();
+  ++generation_;
   startQueue_.clear();
   pendingWake_.clear();
   tombstones_ = 0;
@@ -205,6 +209,7 @@ void Scene::adopt(std::unique_ptr<Object> root) {
   roots_.push_back(std::move(root));
   r.parent_ = nullptr;
   r.setSceneRecursive(*this);
+  ++generation_;
   forTree(r, [&](Object& o) {
     objects_.push_back(&o);
     for (const auto& c : o.components()) {

@@ -7,6 +7,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeindex>
+#include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/math.h"
@@ -52,6 +55,21 @@ class Scene {
   void forEachComponent(F&& f) const {
     for (std::size_t i = 0; i < components_.size(); ++i)
       if (Component* c = components_[i]) f(*c);
+  }
+  // Every component of kind T in registration order, active or not. The list is kept
+  // until a component comes or goes, so a search made every frame costs only its hits.
+  // `f` must not add or remove components.
+  template <class T, class F>
+  void forEachComponentOfKind(F&& f) {
+    Kind& kind = kinds_[std::type_index(typeid(T))];
+    if (kind.generation != generation_) {
+      kind.items.clear();
+      for (Component* c : components_)
+        if (c)
+          if (T* t = dynamic_cast<T*>(c)) kind.items.push_back(t);
+      kind.generation = generation_;
+    }
+    for (std::size_t i = 0; i < kind.items.size(); ++i) f(*static_cast<T*>(kind.items[i]));
   }
   Object* findByPath(std::string_view path) const;
 
@@ -108,6 +126,13 @@ class Scene {
   std::vector<std::function<void(Scene&)>> stages_;
   std::size_t stagesDone_ = 0;
   std::size_t tombstones_ = 0;
+  // Lists of components by kind, each valid while its generation is the scene's.
+  struct Kind {
+    std::uint64_t generation = 0;
+    std::vector<void*> items;  // each a T* of its kind
+  };
+  std::unordered_map<std::type_index, Kind> kinds_;
+  std::uint64_t generation_ = 1;  // advanced whenever a component comes or goes
 };
 
 }  // namespace sp

@@ -18,6 +18,51 @@ void WaitFrame::await_suspend(std::coroutine_handle<Sequence::promise_type> h) c
   record->scheduler->scheduleFrame(*record);
 }
 
+namespace {
+using Link = SequenceRecord* SequenceRecord::*;
+
+template <Link Prev, Link Next>
+void link(SequenceList& list, SequenceRecord& record) {
+  record.*Prev = list.last;
+  record.*Next = nullptr;
+  if (list.last)
+    list.last->*Next = &record;
+  else
+    list.first = &record;
+  list.last = &record;
+  ++list.count;
+}
+
+template <Link Prev, Link Next>
+void unlink(SequenceList& list, SequenceRecord& record) {
+  (record.*Prev ? record.*Prev->*Next : list.first) = record.*Next;
+  (record.*Next ? record.*Next->*Prev : list.last) = record.*Prev;
+  record.*Prev = record.*Next = nullptr;
+  --list.count;
+}
+
+template <Link Next>
+std::vector<SequenceId> idsOf(const SequenceList& list) {
+  std::vector<SequenceId> ids;
+  ids.reserve(list.count);
+  for (const SequenceRecord* r = list.first; r; r = r->*Next) ids.push_back(r->id);
+  return ids;
+}
+}  // namespace
+
+std::vector<SequenceId> Scheduler::idsOfHosted(const SequenceList& list) {
+  return idsOf<&SequenceRecord::nextHosted>(list);
+}
+
+std::vector<SequenceId> Scheduler::idsOfOwned(const SequenceList& list) {
+  return idsOf<&SequenceRecord::nextOwned>(list);
+}
+
+void Scheduler::stopHostedBy(const Component& host, SequenceHandle handle) {
+  auto it = records_.find(handle.id());
+  if (it != records_.end() && it->second->host == &host) stop(handle);
+}
+
 Scheduler::~Scheduler() {
   stopAll();
 }
@@ -37,11 +82,19 @@ SequenceHandle Scheduler::start(Component& host, Sequence sequence, std::string 
   record->host = &host;
   record->owner = handle.promise().owner;
   record->name = std::move(name);
+  if (freeSlots_.empty()) {
+    record->slot = static_cast<std::uint32_t>(bySlot_.size());
+    bySlot_.push_back(nullptr);
+    timedSlot_.push_back(kNotTimed);
+  } else {
+    record->slot = freeSlots_.back();
+    freeSlots_.pop_back();
+  }
+  bySlot_[record->slot] = record.get();
   handle.promise().record = record.get();
-  // Ids only grow: each goes in at the end, in constant time.
-  host.hostedSequences_.insert(host.hostedSequences_.end(), record->id);
+  link<&SequenceRecord::prevHosted, &SequenceRecord::nextHosted>(host.hosted_, *record);
   if (record->owner && record->owner != &host)
-    record->owner->ownedSequences_.insert(record->owner->ownedSequences_.end(), record->id);
+    link<&SequenceRecord::prevOwned, &SequenceRecord::nextOwned>(record->owner->owned_, *record);
   SequenceRecord& r = *record;
   const SequenceId id = r.id;
   records_.emplace(id, std::move(record));
@@ -64,9 +117,12 @@ void Scheduler::finish(SequenceId id) {
   if (it == records_.end()) return;
   std::unique_ptr<SequenceRecord> record = std::move(it->second);
   records_.erase(it);
-  if (record->timed) timed_.erase({record->deadline, record->waitSerial, id, 0});
-  if (record->host) record->host->hostedSequences_.erase(id);
-  if (record->owner && record->owner != record->host) record->owner->ownedSequences_.erase(id);
+  if (timedSlot_[record->slot] != kNotTimed) eraseTimed(timedSlot_[record->slot]);
+  bySlot_[record->slot] = nullptr;
+  freeSlots_.push_back(record->slot);
+  if (record->host) unlink<&SequenceRecord::prevHosted, &SequenceRecord::nextHosted>(record->host->hosted_, *record);
+  if (record->owner && record->owner != record->host)
+    unlink<&SequenceRecord::prevOwned, &SequenceRecord::nextOwned>(record->owner->owned_, *record);
   // Destroying the frame runs its locals' destructors; they may start or stop others.
   record->handle.destroy();
 }
@@ -94,10 +150,12 @@ SequenceRecord* Scheduler::find(SequenceId id, std::uint64_t serial) {
 }
 
 void Scheduler::scheduleWait(SequenceRecord& record, double seconds) {
+  if (time_.frameCount() != serialsFrame_) {
+    serialsFrame_ = time_.frameCount();
+    frameFirstSerial_ = nextSerial_;
+  }
   record.waitSerial = nextSerial_++;
-  record.deadline = time_.gameTicks() + Time::toTicks(seconds);
-  record.timed = true;
-  timed_.insert({record.deadline, record.waitSerial, record.id, time_.frameCount()});
+  pushTimed({time_.gameTicks() + Time::toTicks(seconds), record.waitSerial, record.slot});
 }
 
 void Scheduler::scheduleFrame(SequenceRecord& record) {
@@ -105,31 +163,87 @@ void Scheduler::scheduleFrame(SequenceRecord& record) {
   frameWaits_.push_back({record.waitSerial, record.id, time_.frameCount()});
 }
 
+void Scheduler::placeTimed(std::size_t slot, const TimedEntry& entry) {
+  timed_[slot] = entry;
+  timedSlot_[entry.slot] = static_cast<std::uint32_t>(slot);
+}
+
+void Scheduler::siftUp(std::size_t slot) {
+  const TimedEntry entry = timed_[slot];
+  while (slot > 0) {
+    const std::size_t parent = (slot - 1) / 4;
+    if (!(entry < timed_[parent])) break;
+    placeTimed(slot, timed_[parent]);
+    slot = parent;
+  }
+  placeTimed(slot, entry);
+}
+
+void Scheduler::siftDown(std::size_t slot) {
+  const TimedEntry entry = timed_[slot];
+  const std::size_t n = timed_.size();
+  for (;;) {
+    const std::size_t first = slot * 4 + 1;
+    if (first >= n) break;
+    std::size_t best = first;
+    for (std::size_t c = first + 1; c < std::min(first + 4, n); ++c)
+      if (timed_[c] < timed_[best]) best = c;
+    if (!(timed_[best] < entry)) break;
+    placeTimed(slot, timed_[best]);
+    slot = best;
+  }
+  placeTimed(slot, entry);
+}
+
+void Scheduler::pushTimed(const TimedEntry& entry) {
+  timed_.push_back(entry);
+  siftUp(timed_.size() - 1);
+}
+
+void Scheduler::eraseTimed(std::size_t slot) {
+  timedSlot_[timed_[slot].slot] = kNotTimed;
+  const TimedEntry last = timed_.back();
+  timed_.pop_back();
+  if (slot == timed_.size()) return;
+  placeTimed(slot, last);
+  if (slot > 0 && last < timed_[(slot - 1) / 4])
+    siftUp(slot);
+  else
+    siftDown(slot);
+}
+
 void Scheduler::resumeDue() {
   const Ticks now = time_.gameTicks();
   const std::int64_t frame = time_.frameCount();
-  // Waits that began this frame stay for a later one. Whatever a resumed sequence
-  // starts waits after the entry just taken, so the search goes on from there.
-  auto it = timed_.begin();
-  while (it != timed_.end() && it->deadline <= now) {
-    if (it->frame == frame) {
-      ++it;
-      continue;
-    }
-    const TimedEntry entry = *it;
-    timed_.erase(it);
-    if (SequenceRecord* record = find(entry.id, entry.serial)) {
-      record->timed = false;
-      resume(*record);
-    }
-    it = timed_.upper_bound(entry);
+  // Earliest first. Waits that began this frame are set aside and go back in after the
+  // loop, to resume in a later frame; whatever a resumed sequence starts or stops
+  // changes the queue, so the front is read afresh each time.
+  while (!timed_.empty() && timed_.front().deadline <= now) {
+    const TimedEntry entry = timed_.front();
+    eraseTimed(0);
+    SequenceRecord& record = *bySlot_[entry.slot];
+    if (serialsFrame_ == frame && entry.serial >= frameFirstSerial_)
+      parkedTimed_.emplace_back(record.id, entry);
+    else
+      resume(record);
   }
+  for (auto& [id, entry] : parkedTimed_)
+    if (SequenceRecord* record = find(id, entry.serial)) {
+      entry.slot = record->slot;
+      pushTimed(entry);
+    }
+  parkedTimed_.clear();
 
-  std::vector<FrameEntry> due;
-  std::vector<FrameEntry> keep;
-  for (const FrameEntry& e : frameWaits_) (e.frame == frame ? keep : due).push_back(e);
-  frameWaits_ = std::move(keep);
-  for (const FrameEntry& e : due)
+  dueFrames_.clear();
+  std::size_t kept = 0;
+  for (const FrameEntry& e : frameWaits_) {
+    if (e.frame == frame)
+      frameWaits_[kept++] = e;
+    else
+      dueFrames_.push_back(e);
+  }
+  frameWaits_.resize(kept);
+  for (const FrameEntry& e : dueFrames_)
     if (SequenceRecord* record = find(e.id, e.serial)) resume(*record);
 }
 

@@ -17,7 +17,6 @@
 #include <coroutine>
 #include <cstdint>
 #include <memory>
-#include <set>
 #include <string>
 #include <type_traits>
 #include <unordered_map>
@@ -101,16 +100,27 @@ class SequenceHandle {
   SequenceId id_ = 0;
 };
 
+// The sequences a component hosts or owns, oldest first (see SequenceRecord's links).
+struct SequenceList {
+  SequenceRecord* first = nullptr;
+  SequenceRecord* last = nullptr;
+  std::size_t count = 0;
+};
+
 struct SequenceRecord {
   SequenceId id = 0;
+  std::uint32_t slot = 0;  // a small number of its own while it lives: the scheduler's index
   std::coroutine_handle<Sequence::promise_type> handle;
   Scheduler* scheduler = nullptr;
-  Component* host = nullptr;   // cleared by the host before it goes away
+  Component* host = nullptr;   // the host ends its sequences before it goes away
   Component* owner = nullptr;  // likewise
+  // Neighbours in the host's and the owner's lists.
+  SequenceRecord* prevHosted = nullptr;
+  SequenceRecord* nextHosted = nullptr;
+  SequenceRecord* prevOwned = nullptr;
+  SequenceRecord* nextOwned = nullptr;
   std::string name;
   std::uint64_t waitSerial = 0;  // identifies the current wait; stale frame waits are skipped
-  Ticks deadline = 0;            // of the current wait, when it is timed
-  bool timed = false;
   bool executing = false;
   bool cancelled = false;
 };
@@ -125,6 +135,11 @@ class Scheduler {
   SequenceHandle start(Component& host, Sequence sequence, std::string name);
   void stop(SequenceHandle handle);
   bool running(SequenceHandle handle) const { return records_.count(handle.id()) != 0; }
+  // Stops the sequence if `host` hosts it.
+  void stopHostedBy(const Component& host, SequenceHandle handle);
+  // The ids of the sequences in a component's list, oldest first.
+  static std::vector<SequenceId> idsOfHosted(const SequenceList& list);
+  static std::vector<SequenceId> idsOfOwned(const SequenceList& list);
   // Resume every wait that has ended by this frame's game time, then every frame wait.
   void resumeDue();
   void stopAll();
@@ -137,11 +152,11 @@ class Scheduler {
   void scheduleFrame(SequenceRecord& record);
 
  private:
+  static constexpr std::uint32_t kNotTimed = static_cast<std::uint32_t>(-1);
   struct TimedEntry {
     Ticks deadline;
-    std::uint64_t serial;
-    SequenceId id;
-    std::int64_t frame;
+    std::uint64_t serial;  // of the wait
+    std::uint32_t slot;    // of its record
     // Equal deadlines resume in the order their waits began.
     bool operator<(const TimedEntry& o) const {
       return deadline != o.deadline ? deadline < o.deadline : serial < o.serial;
@@ -155,14 +170,32 @@ class Scheduler {
   void resume(SequenceRecord& record);
   void finish(SequenceId id);
   SequenceRecord* find(SequenceId id, std::uint64_t serial);
+  void pushTimed(const TimedEntry& entry);
+  void eraseTimed(std::size_t slot);
+  void placeTimed(std::size_t slot, const TimedEntry& entry);
+  void siftUp(std::size_t slot);
+  void siftDown(std::size_t slot);
 
   Time& time_;
   class Log& log_;
   std::unordered_map<SequenceId, std::unique_ptr<SequenceRecord>> records_;
-  // Ordered rather than a heap so that a sequence ending mid-wait takes its entry out
-  // at once: nothing stale piles up behind long waits.
-  std::set<TimedEntry> timed_;
+  // By slot: the live record, and where its timed wait sits in `timed_` (kNotTimed when
+  // it has none). Dense, so that moving queue entries touches little memory.
+  std::vector<SequenceRecord*> bySlot_;
+  std::vector<std::uint32_t> timedSlot_;
+  std::vector<std::uint32_t> freeSlots_;
+  // Timed waits in a 4-ary min-heap; a sequence ending mid-wait takes its entry out at
+  // once, so nothing stale piles up behind long waits.
+  std::vector<TimedEntry> timed_;
   std::vector<FrameEntry> frameWaits_;
+  // Reused every frame: timed waits that began this frame and are already due (they go
+  // back in for a later frame), and the frame waits being resumed.
+  std::vector<std::pair<SequenceId, TimedEntry>> parkedTimed_;
+  std::vector<FrameEntry> dueFrames_;
+  // The first wait serial given out in the frame numbered `serialsFrame_`: a wait with
+  // a serial from there on began in that frame.
+  std::int64_t serialsFrame_ = -1;
+  std::uint64_t frameFirstSerial_ = 0;
   SequenceId nextId_ = 1;
   std::uint64_t nextSerial_ = 1;
 };

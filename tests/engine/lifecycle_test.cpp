@@ -149,6 +149,40 @@ TEST(Lifecycle, FindsByTagAndKindOnlyAmongActiveObjects) {
   EXPECT_EQ(engine.findByPath("A"), &a);
 }
 
+// Searches by kind are remembered between frames: each must still see components that
+// came, went with their object or alone, moved to the surviving scene, or came back.
+TEST(Lifecycle, FindsByKindAfterComponentsComeAndGo) {
+  struct Marker : Component {
+    int n = 0;
+  };
+  Engine engine;
+  Scene& scene = engine.activeScene();
+  auto numbers = [&] {
+    std::vector<int> out;
+    for (Marker* m : engine.findObjectsOfType<Marker>()) out.push_back(m->n);
+    return out;
+  };
+  Object& first = scene.createObject("First");
+  first.add<Marker>().n = 1;
+  EXPECT_EQ(numbers(), (std::vector<int>{1}));
+  Object& second = scene.createObject("Second");
+  auto& two = second.add<Marker>();
+  two.n = 2;
+  second.createChild("Child").add<Marker>().n = 3;
+  EXPECT_EQ(numbers(), (std::vector<int>{1, 2, 3}));
+  two.destroy();
+  engine.frame(0.1);
+  EXPECT_EQ(numbers(), (std::vector<int>{1, 3}));
+  first.dontDestroyOnLoad();
+  EXPECT_EQ(numbers(), (std::vector<int>{3, 1})) << "the active scene first, then the surviving objects";
+  second.destroy();
+  engine.frame(0.1);
+  EXPECT_EQ(numbers(), (std::vector<int>{1}));
+  EXPECT_EQ(engine.findObjectOfType<Marker>()->n, 1);
+  scene.createObject("Third").add<Marker>().n = 4;
+  EXPECT_EQ(numbers(), (std::vector<int>{4, 1}));
+}
+
 class Listener : public Component {
  public:
   int heard = 0;
