@@ -44,6 +44,7 @@ void Engine::frame(double realSeconds) {
   const bool suspended = app_->suspended();
   time_.beginFrame(realSeconds, suspended);
   audio_.beginFrame(suspended);
+  prefs_->beginFrame();
   if (suspended) {
     runPlatformPumps();
     input_.drop();

@@ -58,6 +58,10 @@ class Prefs {
   // opened with (a restart of the game keeps the store).
   virtual void setLog(Log& /*log*/) {}
 
+  // The engine calls this as each frame begins: a store may check once a frame what it
+  // would otherwise check at every write (that its file is still there).
+  virtual void beginFrame() {}
+
   // The notices raised since the last call, each kind at most once in the store's life.
   // A failure to save that has been caught up with is no longer news.
   virtual std::vector<PrefsNotice> takeNotices() { return {}; }

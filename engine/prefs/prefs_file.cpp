@@ -497,6 +497,7 @@ class FilePrefs final : public Prefs {
   float getFloat(std::string_view key) const override { return cache_->getFloat(key); }
   bool hasKey(std::string_view key) const override { return cache_->hasKey(key); }
   void setLog(Log& log) override { log_ = &log; }
+  void beginFrame() override { writesSinceLookup_ = kWritesPerLookup; }
   std::vector<Entry> entries() const override { return cache_->entries(); }
 
   void setInt(std::string_view key, std::int32_t value) override {
@@ -563,8 +564,19 @@ class FilePrefs final : public Prefs {
   }
 
   // SQLite goes on writing to a deleted file without complaint, and whatever it writes
-  // there is gone once the game exits.
-  bool stillInPlace() const { return identity_ && identify(name_) == identity_; }
+  // there is gone once the game exits. Looking costs a system call, a tenth of a write:
+  // the file is looked up at the first write of each frame and at least every
+  // kWritesPerLookup writes. Nothing more is lost by noticing a few writes late: once
+  // the file is gone every change is kept in memory only, as those writes were.
+  static constexpr int kWritesPerLookup = 32;
+  bool stillInPlace() {
+    if (writesSinceLookup_ >= kWritesPerLookup) {
+      inPlace_ = identity_ && identify(name_) == identity_;
+      writesSinceLookup_ = 0;
+    }
+    ++writesSinceLookup_;
+    return inPlace_;
+  }
 
   // Opens the file for writing once the folder or the disk allows it again. Only the
   // file that was read, or a fresh one where there was none, is written to.
@@ -580,6 +592,7 @@ class FilePrefs final : public Prefs {
     db_ = std::move(opened->db);
     upsert_ = std::move(opened->upsert);
     identity_ = identify(name_);
+    writesSinceLookup_ = kWritesPerLookup;
     checkpointer_ = WalCheckpointer::start(db_.get(), path_);
     log_->info("prefs: " + name_ + " can be written again; saving the changes kept in memory");
     return true;
@@ -641,6 +654,8 @@ class FilePrefs final : public Prefs {
   std::map<std::string, Value, std::less<>> unsaved_;
   std::vector<int> reported_;
   Identity identity_;
+  int writesSinceLookup_ = kWritesPerLookup;  // the first write looks
+  bool inPlace_ = false;
   Later later_ = Later::Retry;
   unsigned pending_ = 0;
   unsigned shown_ = 0;

@@ -609,6 +609,21 @@ std::size_t saveErrors(const Log& log) {
   return n;
 }
 
+// The file is looked up at the first write of a frame, not at every write.
+TEST(PrefsWriteFailure, RemovedFileIsNoticedAtTheFirstWriteOfTheNextFrame) {
+  TempDir dir;
+  const fs::path file = dir.path() / "prefs.db";
+  Log log;
+  auto prefs = Prefs::openFile(file, log);
+  prefs->setInt("before", 1);
+  for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(file.string() + suffix);
+  prefs->beginFrame();
+  prefs->setInt("after", 2);
+  EXPECT_EQ(saveErrors(log), 1u);
+  EXPECT_EQ(prefs->takeNotices(), std::vector{PrefsNotice::CannotSave});
+  EXPECT_EQ(prefs->getInt("after"), 2);
+}
+
 TEST(PrefsWriteFailure, RemovedFileKeepsValuesInMemoryAndLogsOnce) {
   TempDir dir;
   const fs::path file = dir.path() / "prefs.db";
