@@ -143,6 +143,11 @@ constexpr int kKeys = 20;
 // A checkpoint copies what is already committed in the WAL: killed in the middle of
 // one, the writer has lost nothing it was told was written.
 TEST(WalCheckpointer, KilledDuringACheckpointLosesNothingCommitted) {
+#if defined(__SANITIZE_THREAD__)
+  // The thread sanitizer's own thread makes the test process threaded, and a child forked
+  // from it may not start the checkpoint thread; the other tests here cover the races.
+  GTEST_SKIP() << "forks a writer that starts threads";
+#endif
   TempDir dir;
   const fs::path file = dir.path() / "prefs.db";
   std::mt19937 rng(0xc0ffee);
