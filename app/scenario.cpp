@@ -336,7 +336,7 @@ ScenarioRunner::ScenarioRunner(Host& host, std::ostream& out) : host_(host), out
     return std::string();
   };
   commands_["screen"] = [this](const Args& a) {
-    const std::string usage = "usage: screen W H [LEFT TOP RIGHT BOTTOM] (pixels)";
+    std::string usage = "usage: screen W H [LEFT TOP RIGHT BOTTOM] (pixels)";
     if (a.size() != 3 && a.size() != 7) return usage;
     const auto w = wholeNumber(a[1], 1, 16384), h = wholeNumber(a[2], 1, 16384);
     if (!w || !h) return std::string("screen: the size must be whole numbers of pixels from 1 to 16384");

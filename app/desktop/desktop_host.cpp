@@ -50,7 +50,7 @@ DesktopHost::DesktopHost(const Options& options, std::shared_ptr<AppSettings> se
       options_(options),
       settings_(std::move(settings)),
       pending_(options.screenshots) {
-  attach();
+  DesktopHost::attach();  // qualified: a constructor reaches no override below it
 }
 
 DesktopApp* DesktopHost::app() {
