@@ -27,7 +27,8 @@ class WebHost : public host::SdlHost {
   // Follows the canvas's size in pixels, which the page sets, then runs a frame.
   void frame(double step) override;
 
-  // Every UI object on screen: its path and rectangle in canvas pixels, as JSON.
+  // Every UI object on screen, as JSON: its path, its rectangle in canvas pixels, its
+  // opacity and whether a tap at its middle would press it.
   std::string uiRects();
 
  private:

@@ -15,8 +15,6 @@ const root = join(dirname(fileURLToPath(import.meta.url)), "../../build/web");
 const kPhone = { deviceScaleFactor: 2.625, isMobile: true, hasTouch: true };
 const kLandscape = { width: 915, height: 412 }, kPortrait = { width: 412, height: 915 };
 const kBudget = { downloadGzipBytes: 4 * 1024 * 1024, firstFrameMs: 1500 };
-// Until the web build takes the baked navigation meshes, a level says it has none.
-const kKnownWarnings = [/has no navigation mesh/];
 
 let server, browser, url;
 const problems = [];  // page errors and console errors, from every page
@@ -36,7 +34,7 @@ after(async () => {
 function watch(page) {
   page.on("pageerror", (e) => problems.push(`page error: ${e.message}`));
   page.on("console", (m) => {
-    if (m.type() === "error" && !kKnownWarnings.some((k) => k.test(m.text()))) problems.push(`console: ${m.text()}`);
+    if (m.type() === "error") problems.push(`console: ${m.text()}`);
   });
   return page;
 }
@@ -56,19 +54,25 @@ async function menuReady(page) {
   });
 }
 
-// The rectangle (CSS pixels) of the shown object whose path is or ends with `name`.
-async function rectOf(page, name) {
-  const handle = await page.waitForFunction((n) => {
+// The rectangle (CSS pixels) of the shown object whose path is or ends with `name`, once
+// it has held still for a frame (a screen sliding or fading in is not tapped mid-way)
+// and, with `pressable`, once a tap at its middle would press it.
+async function rectOf(page, name, { pressable = false } = {}) {
+  const handle = await page.waitForFunction(([n, wantPressable]) => {
     const rects = spGame.rects();
     const path = Object.keys(rects).find((p) => p === n || p.endsWith("/" + n));
-    return path && rects[path].w > 0 ? rects[path] : null;
-  }, name);
+    const r = path && rects[path];
+    const seen = r ? `${path} ${r.x} ${r.y} ${r.w} ${r.h} ${r.alpha}` : null;
+    const still = seen !== null && window.spLastSeen?.[n] === seen;
+    (window.spLastSeen ??= {})[n] = seen;
+    return still && r.w > 0 && (!wantPressable || r.pressable) ? r : null;
+  }, [name, pressable]);
   return handle.jsonValue();
 }
 const centre = (r) => ({ x: r.x + r.w / 2, y: r.y + r.h / 2 });
 
 async function tap(page, name) {
-  const c = centre(await rectOf(page, name));
+  const c = centre(await rectOf(page, name, { pressable: true }));
   await page.touchscreen.tap(c.x, c.y);
 }
 async function shown(page, name) {
@@ -136,6 +140,7 @@ describe("the web game on a phone", () => {
     await tap(page, "dayRewardButton0");
     await page.waitForFunction((c) => Number((localStorage.getItem("strikepoint/PlayerCoins") ?? "i:0").slice(2)) > c,
                                coinsBefore);
+    await tap(page, "okayButton");
     await tap(page, "playButton");
     await tap(page, "levelSelectionButtons0");
     await tap(page, "nextButton");
@@ -226,6 +231,7 @@ describe("the web game on a phone", () => {
     const page = await open(context);
     await menuReady(page);
     await tap(page, "dayRewardButton0");
+    await tap(page, "okayButton");
     await tap(page, "playButton");
     await tap(page, "levelSelectionButtons0");
     await tap(page, "nextButton");
