@@ -23,6 +23,8 @@ class WebHost : public host::SdlHost {
   void back();
   // Sound starts on the first touch, as browsers allow it only then.
   void startSound();
+  // The page's safe-area insets (its CSS env(safe-area-inset-*)) in canvas pixels.
+  using host::SdlHost::setSafeArea;
 
   // Follows the canvas's size in pixels, which the page sets, then runs a frame.
   void frame(double step) override;

@@ -1,6 +1,7 @@
 // The web game in Debian's Chromium, set up as a phone: taps through the menus by the
 // objects' names (the page's spGame.rects()), plays Shooting level 1 with two fingers,
-// keeps progress across a reload and a closed tab, pauses when hidden or upright.
+// keeps progress across a reload and a closed tab, pauses when hidden or upright, and
+// keeps its controls inside the safe area.
 // Every wait is on the page's own state; budgets are reported, frame times only shown.
 //   node --test web/test/browser.test.mjs   (build/web must be built: ./x web)
 import { after, before, describe, test } from "node:test";
@@ -245,13 +246,22 @@ describe("the web game on a phone", () => {
     await context.close();
   });
 
-  test("portrait: the phone is asked to turn, then the game plays", async () => {
+  test("portrait: the phone is asked to turn, then the game plays inside the safe area", async () => {
     const context = await browser.newContext({ viewport: kPortrait, ...kPhone });
     const page = await open(context);
     await page.waitForFunction(() => spGame.paused && document.getElementById("turn").classList.contains("shown"));
     await page.setViewportSize(kLandscape);
     await page.waitForFunction(() => !spGame.paused);
     await waitGameTime(page, 0.5);
+
+    // A notch on the left (the page's env(safe-area-inset-left)): the centred panel
+    // moves right by half of it, in the game's own layout.
+    const before = await rectOf(page, "RewardsPanel");
+    await page.evaluate(() => { document.getElementById("safe").style.paddingLeft = "48px"; });
+    await page.waitForFunction((x) => {
+      const r = Object.entries(spGame.rects()).find(([p]) => p.endsWith("/RewardsPanel"))?.[1];
+      return r && Math.abs(r.x - (x + 24)) < 0.5;
+    }, before.x);
     await context.close();
   });
 });
