@@ -23,10 +23,12 @@ function(sp_tests name dir)
     add_dependencies(${name} navmesh_bakes)
   endif()
   set(props ENVIRONMENT "SP_DATA_DIR=${PROJECT_SOURCE_DIR}/data")
-  # The web build's suites run as wasm under node (ctest -L wasm).
+  # The web build's suites run as wasm under node (ctest -L wasm), with the native bakes.
   if(EMSCRIPTEN)
     target_link_options(${name} PRIVATE ${SP_WEB_TEST_LINK_OPTIONS})
-    list(APPEND T_LABELS wasm)
+    # Its only label: it runs no threads, and discovery passes one label through, not two.
+    set(T_LABELS wasm)
+    list(APPEND props ENVIRONMENT_MODIFICATION "SP_NAV_DIR=set:${SP_WEB_NAV_DIR}")
   endif()
   if(T_LABELS)
     list(JOIN T_LABELS "\\;" labels)

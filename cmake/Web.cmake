@@ -1,12 +1,17 @@
 # The web build (Debian's emscripten): no threads (any static host can serve the game,
-# no cross-origin isolation needed), no SQLite (the store is the browser's own) and,
-# for now, no Recast. Header-only libraries come from Debian's headers, linked one
+# no cross-origin isolation needed), no SQLite (the store is the browser's own) and no
+# Recast: the navigation meshes are the native build's bakes (./x web bakes them first
+# in the dev preset). Header-only libraries come from Debian's headers, linked one
 # folder each into build/web-deps/prefix/include by ./x web, which also builds SDL2
 # and GoogleTest there from Debian's sources.
 set(SP_WEB_DEPS ${PROJECT_SOURCE_DIR}/build/web-deps/prefix)
 list(APPEND CMAKE_FIND_ROOT_PATH ${SP_WEB_DEPS})
 # Ours, not emscripten's SDL2 port (which would download its source at build time).
 set(SDL2_DIR ${SP_WEB_DEPS}/lib/cmake/SDL2 CACHE PATH "SDL2 built from Debian's source" FORCE)
+set(SP_WEB_NAV_DIR ${PROJECT_SOURCE_DIR}/build/dev/data/nav CACHE PATH "The navigation meshes a native build baked")
+if(NOT EXISTS ${SP_WEB_NAV_DIR})
+  message(FATAL_ERROR "No navigation meshes in ${SP_WEB_NAV_DIR}: ./x web bakes them first")
+endif()
 
 # libc++ 13's missing pieces; on the include path of the web build only.
 # clang 14 takes the std::experimental coroutines as the standard ones, with a warning.

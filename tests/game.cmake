@@ -6,3 +6,7 @@ if(TARGET game_tests AND EMSCRIPTEN)
   # Debian's binaryen 108 fails optimising this one wasm ("error after opts").
   target_link_options(game_tests PRIVATE -O0)
 endif()
+# The bake cache's tests bake their own meshes: only where Recast is built in.
+if(TARGET sp_game AND TARGET sp_navbake)
+  sp_tests(navmesh_cache_tests ${CMAKE_CURRENT_SOURCE_DIR}/navmesh_cache DEPS sp_game sp_navbake)
+endif()

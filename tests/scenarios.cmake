@@ -6,7 +6,15 @@ if(TARGET strikepoint-sim)
     add_test(NAME scenario.${name} COMMAND strikepoint-sim --seed 7 ${script})
     set_tests_properties(scenario.${name} PROPERTIES ENVIRONMENT "SP_DATA_DIR=${PROJECT_SOURCE_DIR}/data"
                          LABELS scenario TIMEOUT 300)
+    if(EMSCRIPTEN)
+      set_tests_properties(scenario.${name} PROPERTIES LABELS wasm
+                           ENVIRONMENT_MODIFICATION "SP_NAV_DIR=set:${SP_WEB_NAV_DIR}")
+    endif()
   endforeach()
+  # The web build keeps no store files (its store is the browser's).
+  if(EMSCRIPTEN)
+    return()
+  endif()
   # The same store file across a real restart of the process.
   set(store ${CMAKE_CURRENT_BINARY_DIR}/restart.db)
   add_test(NAME scenario.store_file_across_processes

@@ -1,7 +1,7 @@
 // strikepoint on the web: the game in a page's canvas, driven by the browser's frames
 // (emscripten_set_main_loop), with no threads at all. The page (web/page/) calls the
-// functions below: the tab hidden or shown, the back gesture, the first touch, and the
-// lookups its tests use (the UI's rectangles, the game's time).
+// functions below: the tab hidden or shown, the back gesture, the first touch, the
+// safe area, and the lookups its tests use (the UI's rectangles, the game's time).
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
@@ -57,6 +57,9 @@ EMSCRIPTEN_KEEPALIVE void sp_back() {
 }
 EMSCRIPTEN_KEEPALIVE void sp_touched() {
   if (run.host) run.host->startSound();
+}
+EMSCRIPTEN_KEEPALIVE void sp_set_safe_area(float left, float top, float right, float bottom) {
+  if (run.host) run.host->setSafeArea({left, top, right, bottom});
 }
 EMSCRIPTEN_KEEPALIVE double sp_game_time() {
   return run.host ? run.host->engine().time().time() : 0.0;

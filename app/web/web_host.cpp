@@ -97,15 +97,21 @@ void WebHost::startSound() {
 std::string WebHost::uiRects() {
   nlohmann::json out = nlohmann::json::object();
   const ScreenLayout& screen = engine().screen();
+  const Window::Size size = windowSize();
+  const host::AdOverlay ads = host::layoutAds(game().ads(), size.width, size.height);
   for (const UiItem& item : collectUi(engine())) {
     if (item.object == nullptr) continue;
     const Rect r = screen.toWindow(item.rect);
-    out[item.object->path()] = {r.x, r.y, r.w, r.h};
+    // A tap at its middle would press it: nothing over it takes the press.
+    const Vec2 middle{item.rect.x + item.rect.w / 2, item.rect.y + item.rect.h / 2};
+    const Component* hit = hitTest(engine(), middle);
+    const bool pressable = hit != nullptr && &hit->object() == item.object &&
+                           host::hitAds(ads, screen.toWindow(middle)) == host::AdAction::None;
+    out[item.object->path()] = {r.x, r.y, r.w, r.h, item.alpha, pressable};
   }
   // The ads stand-ins' buttons (close, finish, skip) are drawn over the UI, not in it.
-  const Window::Size size = windowSize();
-  for (const host::AdOverlay::Button& b : host::layoutAds(game().ads(), size.width, size.height).buttons)
-    out[std::string("ads/") + actionName(b.action)] = {b.rect.x, b.rect.y, b.rect.w, b.rect.h};
+  for (const host::AdOverlay::Button& b : ads.buttons)
+    out[std::string("ads/") + actionName(b.action)] = {b.rect.x, b.rect.y, b.rect.w, b.rect.h, 1.0f, true};
   return out.dump();
 }
 

@@ -23,11 +23,14 @@ class WebHost : public host::SdlHost {
   void back();
   // Sound starts on the first touch, as browsers allow it only then.
   void startSound();
+  // The page's safe-area insets (its CSS env(safe-area-inset-*)) in canvas pixels.
+  using host::SdlHost::setSafeArea;
 
   // Follows the canvas's size in pixels, which the page sets, then runs a frame.
   void frame(double step) override;
 
-  // Every UI object on screen: its path and rectangle in canvas pixels, as JSON.
+  // Every UI object on screen, as JSON: its path, its rectangle in canvas pixels, its
+  // opacity and whether a tap at its middle would press it.
   std::string uiRects();
 
  private:

@@ -1,13 +1,14 @@
 // The advertising settings file: its forms, its errors, and the fall-back.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "ads/ad_unit.h"
 #include "engine/log.h"
 #include "tests/ads/ads_world.h"
+#include "tests/support/platform.h"
 
 namespace sp {
 namespace {
@@ -115,10 +116,13 @@ TEST(AdSettings, MissingOrBrokenFileIsLoggedAndReplacedByDefaults) {
 }
 
 TEST(AdSettings, AFileThatCannotBeReadWholeIsRefusedWithoutWaitingOnIt) {
-  const auto fifo = testing_ads::settingsFile().parent_path() / "fifo.toml";
-  std::filesystem::remove(fifo);
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  for (const std::filesystem::path& file : {fifo, std::filesystem::path("/dev/zero")}) {
+  std::vector<std::filesystem::path> unreadable = {"/dev/zero"};
+  if (testing_support::kCanMakeFifos) {
+    const auto fifo = testing_ads::settingsFile().parent_path() / "fifo.toml";
+    ASSERT_TRUE(testing_support::makeFifo(fifo));
+    unreadable.push_back(fifo);
+  }
+  for (const std::filesystem::path& file : unreadable) {
     Log log;
     EXPECT_TRUE(isDefault(loadAdSettings(file, log)));
     EXPECT_TRUE(log.contains(file.string() + ": not a regular file", LogLevel::Error)) << file;

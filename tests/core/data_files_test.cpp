@@ -3,11 +3,14 @@
 #include "core/data_files.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/support/platform.h"
 
 namespace sp {
 namespace {
@@ -82,21 +85,22 @@ TEST(DataFiles, NonAsciiTextInStringsAndCommentsStillParses) {
 TEST(DataFiles, OnlyRegularFilesOfModestSizeAreRead) {
   const auto dir = std::filesystem::path(::testing::TempDir()) / "sp_core_data_files";
   std::filesystem::create_directories(dir);
-  const auto fifo = dir / "fifo.toml";
-  std::filesystem::remove(fifo);
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);  // opening it would wait for a writer
   const auto big = dir / "big.toml";
   std::ofstream(big, std::ios::binary) << std::string(kMaxDataFileBytes + 1, '#');
   const auto good = dir / "good.toml";
   std::ofstream(good, std::ios::binary) << "a = 1\n";
 
-  const std::pair<std::filesystem::path, std::string> refused[] = {
-      {fifo, "not a regular file"},
+  std::vector<std::pair<std::filesystem::path, std::string>> refused = {
       {"/dev/zero", "not a regular file"},  // it would never end
       {dir, "not a regular file"},
       {dir / "absent.toml", "file not found"},
       {big, "larger than 1048576 bytes; not a data file of ours"},
   };
+  if (testing_support::kCanMakeFifos) {
+    const auto fifo = dir / "fifo.toml";
+    ASSERT_TRUE(testing_support::makeFifo(fifo));
+    refused.emplace_back(fifo, "not a regular file");
+  }
   for (const auto& [path, message] : refused) {
     DataFileProblem problem;
     EXPECT_FALSE(readDataFile(path, problem).has_value()) << path;

@@ -9,6 +9,7 @@
 #include "engine/camera.h"
 #include "engine/engine.h"
 #include "engine/ui/widgets.h"
+#include "tests/support/platform.h"
 
 namespace sp {
 namespace {
@@ -290,6 +291,7 @@ namespace sp {
 namespace {
 
 TEST(StoreAndEngine, LaterStoreFailuresReachTheLogOfTheEngineThatOwnsTheStore) {
+  if (!testing_support::kHasStoreFiles) GTEST_SKIP() << "the web game keeps no store files";
   const auto dir = std::filesystem::temp_directory_path() / ("sp_engine_store_" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
   std::unique_ptr<Prefs> store;

@@ -19,6 +19,7 @@
 #include "level/diffusable_bomb.h"
 #include "level/enemies_pooling.h"
 #include "level/game_manager.h"
+#include "tests/support/platform.h"
 
 namespace sp {
 namespace {
@@ -211,6 +212,7 @@ class StoreDir {
 // What the main menu says about the saved game, in the game's texts, once per trouble;
 // a store the game could not save to is found out by the menu's own first writes.
 TEST(MainMenu, TellsThePlayerOnceWhatBecameOfTheSavedGame) {
+  if (!testing_support::kHasStoreFiles) GTEST_SKIP() << "the web game keeps no store files";
   struct Case {
     const char* name;
     bool damagedFile;
@@ -251,6 +253,7 @@ TEST(MainMenu, TellsThePlayerOnceWhatBecameOfTheSavedGame) {
 // The hosts echo warnings and errors: what opening the store found reaches stderr too,
 // though the game's log did not exist yet when it was found.
 TEST(GameLog, WhatOpeningTheStoreFoundIsEchoed) {
+  if (!testing_support::kHasStoreFiles) GTEST_SKIP() << "the web game keeps no store files";
   StoreDir dir;
   std::ofstream(dir.file()) << "not a saved game";
   GameOptions options;

@@ -1,6 +1,7 @@
 // The web game in Debian's Chromium, set up as a phone: taps through the menus by the
 // objects' names (the page's spGame.rects()), plays Shooting level 1 with two fingers,
-// keeps progress across a reload and a closed tab, pauses when hidden or upright.
+// keeps progress across a reload and a closed tab, pauses when hidden or upright, and
+// keeps its controls inside the safe area.
 // Every wait is on the page's own state; budgets are reported, frame times only shown.
 //   node --test web/test/browser.test.mjs   (build/web must be built: ./x web)
 import { after, before, describe, test } from "node:test";
@@ -15,8 +16,6 @@ const root = join(dirname(fileURLToPath(import.meta.url)), "../../build/web");
 const kPhone = { deviceScaleFactor: 2.625, isMobile: true, hasTouch: true };
 const kLandscape = { width: 915, height: 412 }, kPortrait = { width: 412, height: 915 };
 const kBudget = { downloadGzipBytes: 4 * 1024 * 1024, firstFrameMs: 1500 };
-// Until the web build takes the baked navigation meshes, a level says it has none.
-const kKnownWarnings = [/has no navigation mesh/];
 
 let server, browser, url;
 const problems = [];  // page errors and console errors, from every page
@@ -36,7 +35,7 @@ after(async () => {
 function watch(page) {
   page.on("pageerror", (e) => problems.push(`page error: ${e.message}`));
   page.on("console", (m) => {
-    if (m.type() === "error" && !kKnownWarnings.some((k) => k.test(m.text()))) problems.push(`console: ${m.text()}`);
+    if (m.type() === "error") problems.push(`console: ${m.text()}`);
   });
   return page;
 }
@@ -56,19 +55,25 @@ async function menuReady(page) {
   });
 }
 
-// The rectangle (CSS pixels) of the shown object whose path is or ends with `name`.
-async function rectOf(page, name) {
-  const handle = await page.waitForFunction((n) => {
+// The rectangle (CSS pixels) of the shown object whose path is or ends with `name`, once
+// it has held still for a frame (a screen sliding or fading in is not tapped mid-way)
+// and, with `pressable`, once a tap at its middle would press it.
+async function rectOf(page, name, { pressable = false } = {}) {
+  const handle = await page.waitForFunction(([n, wantPressable]) => {
     const rects = spGame.rects();
     const path = Object.keys(rects).find((p) => p === n || p.endsWith("/" + n));
-    return path && rects[path].w > 0 ? rects[path] : null;
-  }, name);
+    const r = path && rects[path];
+    const seen = r ? `${path} ${r.x} ${r.y} ${r.w} ${r.h} ${r.alpha}` : null;
+    const still = seen !== null && window.spLastSeen?.[n] === seen;
+    (window.spLastSeen ??= {})[n] = seen;
+    return still && r.w > 0 && (!wantPressable || r.pressable) ? r : null;
+  }, [name, pressable]);
   return handle.jsonValue();
 }
 const centre = (r) => ({ x: r.x + r.w / 2, y: r.y + r.h / 2 });
 
 async function tap(page, name) {
-  const c = centre(await rectOf(page, name));
+  const c = centre(await rectOf(page, name, { pressable: true }));
   await page.touchscreen.tap(c.x, c.y);
 }
 async function shown(page, name) {
@@ -136,6 +141,7 @@ describe("the web game on a phone", () => {
     await tap(page, "dayRewardButton0");
     await page.waitForFunction((c) => Number((localStorage.getItem("strikepoint/PlayerCoins") ?? "i:0").slice(2)) > c,
                                coinsBefore);
+    await tap(page, "okayButton");
     await tap(page, "playButton");
     await tap(page, "levelSelectionButtons0");
     await tap(page, "nextButton");
@@ -226,6 +232,7 @@ describe("the web game on a phone", () => {
     const page = await open(context);
     await menuReady(page);
     await tap(page, "dayRewardButton0");
+    await tap(page, "okayButton");
     await tap(page, "playButton");
     await tap(page, "levelSelectionButtons0");
     await tap(page, "nextButton");
@@ -239,13 +246,22 @@ describe("the web game on a phone", () => {
     await context.close();
   });
 
-  test("portrait: the phone is asked to turn, then the game plays", async () => {
+  test("portrait: the phone is asked to turn, then the game plays inside the safe area", async () => {
     const context = await browser.newContext({ viewport: kPortrait, ...kPhone });
     const page = await open(context);
     await page.waitForFunction(() => spGame.paused && document.getElementById("turn").classList.contains("shown"));
     await page.setViewportSize(kLandscape);
     await page.waitForFunction(() => !spGame.paused);
     await waitGameTime(page, 0.5);
+
+    // A notch on the left (the page's env(safe-area-inset-left)): the centred panel
+    // moves right by half of it, in the game's own layout.
+    const before = await rectOf(page, "RewardsPanel");
+    await page.evaluate(() => { document.getElementById("safe").style.paddingLeft = "48px"; });
+    await page.waitForFunction((x) => {
+      const r = Object.entries(spGame.rects()).find(([p]) => p.endsWith("/RewardsPanel"))?.[1];
+      return r && Math.abs(r.x - (x + 24)) < 0.5;
+    }, before.x);
     await context.close();
   });
 });
