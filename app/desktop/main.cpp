@@ -148,11 +148,15 @@ int main(int argc, char** argv) {
                  "strikepoint: start-up %.1f ms (game %.1f ms, window and renderer %.1f ms, first frame %.1f ms)\n",
                  msBetween(started, *host.firstPresent()), msBetween(started, gameReady),
                  msBetween(gameReady, windowReady), msBetween(windowReady, *host.firstPresent()));
-  // Sound after the first picture: opening a device can take a while.
-  if (auto e = host.openAudio())
-    std::fprintf(stderr, "strikepoint: %s; the game runs silent\n", e->c_str());
-  else if (o.verbose)
-    std::fprintf(stderr, "strikepoint: sound through SDL's %s driver\n", host.audioDriver().c_str());
+  // Sound after the first picture: opening a device can take a while. A run that ends
+  // with its first frame plays nothing, and closing the device waits out its thread.
+  const bool endsNow = quitDue(o, host.engine()) && !o.benchSeconds && !o.autoplay && o.scenario.empty();
+  if (!endsNow) {
+    if (auto e = host.openAudio())
+      std::fprintf(stderr, "strikepoint: %s; the game runs silent\n", e->c_str());
+    else if (o.verbose)
+      std::fprintf(stderr, "strikepoint: sound through SDL's %s driver\n", host.audioDriver().c_str());
+  }
 
   int result = 0;
   if (o.benchSeconds) {
