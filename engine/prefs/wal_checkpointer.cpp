@@ -3,24 +3,12 @@
 
 #include <sqlite3.h>
 
-#ifndef __EMSCRIPTEN__
 #include <condition_variable>
 #include <exception>
 #include <mutex>
 #include <thread>
-#endif
 
 namespace sp {
-
-#ifdef __EMSCRIPTEN__
-
-// The web build has no threads: SQLite checkpoints inside the commit that fills the WAL.
-std::unique_ptr<WalCheckpointer> WalCheckpointer::start(sqlite3* /*writer*/, const std::filesystem::path& /*file*/,
-                                                        int /*pages*/) {
-  return nullptr;
-}
-
-#else
 
 namespace {
 
@@ -130,7 +118,5 @@ std::unique_ptr<WalCheckpointer> WalCheckpointer::start(sqlite3* writer, const s
     return nullptr;
   }
 }
-
-#endif
 
 }  // namespace sp

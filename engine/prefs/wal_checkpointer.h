@@ -22,8 +22,8 @@ class WalCheckpointer {
   static constexpr int kPages = 1000;
 
   // Takes over the checkpoints of `writer`, a connection to `file` in WAL mode, once its
-  // WAL holds `pages` pages. Null when it cannot (no threads on this platform, or the
-  // file cannot be opened a second time): SQLite's own checkpoints go on then.
+  // WAL holds `pages` pages. Null when it cannot (the file cannot be opened a second
+  // time, or no thread can be started): SQLite's own checkpoints go on then.
   static std::unique_ptr<WalCheckpointer> start(sqlite3* writer, const std::filesystem::path& file, int pages = kPages);
 
   // Finishes the checkpoint in progress and hands checkpointing back to SQLite; `writer`
