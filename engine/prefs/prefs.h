@@ -33,6 +33,29 @@ enum class PrefsNotice : std::uint8_t {
   CannotSave,  // changes cannot be saved now: they are kept in memory and retried
 };
 
+// The notices a store holds for the player: each kind is raised at most once in the
+// store's life, and is news until taken.
+class PrefsNoticeBoard {
+ public:
+  void raise(PrefsNotice n) {
+    if ((shown_ & bit(n)) == 0) pending_ |= bit(n);
+  }
+  // What was caught up with before the player was told is no longer news.
+  void withdraw(PrefsNotice n) { pending_ &= ~bit(n); }
+  std::vector<PrefsNotice> take() {
+    std::vector<PrefsNotice> out;
+    for (PrefsNotice n : {PrefsNotice::Damaged, PrefsNotice::Newer, PrefsNotice::CannotSave})
+      if ((pending_ & bit(n)) != 0) out.push_back(n);
+    shown_ |= pending_;
+    pending_ = 0;
+    return out;
+  }
+
+ private:
+  static unsigned bit(PrefsNotice n) { return 1u << static_cast<unsigned>(n); }
+  unsigned pending_ = 0, shown_ = 0;
+};
+
 class Prefs {
  public:
   virtual ~Prefs() = default;

@@ -509,14 +509,7 @@ class FilePrefs final : public Prefs {
     save(key, {true, 0, value});
   }
 
-  std::vector<PrefsNotice> takeNotices() override {
-    std::vector<PrefsNotice> out;
-    for (PrefsNotice n : {PrefsNotice::Damaged, PrefsNotice::Newer, PrefsNotice::CannotSave})
-      if ((pending_ & bit(n)) != 0) out.push_back(n);
-    shown_ |= pending_;
-    pending_ = 0;
-    return out;
-  }
+  std::vector<PrefsNotice> takeNotices() override { return notices_.take(); }
 
  private:
   // Not an SQLite code: the file is not open for writing.
@@ -536,10 +529,8 @@ class FilePrefs final : public Prefs {
       else
         cache_->setInt(row.key, row.value.i);
     }
-    for (PrefsNotice n : notices) pending_ |= bit(n);
+    for (PrefsNotice n : notices) notices_.raise(n);
   }
-
-  static unsigned bit(PrefsNotice n) { return 1u << static_cast<unsigned>(n); }
 
   int write(std::string_view key, const Value& v) {
     sqlite3_stmt* s = upsert_.get();
@@ -613,7 +604,7 @@ class FilePrefs final : public Prefs {
     if (auto it = unsaved_.find(key); it != unsaved_.end()) unsaved_.erase(it);
     // The disk works again: catch up on what it refused earlier.
     if (!unsaved_.empty()) saveUnsaved();
-    if (unsaved_.empty()) pending_ &= ~bit(PrefsNotice::CannotSave);
+    if (unsaved_.empty()) notices_.withdraw(PrefsNotice::CannotSave);
   }
 
   void saveUnsaved() {
@@ -630,7 +621,7 @@ class FilePrefs final : public Prefs {
   // Reports a failed write once per kind of failure: a full disk fails every write, and
   // a log line per write would bury everything else.
   void failed(int rc) {
-    if ((shown_ & bit(PrefsNotice::CannotSave)) == 0) pending_ |= bit(PrefsNotice::CannotSave);
+    notices_.raise(PrefsNotice::CannotSave);
     if (std::find(reported_.begin(), reported_.end(), rc) == reported_.end()) {
       reported_.push_back(rc);
       const std::string why = rc == SQLITE_READONLY_DBMOVED ? "the file was deleted or replaced"
@@ -657,8 +648,7 @@ class FilePrefs final : public Prefs {
   int writesSinceLookup_ = kWritesPerLookup;  // the first write looks
   bool inPlace_ = false;
   Later later_ = Later::Retry;
-  unsigned pending_ = 0;
-  unsigned shown_ = 0;
+  PrefsNoticeBoard notices_;
 };
 
 void logNotes(Log& log, const Opened& opened) {

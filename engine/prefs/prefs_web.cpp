@@ -65,7 +65,7 @@ class KeyValuePrefs final : public Prefs {
     if (!storage_->readAll("strikepoint", entries)) {
       log_->error("prefs: the browser's storage cannot be read; the game runs on a store in memory");
       writable_ = false;
-      raise(PrefsNotice::CannotSave);
+      notices_.raise(PrefsNotice::CannotSave);
       return;
     }
     int skipped = 0;
@@ -78,7 +78,7 @@ class KeyValuePrefs final : public Prefs {
           log_->warning("prefs: the saved game is of a newer layout (" + shown(text) +
                         "); it is read as far as this game understands it and left unchanged");
           writable_ = false;
-          raise(PrefsNotice::Newer);
+          notices_.raise(PrefsNotice::Newer);
         }
         continue;
       }
@@ -114,21 +114,9 @@ class KeyValuePrefs final : public Prefs {
     save(std::string(key), {true, 0, value});
   }
 
-  std::vector<PrefsNotice> takeNotices() override {
-    std::vector<PrefsNotice> out;
-    for (PrefsNotice n : {PrefsNotice::Damaged, PrefsNotice::Newer, PrefsNotice::CannotSave})
-      if ((pending_ & bit(n)) != 0) out.push_back(n);
-    shown_ |= pending_;
-    pending_ = 0;
-    return out;
-  }
+  std::vector<PrefsNotice> takeNotices() override { return notices_.take(); }
 
  private:
-  static unsigned bit(PrefsNotice n) { return 1u << static_cast<unsigned>(n); }
-  void raise(PrefsNotice n) {
-    if ((shown_ & bit(n)) == 0) pending_ |= bit(n);
-  }
-
   bool put(const std::string& key, const Value& v) {
     if (!formatWritten_) formatWritten_ = storage_->write(kFormatKey, std::to_string(kFormat));
     return formatWritten_ && storage_->write(kPrefix + key, encode(v));
@@ -142,13 +130,13 @@ class KeyValuePrefs final : public Prefs {
             "prefs: the browser refuses to save (storage full or switched off); keeping changes in "
             "memory, later writes retry them");
       reportedFailure_ = true;
-      raise(PrefsNotice::CannotSave);
+      notices_.raise(PrefsNotice::CannotSave);
       unsaved_.insert_or_assign(key, v);
       return;
     }
     unsaved_.erase(key);
     for (auto it = unsaved_.begin(); it != unsaved_.end();) it = put(it->first, it->second) ? unsaved_.erase(it) : ++it;
-    if (unsaved_.empty()) pending_ &= ~bit(PrefsNotice::CannotSave);
+    if (unsaved_.empty()) notices_.withdraw(PrefsNotice::CannotSave);
   }
 
   std::shared_ptr<KeyValueStorage> storage_;
@@ -158,7 +146,7 @@ class KeyValuePrefs final : public Prefs {
   bool writable_ = true;
   bool formatWritten_ = false;
   bool reportedFailure_ = false;
-  unsigned pending_ = 0, shown_ = 0;
+  PrefsNoticeBoard notices_;
 };
 
 }  // namespace
