@@ -21,6 +21,7 @@
 
 #include "engine/log.h"
 #include "engine/prefs/prefs.h"
+#include "tests/prefs/pipe_values.h"
 #include "tests/prefs/temp_dir.h"
 
 namespace sp {
@@ -28,6 +29,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using testing_prefs::readValue;
 using testing_prefs::TempDir;
 
 std::string readBytes(const fs::path& p) {
@@ -689,17 +691,6 @@ struct ChildProcess {
     }
   }
 };
-
-bool readValue(int fd, std::int32_t& out) {
-  char* p = reinterpret_cast<char*>(&out);
-  std::size_t got = 0;
-  while (got < sizeof out) {
-    const ssize_t n = read(fd, p + got, sizeof out - got);
-    if (n <= 0) return false;
-    got += static_cast<std::size_t>(n);
-  }
-  return true;
-}
 
 constexpr int kKeys = 50;
 

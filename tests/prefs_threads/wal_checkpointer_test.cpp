@@ -16,6 +16,7 @@
 
 #include "engine/log.h"
 #include "engine/prefs/prefs.h"
+#include "tests/prefs/pipe_values.h"
 #include "tests/prefs/temp_dir.h"
 
 namespace sp {
@@ -23,6 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using testing_prefs::readValue;
 using testing_prefs::TempDir;
 
 // A writer as the store sets one up, on a store file the store has made.
@@ -113,17 +115,6 @@ TEST(WalCheckpointer, ClosingWithACheckpointPendingLosesNothing) {
   auto prefs = Prefs::openFile(file, log);
   EXPECT_TRUE(log.entries().empty());
   for (int k = 0; k < 100; ++k) EXPECT_EQ(prefs->getInt("k" + std::to_string(k)), WalCheckpointer::kPages - 100 + k);
-}
-
-bool readValue(int fd, int& out) {
-  char* p = reinterpret_cast<char*>(&out);
-  std::size_t got = 0;
-  while (got < sizeof out) {
-    const ssize_t n = read(fd, p + got, sizeof out - got);
-    if (n <= 0) return false;
-    got += static_cast<std::size_t>(n);
-  }
-  return true;
 }
 
 constexpr int kKeys = 20;
