@@ -31,6 +31,13 @@ double peakResidentMegabytes() {
   return static_cast<double>(usage.ru_maxrss) / 1024.0;  // Linux counts kilobytes
 }
 
+double processCpuSeconds() {
+  rusage usage{};
+  if (getrusage(RUSAGE_SELF, &usage) != 0) return 0;
+  auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 int CampaignDriver::currentMode() const {
   return modeIndex_ < modes.size() ? modes[modeIndex_] : 0;
 }
@@ -154,19 +161,24 @@ void CampaignDriver::inLevel() {
   const bool lost = gm->DeathCanvas && gm->DeathCanvas->activeInHierarchy();
   if (!won && !lost) return;
   const int mode = currentMode();
+  const std::string where = std::string(modeName(mode)) + " level " + std::to_string(level_ + 1);
   if (!outcomeSeen_) {
     outcomeSeen_ = true;
+    ++tries_;
     if (lost) {
       ++result.lost[mode];
-      ++tries_;
     } else {
       ++result.won[mode];
       result.headshots += gm->totalHeadshots;
+      if (tries_ > result.mostAttempts) {
+        result.mostAttempts = tries_;
+        result.mostAttemptsAt = where;
+      }
     }
   }
   if (lost) {
-    if (tries_ > retriesPerLevel) {
-      result.stuck = std::string(modeName(mode)) + " level " + std::to_string(level_ + 1) + " lost too often";
+    if (tries_ >= attemptsPerLevel) {
+      result.stuck = where + " was not won in " + std::to_string(tries_) + " attempt" + (tries_ == 1 ? "" : "s");
       return;
     }
     // With the coins for a weapon it lacks, a player buys it before trying again;

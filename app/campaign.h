@@ -18,16 +18,20 @@ struct CampaignResult {
   bool finished = false;
   std::string stuck;  // why the driver gave up, if it did
   std::vector<std::string> skipped;
+  int mostAttempts = 0;  // the most attempts one level took to win, and which one
+  std::string mostAttemptsAt;
 };
 
 // The process's peak resident memory so far (getrusage's ru_maxrss), in megabytes.
 double peakResidentMegabytes();
+// The CPU time the process has used so far, user and system, every thread.
+double processCpuSeconds();
 
 class CampaignDriver : public Component {
  public:
   std::vector<int> modes{1, 2, 3};  // in order
   int levelsPerMode = 0;            // 0: every level of the mode
-  int retriesPerLevel = 5;
+  int attemptsPerLevel = 6;         // a level still lost after this many gives up the run
   // The weapons' ownership keys and prices: between levels the driver goes back to the
   // weapon panel whenever the coins buy one it does not own yet.
   std::vector<std::pair<std::string, int>> weaponPrices;

@@ -1,5 +1,7 @@
 // strikepoint-sim: the game's real scenes without a window. Runs a scenario script, or
 // lets the bot play the campaign through the menus (--autoplay).
+#include <fcntl.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -9,6 +11,7 @@
 #include "app/campaign.h"
 #include "app/game_host.h"
 #include "app/numbers.h"
+#include "app/reported_store.h"
 #include "app/version.h"
 #include "core/saved_state.h"
 
@@ -16,10 +19,11 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: strikepoint-sim [--store FILE] [--seed N] [--date YYYY-MM-DD] [--offline] [--step SECONDS] SCRIPT\n"
-    "       strikepoint-sim --autoplay [--mode M] [--levels N] [--quiet] [--store FILE] [--seed N]\n"
-    "                       [--date YYYY-MM-DD]\n"
+    "       strikepoint-sim --autoplay [--mode M] [--levels N] [--max-attempts N] [--min-speed X] [--quiet]\n"
+    "                       [--store FILE] [--seed N] [--date YYYY-MM-DD]\n"
     "       strikepoint-sim --frames N [--store FILE] [--seed N] [--date YYYY-MM-DD] [--offline] [--step SECONDS]\n"
-    "       strikepoint-sim --version | --help\n";
+    "       strikepoint-sim --version | --help\n"
+    "With --store, --report-writes FD writes a line to that file descriptor for each saved write.\n";
 
 struct Options {
   sp::GameOptions game;
@@ -28,6 +32,9 @@ struct Options {
   bool autoplay = false;
   int mode = 0;
   int levels = 0;
+  int maxAttempts = 6;
+  double minSpeed = 0;  // game seconds per CPU second; 0: no floor
+  int reportFd = -1;
   bool quiet = false;
   long long frames = 0;  // run this many frames of the game as it starts, then exit
 };
@@ -92,6 +99,21 @@ bool parse(int argc, char** argv, Options& o, std::string& error) {
     } else if (arg == "--levels") {
       if (!integer("--levels", 1, 50, n)) return false;
       o.levels = static_cast<int>(n);
+    } else if (arg == "--max-attempts") {
+      if (!integer("--max-attempts", 1, 1000, n)) return false;
+      o.maxAttempts = static_cast<int>(n);
+    } else if (arg == "--min-speed") {
+      const char* v = value("--min-speed");
+      if (!v) return false;
+      char* end = nullptr;
+      o.minSpeed = std::strtod(v, &end);
+      if (!*v || *end || !(o.minSpeed > 0 && o.minSpeed < 1e9)) {
+        error = std::string("--min-speed: '") + v + "' must be a number above 0";
+        return false;
+      }
+    } else if (arg == "--report-writes") {
+      if (!integer("--report-writes", 1, 1000000, n)) return false;
+      o.reportFd = static_cast<int>(n);
     } else if (arg == "--frames") {
       if (!integer("--frames", 1, 2147483647, n)) return false;
       o.frames = n;
@@ -115,6 +137,14 @@ bool parse(int argc, char** argv, Options& o, std::string& error) {
   }
   if (o.frames && (o.autoplay || !o.script.empty())) error = "--frames runs no script and no autoplay";
   if (!o.frames && !o.autoplay && o.script.empty()) error = "a script (or --autoplay, or --frames) is needed";
+  if (o.reportFd >= 0 && !o.game.storeFile) error = "--report-writes reports the writes of a --store file";
+  if (o.reportFd >= 0 && fcntl(o.reportFd, F_GETFD) == -1)
+    error = "--report-writes: " + std::to_string(o.reportFd) + " is not an open file descriptor";
+  if (error.empty() && o.reportFd >= 0) {
+    o.game.openStore = [file = *o.game.storeFile, fd = o.reportFd](sp::Log& log) {
+      return std::make_unique<sp::sim::ReportedStore>(sp::Prefs::openFile(file, log), fd);
+    };
+  }
   return error.empty();
 }
 
@@ -125,7 +155,9 @@ int autoplay(const Options& o) {
   auto& driver = host.startCampaign();
   if (o.mode) driver.modes = {o.mode};
   driver.levelsPerMode = o.levels;
+  driver.attemptsPerLevel = o.maxAttempts;
   const auto wallStart = std::chrono::steady_clock::now();
+  const double cpuStart = sp::sim::processCpuSeconds();
   auto lastPrint = wallStart;
   long long frames = 0;
   while (!driver.result.finished && driver.result.stuck.empty()) {
@@ -139,17 +171,26 @@ int autoplay(const Options& o) {
     }
   }
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+  const double cpu = sp::sim::processCpuSeconds() - cpuStart;
   if (!o.quiet) std::fprintf(stderr, "\r%-110s\n", driver.progressLine().c_str());
   const auto& r = driver.result;
   const double game = engine.time().time();
+  // Game time per CPU second of this process: what another process on a busy machine
+  // takes from its wall time does not slow it down.
+  const double speed = cpu > 0 ? game / cpu : 0.0;
+  const bool tooSlow = o.minSpeed > 0 && r.finished && speed < o.minSpeed;
   std::printf("autoplay: %s\n", r.finished ? "finished" : ("stopped: " + r.stuck).c_str());
   for (const auto& s : r.skipped) std::printf("  skipped: %s\n", s.c_str());
   const char* names[] = {"", "Shooting", "Zombies", "Bomb"};
   for (int m : driver.modes) std::printf("  %-9s won %d, lost %d\n", names[m], r.won[m], r.lost[m]);
+  if (r.mostAttempts > 1) std::printf("  most attempts: %d (%s)\n", r.mostAttempts, r.mostAttemptsAt.c_str());
   std::printf("  coins %d, headshots %d\n", engine.prefs().getInt(sp::keys::PlayerCoins), r.headshots);
-  std::printf("  game time %.0f s, wall time %.2f s, %.0f x real time, %lld frames, peak RSS %.1f MB\n", game, wall,
-              wall > 0 ? game / wall : 0.0, frames, sp::sim::peakResidentMegabytes());
-  return r.finished ? 0 : 1;
+  std::printf(
+      "  game time %.0f s, wall time %.2f s, CPU time %.2f s, %.0f x real time (game time per CPU second), "
+      "%lld frames, peak RSS %.1f MB\n",
+      game, wall, cpu, speed, frames, sp::sim::peakResidentMegabytes());
+  if (tooSlow) std::printf("autoplay: too slow: %.0f x real time is below --min-speed %g\n", speed, o.minSpeed);
+  return r.finished && r.skipped.empty() && !tooSlow ? 0 : 1;
 }
 
 }  // namespace

@@ -15,3 +15,16 @@ foreach(exe ${exes})
     endif()
   endif()
 endforeach()
+# The bot wins the whole campaign (120 levels, one seed) through the real menus, every
+# level within 5 attempts (the most it needs for a level over seeds 1 to 11 is 4), at
+# 500 times real time or better. The benchmarked speed is 1000 to 1200 times on one core
+# (bench_game's AutoplaySpeed); half of it leaves room for a slower CI machine but not for
+# a game that got twice as slow. The runner divides game time by its own CPU time, so
+# other jobs on a busy machine do not count. Optimised native builds only: the sanitizers
+# and Debug are many times slower, and the web build's runner is not what is benchmarked.
+if(TARGET strikepoint-sim AND NOT EMSCRIPTEN AND NOT SP_SANITIZE AND CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo)$")
+  add_test(NAME campaign.bot_wins_every_level
+           COMMAND strikepoint-sim --autoplay --quiet --seed 1 --date 2026-01-01 --max-attempts 5 --min-speed 500)
+  set_tests_properties(campaign.bot_wins_every_level PROPERTIES
+                       ENVIRONMENT "SP_DATA_DIR=${PROJECT_SOURCE_DIR}/data" LABELS campaign TIMEOUT 300)
+endif()

@@ -1,0 +1,33 @@
+#pragma once
+// A store that tells another process about each write once the store has saved it
+// (the file store commits before its setter returns): one line per write on a file
+// descriptor, `set KEY int VALUE` or `set KEY float VALUE`. A test that kills the
+// runner knows from them what the reopened store must hold.
+#include <memory>
+
+#include "engine/prefs/prefs.h"
+
+namespace sp::sim {
+
+class ReportedStore : public Prefs {
+ public:
+  ReportedStore(std::unique_ptr<Prefs> store, int fd) : store_(std::move(store)), fd_(fd) {}
+
+  std::int32_t getInt(std::string_view key) const override { return store_->getInt(key); }
+  float getFloat(std::string_view key) const override { return store_->getFloat(key); }
+  void setInt(std::string_view key, std::int32_t value) override;
+  void setFloat(std::string_view key, float value) override;
+  bool hasKey(std::string_view key) const override { return store_->hasKey(key); }
+  void setLog(Log& log) override { store_->setLog(log); }
+  void beginFrame() override { store_->beginFrame(); }
+  std::vector<PrefsNotice> takeNotices() override { return store_->takeNotices(); }
+  std::vector<Entry> entries() const override { return store_->entries(); }
+
+ private:
+  void report(std::string line);
+
+  std::unique_ptr<Prefs> store_;
+  int fd_;
+};
+
+}  // namespace sp::sim
