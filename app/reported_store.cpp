@@ -9,15 +9,17 @@
 namespace sp::sim {
 
 void ReportedStore::setInt(std::string_view key, std::int32_t value) {
+  report("saving " + std::string(key) + " int " + std::to_string(value) + "\n");
   store_->setInt(key, value);
-  report("set " + std::string(key) + " int " + std::to_string(value) + "\n");
+  report("saved\n");
 }
 
 void ReportedStore::setFloat(std::string_view key, float value) {
-  store_->setFloat(key, value);
   char text[32];
   std::snprintf(text, sizeof text, "%.9g", static_cast<double>(value));  // reads back as the same float
-  report("set " + std::string(key) + " float " + text + "\n");
+  report("saving " + std::string(key) + " float " + text + "\n");
+  store_->setFloat(key, value);
+  report("saved\n");
 }
 
 void ReportedStore::report(std::string line) {

@@ -1,8 +1,9 @@
 #pragma once
-// A store that tells another process about each write once the store has saved it
-// (the file store commits before its setter returns): one line per write on a file
-// descriptor, `set KEY int VALUE` or `set KEY float VALUE`. A test that kills the
-// runner knows from them what the reopened store must hold.
+// A store that tells another process about each write on a file descriptor: the line
+// `saving KEY int VALUE` (or `float`) before the write and `saved` once the store's
+// setter has returned (the file store commits before it returns). A test that kills the
+// runner knows from them what the reopened store must hold, and which one write may
+// have been in flight.
 #include <memory>
 
 #include "engine/prefs/prefs.h"

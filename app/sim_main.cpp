@@ -23,7 +23,7 @@ constexpr const char* kUsage =
     "                       [--store FILE] [--seed N] [--date YYYY-MM-DD]\n"
     "       strikepoint-sim --frames N [--store FILE] [--seed N] [--date YYYY-MM-DD] [--offline] [--step SECONDS]\n"
     "       strikepoint-sim --version | --help\n"
-    "With --store, --report-writes FD writes a line to that file descriptor for each saved write.\n";
+    "With --store, --report-writes FD reports each write to the store on that file descriptor.\n";
 
 struct Options {
   sp::GameOptions game;

@@ -28,3 +28,10 @@ if(TARGET strikepoint-sim AND NOT EMSCRIPTEN AND NOT SP_SANITIZE AND CMAKE_BUILD
   set_tests_properties(campaign.bot_wins_every_level PROPERTIES
                        ENVIRONMENT "SP_DATA_DIR=${PROJECT_SOURCE_DIR}/data" LABELS campaign TIMEOUT 300)
 endif()
+# The runner killed while it writes its store file (native: the web build's store is the
+# browser's).
+if(TARGET strikepoint-sim AND TARGET sp_prefs AND NOT EMSCRIPTEN)
+  sp_tests(app_crash_tests ${CMAKE_CURRENT_SOURCE_DIR}/app_crash DEPS sp_prefs LABELS crash)
+  add_dependencies(app_crash_tests strikepoint-sim)
+  target_compile_definitions(app_crash_tests PRIVATE SP_SIM="$<TARGET_FILE:strikepoint-sim>")
+endif()

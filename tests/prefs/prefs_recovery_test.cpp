@@ -21,6 +21,7 @@
 
 #include "engine/log.h"
 #include "engine/prefs/prefs.h"
+#include "tests/prefs/killed_writer.h"
 #include "tests/prefs/pipe_values.h"
 #include "tests/prefs/temp_dir.h"
 
@@ -29,6 +30,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using testing_prefs::ChildProcess;
+using testing_prefs::onlyACutOffWrite;
 using testing_prefs::readValue;
 using testing_prefs::TempDir;
 
@@ -680,28 +683,7 @@ TEST(PrefsWriteFailure, FullDiskKeepsValuesAndCatchesUpLater) {
   EXPECT_EQ(prefs->getFloat("after"), 0.75f);
 }
 
-struct ChildProcess {
-  pid_t pid = -1;
-  int fd = -1;
-  ~ChildProcess() {
-    if (fd >= 0) close(fd);
-    if (pid > 0) {
-      kill(pid, SIGKILL);
-      waitpid(pid, nullptr, 0);
-    }
-  }
-};
-
 constexpr int kKeys = 50;
-
-// All a reopened store may say after its writer was killed: the write in flight was cut
-// off in the middle of a WAL frame.
-bool onlyACutOffWrite(const Log& log) {
-  return std::all_of(log.entries().begin(), log.entries().end(), [](const LogEntry& e) {
-    return e.level == LogLevel::Warning && e.text.find("frame(s) of an unfinished write") != std::string::npos &&
-           e.text.find("-wal ends in") != std::string::npos;
-  });
-}
 
 // Writes first, first+1, ... to "K<value % 50>", acknowledging each value on `fd` once
 // the setter has returned. Only ends by being killed.
