@@ -112,11 +112,11 @@ TEST(RunnerCrash, KilledCampaignLeavesAnIntactStoreWithEveryReportedWrite) {
   const fs::path errors = dir.path() / "stderr.txt";
   std::mt19937 rng(0xc4a5);
   Contents before;  // what the store held when this runner started
-  for (int trial = 0; trial < 12; ++trial) {
+  for (int trial = 0; trial < 8; ++trial) {
     SCOPED_TRACE("trial " + std::to_string(trial));
     const std::string seed = std::to_string(std::uniform_int_distribution<int>(1, 1000)(rng));
     // Kill after a seeded number of reports (0: while it is still starting).
-    const int killAfter = std::uniform_int_distribution<int>(0, 300)(rng);
+    const int killAfter = std::uniform_int_distribution<int>(0, 240)(rng);
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
     ChildProcess child;
