@@ -6,7 +6,10 @@
 #include "ads/sdk/ads_platform.h"
 #include "app/autopilot.h"
 #include "app/campaign.h"
+#include "app/play_state.h"
 #include "engine/camera.h"
+#include "engine/ui/touch_control.h"
+#include "engine/ui/widgets.h"
 #include "kit/bot.h"
 #include "kit/damage.h"
 #include "kit/enemy.h"
@@ -80,6 +83,26 @@ void GameHost::describe(json& state) {
   }
 }
 
+void GameHost::frame(double step) {
+  pauseKeys();
+  engine().frame(step);
+}
+
+void GameHost::pauseKeys() {
+  Engine& e = engine();
+  Input& in = e.input();
+  const bool back = in.getKeyDown(KeyCode::Escape);
+  if (!back && !in.getKeyDown(KeyCode::P)) return;
+  // A full-screen ad is closed by the back key, as on a phone; the game does not see it.
+  if (back && game_->ads().banners().openInterstitial() && !game_->ads().videos().playing()) {
+    game_->ads().banners().closeInterstitial();
+    in.swallow(KeyCode::Escape);
+    return;
+  }
+  if (e.app().suspended()) return;  // under a video nothing of the game hears it
+  host::levelBackKey(e);
+}
+
 void GameHost::letAdsCloseThemselves() {
   game_->ads().banners().options().interstitialCloseAfterSeconds = 2;
   game_->ads().videos().options().videoSeconds = 3;
@@ -104,6 +127,32 @@ void GameHost::restart() {
 }
 
 void GameHost::install(ScenarioRunner& runner) {
+  // A finger's tap, as the router would take it: the touch controls show, a key pad
+  // holds its key for a frame, a button is pressed. The window's own tap replaces it.
+  runner.addCommand("tap", [this, &runner](const Args& a) -> std::string {
+    if (a.size() != 2) return "usage: tap OBJECT";
+    Engine& e = engine();
+    if (e.app().suspended()) return "the game is suspended under a full-screen ad: a tap does not reach it";
+    useTouchControls(e, true);
+    std::string error;
+    Object* o = resolveObject(e, a[1], &error);
+    if (!o) return error;
+    if (!o->activeInHierarchy()) return "'" + o->path() + "' is not shown";
+    if (auto* t = o->get<TouchControl>()) {
+      if (t->kind == TouchControl::Kind::Key && t->key != KeyCode::None && host::inPlay(e)) {
+        e.input().setKey(t->key, true);
+        e.input().setKey(t->key, false);
+      }
+    } else if (auto* b = o->get<Button>()) {
+      if (!b->press()) return "button '" + o->path() + "' is not pressable";
+    } else if (auto* g = o->get<Toggle>()) {
+      if (!g->press()) return "toggle '" + o->path() + "' is not usable";
+    } else {
+      return "'" + o->path() + "' has no button or touch control";
+    }
+    frame(runner.step());
+    return "";
+  });
   runner.addCommand("aim", [this](const Args& a) -> std::string {
     if (a.size() != 2) return "usage: aim OBJECT";
     std::string error;
