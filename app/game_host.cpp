@@ -6,6 +6,7 @@
 #include "ads/sdk/ads_platform.h"
 #include "app/autopilot.h"
 #include "app/campaign.h"
+#include "app/numbers.h"
 #include "app/play_state.h"
 #include "engine/camera.h"
 #include "engine/ui/touch_control.h"
@@ -15,6 +16,7 @@
 #include "kit/enemy.h"
 #include "kit/player.h"
 #include "kit/player_weapons.h"
+#include "kit/weapon.h"
 
 namespace sp::sim {
 
@@ -74,6 +76,7 @@ void GameHost::describe(json& state) {
     if (auto* w = player->getInChildren<kit::PlayerWeapons>()) {
       level["weaponSlot"] = w->targetWeapon();
       level["grenades"] = w->grenadeCount();
+      if (const kit::WeaponBehaviour* b = w->currentBehaviour()) level["shotsFired"] = b->shotsFired();
     }
     if (auto* bot = player->getInChildren<kit::Bot>()) level["botActivity"] = static_cast<int>(bot->activity());
     int alive = 0;
@@ -268,6 +271,22 @@ void GameHost::install(ScenarioRunner& runner) {
     if (!weapons) return "there is no player with weapons";
     const std::string have = std::to_string(weapons->targetWeapon());
     return have == a[2] ? "" : "the player's weapon slot is " + have;
+  });
+  runner.addExpectation("level", [this](const Args& a) -> std::string {
+    // expect level FIELD OP VALUE: a number of the dump's "level" (shotsFired, grenades, ...)
+    if (a.size() != 5) return "usage: expect level FIELD OP VALUE (OP: == != < <= > >=)";
+    json state;
+    describe(state);
+    const auto level = state.find("level");
+    if (level == state.end()) return "there is no level being played";
+    const auto field = level->find(a[2]);
+    if (field == level->end() || !field->is_number()) return "the level has no number '" + a[2] + "'";
+    const auto want = finiteNumber(a[4]);
+    if (!want) return "'" + a[4] + "' is not a number";
+    const double have = field->get<double>();
+    if (!compareNumbers(have, a[3], *want))
+      return "level " + a[2] + " is " + field->dump() + ", expected " + a[3] + " " + a[4];
+    return "";
   });
   runner.addExpectation("bot", [this](const Args& a) -> std::string {
     if (a.size() != 3) return "usage: expect bot on|off";

@@ -187,6 +187,10 @@ json describeInput(const Input& in) {
 
 }  // namespace
 
+bool compareNumbers(double a, const std::string& op, double b) {
+  return compare(a, op, b);
+}
+
 json dumpState(Engine& engine, Host* host) {
   json state;
   state["scene"] = engine.scenes().active().name();
