@@ -15,6 +15,7 @@
 #include "kit/damage.h"
 #include "kit/enemy.h"
 #include "kit/player.h"
+#include "kit/player_movement.h"
 #include "kit/player_weapons.h"
 #include "kit/weapon.h"
 
@@ -73,6 +74,7 @@ void GameHost::describe(json& state) {
   if (Object* player = kit::findPlayer(e)) {
     json level;
     if (auto* p = player->get<kit::Player>()) level["playerHitPoints"] = p->hitPoints;
+    if (auto* m = player->get<kit::PlayerMovement>()) level["grounded"] = m->grounded();
     if (auto* w = player->getInChildren<kit::PlayerWeapons>()) {
       level["weaponSlot"] = w->targetWeapon();
       level["grenades"] = w->grenadeCount();
@@ -280,10 +282,11 @@ void GameHost::install(ScenarioRunner& runner) {
     const auto level = state.find("level");
     if (level == state.end()) return "there is no level being played";
     const auto field = level->find(a[2]);
-    if (field == level->end() || !field->is_number()) return "the level has no number '" + a[2] + "'";
+    if (field == level->end() || !(field->is_number() || field->is_boolean()))
+      return "the level has no number '" + a[2] + "'";
     const auto want = finiteNumber(a[4]);
     if (!want) return "'" + a[4] + "' is not a number";
-    const double have = field->get<double>();
+    const double have = field->is_boolean() ? (field->get<bool>() ? 1 : 0) : field->get<double>();
     if (!compareNumbers(have, a[3], *want))
       return "level " + a[2] + " is " + field->dump() + ", expected " + a[3] + " " + a[4];
     return "";
