@@ -6,12 +6,18 @@
 #include "ads/sdk/ads_platform.h"
 #include "app/autopilot.h"
 #include "app/campaign.h"
+#include "app/numbers.h"
+#include "app/play_state.h"
 #include "engine/camera.h"
+#include "engine/ui/touch_control.h"
+#include "engine/ui/widgets.h"
 #include "kit/bot.h"
 #include "kit/damage.h"
 #include "kit/enemy.h"
 #include "kit/player.h"
+#include "kit/player_movement.h"
 #include "kit/player_weapons.h"
+#include "kit/weapon.h"
 
 namespace sp::sim {
 
@@ -68,9 +74,11 @@ void GameHost::describe(json& state) {
   if (Object* player = kit::findPlayer(e)) {
     json level;
     if (auto* p = player->get<kit::Player>()) level["playerHitPoints"] = p->hitPoints;
+    if (auto* m = player->get<kit::PlayerMovement>()) level["grounded"] = m->grounded();
     if (auto* w = player->getInChildren<kit::PlayerWeapons>()) {
       level["weaponSlot"] = w->targetWeapon();
       level["grenades"] = w->grenadeCount();
+      if (const kit::WeaponBehaviour* b = w->currentBehaviour()) level["shotsFired"] = b->shotsFired();
     }
     if (auto* bot = player->getInChildren<kit::Bot>()) level["botActivity"] = static_cast<int>(bot->activity());
     int alive = 0;
@@ -78,6 +86,26 @@ void GameHost::describe(json& state) {
     level["enemiesInPlay"] = alive;
     state["level"] = std::move(level);
   }
+}
+
+void GameHost::frame(double step) {
+  pauseKeys();
+  engine().frame(step);
+}
+
+void GameHost::pauseKeys() {
+  Engine& e = engine();
+  Input& in = e.input();
+  const bool back = in.getKeyDown(KeyCode::Escape);
+  if (!back && !in.getKeyDown(KeyCode::P)) return;
+  // A full-screen ad is closed by the back key, as on a phone; the game does not see it.
+  if (back && game_->ads().banners().openInterstitial() && !game_->ads().videos().playing()) {
+    game_->ads().banners().closeInterstitial();
+    in.swallow(KeyCode::Escape);
+    return;
+  }
+  if (e.app().suspended()) return;  // under a video nothing of the game hears it
+  host::levelBackKey(e);
 }
 
 void GameHost::letAdsCloseThemselves() {
@@ -104,6 +132,32 @@ void GameHost::restart() {
 }
 
 void GameHost::install(ScenarioRunner& runner) {
+  // A finger's tap, as the router would take it: the touch controls show, a key pad
+  // holds its key for a frame, a button is pressed. The window's own tap replaces it.
+  runner.addCommand("tap", [this, &runner](const Args& a) -> std::string {
+    if (a.size() != 2) return "usage: tap OBJECT";
+    Engine& e = engine();
+    if (e.app().suspended()) return "the game is suspended under a full-screen ad: a tap does not reach it";
+    useTouchControls(e, true);
+    std::string error;
+    Object* o = resolveObject(e, a[1], &error);
+    if (!o) return error;
+    if (!o->activeInHierarchy()) return "'" + o->path() + "' is not shown";
+    if (auto* t = o->get<TouchControl>()) {
+      if (t->kind == TouchControl::Kind::Key && t->key != KeyCode::None && host::inPlay(e)) {
+        e.input().setKey(t->key, true);
+        e.input().setKey(t->key, false);
+      }
+    } else if (auto* b = o->get<Button>()) {
+      if (!b->press()) return "button '" + o->path() + "' is not pressable";
+    } else if (auto* g = o->get<Toggle>()) {
+      if (!g->press()) return "toggle '" + o->path() + "' is not usable";
+    } else {
+      return "'" + o->path() + "' has no button or touch control";
+    }
+    frame(runner.step());
+    return "";
+  });
   runner.addCommand("aim", [this](const Args& a) -> std::string {
     if (a.size() != 2) return "usage: aim OBJECT";
     std::string error;
@@ -219,6 +273,23 @@ void GameHost::install(ScenarioRunner& runner) {
     if (!weapons) return "there is no player with weapons";
     const std::string have = std::to_string(weapons->targetWeapon());
     return have == a[2] ? "" : "the player's weapon slot is " + have;
+  });
+  runner.addExpectation("level", [this](const Args& a) -> std::string {
+    // expect level FIELD OP VALUE: a number of the dump's "level" (shotsFired, grenades, ...)
+    if (a.size() != 5) return "usage: expect level FIELD OP VALUE (OP: == != < <= > >=)";
+    json state;
+    describe(state);
+    const auto level = state.find("level");
+    if (level == state.end()) return "there is no level being played";
+    const auto field = level->find(a[2]);
+    if (field == level->end() || !(field->is_number() || field->is_boolean()))
+      return "the level has no number '" + a[2] + "'";
+    const auto want = finiteNumber(a[4]);
+    if (!want) return "'" + a[4] + "' is not a number";
+    const double have = field->is_boolean() ? (field->get<bool>() ? 1 : 0) : field->get<double>();
+    if (!compareNumbers(have, a[3], *want))
+      return "level " + a[2] + " is " + field->dump() + ", expected " + a[3] + " " + a[4];
+    return "";
   });
   runner.addExpectation("bot", [this](const Args& a) -> std::string {
     if (a.size() != 3) return "usage: expect bot on|off";

@@ -14,6 +14,8 @@ class GameHost : public Host {
  public:
   explicit GameHost(GameOptions options);
   Engine& engine() override { return game_->engine(); }
+  // The pause keys, then the engine's frame.
+  void frame(double step) override;
   void restart() override;
   void describe(nlohmann::json& state) override;
   Game& game() { return *game_; }
@@ -31,6 +33,11 @@ class GameHost : public Host {
   // The bot's campaign through the menus, as the runner plays it: ads close themselves,
   // the bot is on, and a driver that knows the weapons' prices presses the buttons.
   CampaignDriver& startCampaign();
+
+ protected:
+  // Escape (a phone's back key) and P, read before the frame: an open interstitial
+  // closes, a level pauses or resumes. The menus read Escape themselves.
+  void pauseKeys();
 
  private:
   std::uint32_t seed_;

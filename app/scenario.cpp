@@ -10,6 +10,7 @@
 #include "app/numbers.h"
 #include "engine/camera.h"
 #include "engine/engine.h"
+#include "engine/ui/touch_control.h"
 #include "engine/ui/widgets.h"
 #include "engine/visual.h"
 
@@ -172,7 +173,23 @@ std::string formatNumber(double v) {
   return s.str();
 }
 
+// How the player's input stands: the touch controls shown or the mouse and keyboard
+// in use, the pointer captured for look, the keys held as the game sees them.
+json describeInput(const Input& in) {
+  json held = json::array();
+  for (KeyCode k : allKeyCodes())
+    if (in.getKey(k)) held.push_back(keyName(k));
+  return {{"touchControls", in.touchControls},
+          {"cursorLocked", in.cursorLocked},
+          {"cursorVisible", in.cursorVisible},
+          {"held", held}};
+}
+
 }  // namespace
+
+bool compareNumbers(double a, const std::string& op, double b) {
+  return compare(a, op, b);
+}
 
 json dumpState(Engine& engine, Host* host) {
   json state;
@@ -201,6 +218,7 @@ json dumpState(Engine& engine, Host* host) {
   state["sounds"] = std::move(sounds);
   state["linksOpened"] = engine.app().openedUrls();
   state["quitRequested"] = engine.app().quitRequested();
+  state["input"] = describeInput(engine.input());
   if (host) host->describe(state);
   return state;
 }
@@ -271,10 +289,23 @@ ScenarioRunner::ScenarioRunner(Host& host, std::ostream& out) : host_(host), out
       if (auto e = need(a, 2, "hold|release KEY"); !e.empty()) return e;
       auto key = keyByName(a[1]);
       if (!key) return "no key named '" + a[1] + "'";
+      if (held) useTouchControls(host_.engine(), false);  // the keyboard or the mouse is in use
       host_.engine().input().setKey(*key, held);
       return std::string();
     };
   }
+  commands_["tapkey"] = [this, need](const Args& a) {
+    if (auto e = need(a, 2, "tapkey KEY"); !e.empty()) return e;
+    auto key = keyByName(a[1]);
+    if (!key) return "no key named '" + a[1] + "'";
+    // Down and up between two frames, as a quick click or key press comes in.
+    Input& in = host_.engine().input();
+    useTouchControls(host_.engine(), false);
+    in.setKey(*key, true);
+    in.setKey(*key, false);
+    host_.frame(step_);
+    return std::string();
+  };
   commands_["set"] = [this](const Args& a) {
     // set KEY VALUE: a number with a decimal point or an exponent is stored as a float.
     if ((a.size() != 3 && a.size() != 4) || (a.size() == 4 && a[2] != "int" && a[2] != "float"))

@@ -40,6 +40,9 @@ std::vector<std::string> splitWords(std::string_view line, std::string* error);
 // An object by path ("Canvas/Panel/Button") or by a name unique among the loaded objects.
 Object* resolveObject(Engine& engine, std::string_view ref, std::string* error);
 
+// a OP b for OP one of == != < <= > >= (false for any other OP).
+bool compareNumbers(double a, const std::string& op, double b);
+
 // The whole state as JSON: scene, time, objects with their widgets, keys, log, sounds...
 nlohmann::json dumpState(Engine& engine, Host* host = nullptr);
 std::string describeTree(Engine& engine);

@@ -1,8 +1,8 @@
 #pragma once
-// Input: keys held this frame, the pointer, and the look and move axes that the mouse,
-// the keyboard or the on-screen touch controls feed. The device back key is reported
-// as Escape. Backends (the desktop window, tests, the runner) set the state; the game
-// reads it.
+// Input: the keys as the game sees them this frame, the pointer, and the look and move
+// axes that the mouse, the keyboard or the on-screen touch controls feed. The device
+// back key is reported as Escape. Backends (the desktop window, tests, the runner) set
+// the state between frames; the game reads it.
 #include <array>
 #include <cstdint>
 #include <string_view>
@@ -90,32 +90,58 @@ std::string_view keyName(KeyCode key);
 
 class Input {
  public:
-  bool getKey(KeyCode key) const { return held_[index(key)]; }
-  bool getKeyDown(KeyCode key) const { return held_[index(key)] && !previous_[index(key)]; }
-  bool getKeyUp(KeyCode key) const { return !held_[index(key)] && previous_[index(key)]; }
-  void setKey(KeyCode key, bool held) { held_[index(key)] = held; }
-  void releaseAll() { held_.fill(false); }
+  // The keys as the game sees them in this frame. A press is latched from the backend's
+  // events, not sampled once a frame: a key pressed and let go between two frames still
+  // reads down and held for one frame, and up in the next.
+  bool getKey(KeyCode key) const { return held_[index(key)] || down_[index(key)]; }
+  bool getKeyDown(KeyCode key) const { return down_[index(key)]; }
+  bool getKeyUp(KeyCode key) const { return (up_[index(key)] && seen_[index(key)]) || lateUp_[index(key)]; }
+  // Backends: the key went down or up (repeats of the same state are no edge).
+  void setKey(KeyCode key, bool held) {
+    const std::size_t i = index(key);
+    if (held && !held_[i]) down_[i] = true;
+    if (!held && held_[i]) up_[i] = true;
+    held_[i] = held;
+  }
+  void releaseAll() {
+    for (std::size_t i = 0; i < kSize; ++i) setKey(static_cast<KeyCode>(i), false);
+  }
+  // This press is not the game's (it closed an ad, it resumed the game): it reads as
+  // never made, now and until the key goes down again.
+  void swallow(KeyCode key) {
+    const std::size_t i = index(key);
+    held_[i] = down_[i] = up_[i] = seen_[i] = lateUp_[i] = false;
+  }
 
   // Pointer in canvas units (the 1280 x 720 reference canvas, origin top-left).
   Vec2 pointerPosition{0, 0};
   bool cursorVisible = true;
   bool cursorLocked = false;
+  // A mouse button or a finger holds a control of the interface (it shows pressed).
+  bool pointerHeld = false;
+  // The player plays by touch: the on-screen touch controls show. Hosts set it at a
+  // touch and clear it when the mouse or the keyboard is used.
+  bool touchControls = false;
 
   // Look (degrees this frame, x = yaw right, y = pitch up) and move (-1..1, x = right,
   // y = forward) axes; the backends add to them, the engine clears them each frame.
   Vec2 look{0, 0};
   Vec2 move{0, 0};
 
-  // Engine only: at the start of a frame, remember what was held in the last one.
+  // Engine only, at the end of a frame: what the game saw held, and the edges spent.
   void endFrame() {
-    previous_ = held_;
+    for (std::size_t i = 0; i < kSize; ++i) {
+      seen_[i] = held_[i] || down_[i];
+      lateUp_[i] = down_[i] && !held_[i];  // a tap within the frame goes up in the next
+    }
+    down_.fill(false);
+    up_.fill(false);
     look = {0, 0};
   }
   // Engine only, after a frame of a suspended game: what the player did goes nowhere,
   // and nothing held before counts as held once the game resumes.
   void drop() {
-    held_.fill(false);
-    previous_.fill(false);
+    for (auto* a : {&held_, &down_, &up_, &seen_, &lateUp_}) a->fill(false);
     look = {0, 0};
     move = {0, 0};
   }
@@ -126,8 +152,11 @@ class Input {
     return i < kSize ? i : 0;
   }
   static constexpr std::size_t kSize = static_cast<std::size_t>(KeyCode::Count);
-  std::array<bool, kSize> held_{};
-  std::array<bool, kSize> previous_{};
+  std::array<bool, kSize> held_{};    // as the backend last said
+  std::array<bool, kSize> down_{};    // went down since the last frame
+  std::array<bool, kSize> up_{};      // went up since the last frame
+  std::array<bool, kSize> seen_{};    // held as the game saw it in the last frame
+  std::array<bool, kSize> lateUp_{};  // tapped within the last frame: up now
 };
 
 }  // namespace sp

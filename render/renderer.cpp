@@ -632,7 +632,7 @@ struct Renderer::Impl {
     uiBatches.assign(1, UiBatch{});
     if (items.empty()) return;
     const Component* hovered = hitTest(items, engine.input().pointerPosition);
-    const bool held = engine.input().getKey(KeyCode::Mouse0);
+    const bool held = engine.input().pointerHeld;
     const double now = engine.time().realTime();
     for (const UiItem& item : items) {
       if (item.alpha <= 0.0f) continue;

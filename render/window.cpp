@@ -167,7 +167,7 @@ bool Window::pollEvents(Engine& engine) {
                           : e.button.button == SDL_BUTTON_MIDDLE ? KeyCode::Mouse2
                                                                  : KeyCode::None;
         if (!relative_) in.pointerPosition = toCanvas(engine, e.button.x, e.button.y);
-        if (k != KeyCode::None) in.setKey(k, e.type == SDL_MOUSEBUTTONDOWN);
+        if (k != KeyCode::None && mouseButtonsAsKeys) in.setKey(k, e.type == SDL_MOUSEBUTTONDOWN);
         break;
       }
       default: break;

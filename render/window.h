@@ -56,6 +56,8 @@ class Window {
   bool gles() const { return gles_; }
 
   float lookDegreesPerPixel = 0.12f;
+  // Mouse buttons held as Mouse0/1/2; off where the owner routes them itself.
+  bool mouseButtonsAsKeys = true;
 
  private:
   void syncPointerMode(Engine& engine);

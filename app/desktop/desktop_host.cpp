@@ -9,10 +9,11 @@
 #include <string_view>
 
 #include "ads/sdk/ads_platform.h"
-#include "app/host/play_state.h"
+#include "app/play_state.h"
 #include "app/scenario.h"
 #include "engine/engine.h"
 #include "engine/prefs/prefs.h"
+#include "engine/ui/touch_control.h"
 #include "render/screenshot.h"
 
 namespace sp::desktop {
@@ -164,7 +165,9 @@ void DesktopHost::install(sim::ScenarioRunner& runner) {
         std::string error;
         Object* o = sim::resolveObject(engine(), a[1], &error);
         if (!o) return error;
-        if (!o->activeInHierarchy()) return "'" + o->path() + "' is not shown";
+        // A finger may land on a touch control before it shows: that touch shows it.
+        if (!o->activeInHierarchy() && !(finger && shownByTouch(engine(), *o)))
+          return "'" + o->path() + "' is not shown";
         const Rect r = screenRectOf(*o);
         at = {r.x + r.w / 2, r.y + r.h / 2};
       } else if (a.size() == 3) {

@@ -12,7 +12,7 @@
 #include "app/desktop/desktop_host.h"
 #include "app/desktop/frame_stats.h"
 #include "app/desktop/options.h"
-#include "app/host/play_state.h"
+#include "app/play_state.h"
 #include "app/scenario.h"
 #include "app/version.h"
 #include "core/numbering.h"

@@ -150,7 +150,7 @@ void PointerRouter::update(Engine& engine, bool inPlay) {
         stick = true;
       }
     }
-    if (p.id != kMousePointer && !inPlay && p.control && !look) look = &p;
+    if (p.control && !look) look = &p;
   }
   for (KeyCode k : touchKeys_)
     if (std::find(keys.begin(), keys.end(), k) == keys.end()) in.setKey(k, false);
@@ -161,15 +161,10 @@ void PointerRouter::update(Engine& engine, bool inPlay) {
     in.move = len > 1 ? move / len : move;
   }
   stickWasHeld_ = stick;
-  // A finger holding a menu control shows it pressed, as the mouse button does.
-  if (look) {
-    in.pointerPosition = look->at;
-    in.setKey(KeyCode::Mouse0, true);
-    heldLook_ = true;
-  } else if (heldLook_) {
-    in.setKey(KeyCode::Mouse0, false);
-    heldLook_ = false;
-  }
+  // A control held by the mouse or a finger shows pressed; the finger is where the
+  // pointer is. No key: a press of the interface is never a shot.
+  if (look && look->id != kMousePointer) in.pointerPosition = look->at;
+  in.pointerHeld = look != nullptr;
   std::erase_if(presses_, [](const Press& p) { return p.released; });
 }
 
@@ -183,7 +178,6 @@ void PointerRouter::forget() {
   presses_.clear();
   touchKeys_.clear();
   stickWasHeld_ = false;
-  heldLook_ = false;
 }
 
 }  // namespace sp::host

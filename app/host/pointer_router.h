@@ -72,7 +72,6 @@ class PointerRouter {
   std::vector<Press> presses_;
   std::vector<KeyCode> touchKeys_;  // held by touch controls in the last update
   bool stickWasHeld_ = false;
-  bool heldLook_ = false;  // Mouse0 held for a finger's pressed look
 };
 
 }  // namespace sp::host

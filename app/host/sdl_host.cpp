@@ -3,15 +3,18 @@
 #include <SDL2/SDL.h>
 
 #include "ads/sdk/ads_platform.h"
-#include "app/host/play_state.h"
+#include "app/play_state.h"
 #include "engine/engine.h"
 
 namespace sp::host {
 
 namespace {
 
-bool isPointerEvent(Uint32 type) {
+// The events the host routes itself, in order: the pointer's and the keys' going down
+// (which tell touch play from the mouse and keyboard).
+bool isRoutedEvent(Uint32 type) {
   switch (type) {
+    case SDL_KEYDOWN:
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
     case SDL_MOUSEMOTION:
@@ -20,6 +23,15 @@ bool isPointerEvent(Uint32 type) {
     case SDL_FINGERUP:
     case SDL_FINGERMOTION: return true;
     default: return false;
+  }
+}
+
+KeyCode mouseKey(Uint8 button) {
+  switch (button) {
+    case SDL_BUTTON_LEFT: return KeyCode::Mouse0;
+    case SDL_BUTTON_RIGHT: return KeyCode::Mouse1;
+    case SDL_BUTTON_MIDDLE: return KeyCode::Mouse2;
+    default: return KeyCode::None;
   }
 }
 
@@ -44,6 +56,7 @@ void SdlHost::restart() {
   mixer_.stopAll();
   router_.forget();
   adPresses_.clear();
+  routing_.forget();
   GameHost::restart();
   attach();
   syncScreen(engine());
@@ -55,6 +68,7 @@ std::optional<std::string> SdlHost::open(const std::string& title, int width, in
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   if (auto error = window_.create(title, width, height, options)) return error;
+  window_.mouseButtonsAsKeys = false;  // routeEvents decides whether a click aims or points
   std::string error;
   renderer_ = Renderer::create(Window::glLoader(), error);
   if (!renderer_) return "the renderer cannot start: " + error;
@@ -74,7 +88,7 @@ std::optional<std::string> SdlHost::openAudio() {
 int SdlHost::watchEvents(void* self, SDL_Event* event) {
   auto* host = static_cast<SdlHost*>(self);
   const bool focusLost = event->type == SDL_WINDOWEVENT && event->window.event == SDL_WINDOWEVENT_FOCUS_LOST;
-  if (isPointerEvent(event->type) || focusLost) {
+  if (isRoutedEvent(event->type) || focusLost) {
     // SDL may push from another thread: the queue is the one thing shared.
     std::lock_guard lock(host->eventsMutex_);
     host->events_.push_back(*event);
@@ -122,13 +136,19 @@ void SdlHost::routeEvents(Engine& e, bool play) {
     events.swap(events_);
   }
   using Phase = PointerEvent::Phase;
-  const bool locked = e.input().cursorLocked;
+  Input& in = e.input();
+  const bool captured = in.cursorLocked;
   const Window::Size s = window_.size();
+  const InputRouting::Point point = [&](Phase phase, std::int64_t id, Vec2 px) { pointer(e, play, phase, id, px); };
   for (const SDL_Event& ev : events) {
     switch (ev.type) {
       case SDL_WINDOWEVENT:
         router_.releaseAll(e);
         adPresses_.clear();
+        break;
+      case SDL_KEYDOWN:
+        // The phone's back key is no keyboard: the touch controls stay.
+        if (!ev.key.repeat && ev.key.keysym.sym != SDLK_AC_BACK) routing_.keyDown(e);
         break;
       case SDL_FINGERDOWN:
       case SDL_FINGERUP:
@@ -138,24 +158,24 @@ void SdlHost::routeEvents(Engine& e, bool play) {
         const auto id = static_cast<std::int64_t>((static_cast<std::uint64_t>(ev.tfinger.touchId) << 20) ^
                                                   static_cast<std::uint64_t>(ev.tfinger.fingerId)) &
                         0x7fffffffffffffff;
-        pointer(e, play, phase, id,
-                {ev.tfinger.x * static_cast<float>(s.width), ev.tfinger.y * static_cast<float>(s.height)});
+        const Vec2 px{ev.tfinger.x * static_cast<float>(s.width), ev.tfinger.y * static_cast<float>(s.height)};
+        routing_.finger(e, phase, id, px, point);
         break;
       }
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP:
-        // While the pointer is locked the mouse aims and fires: the window feeds that.
-        if (locked || ev.button.button != SDL_BUTTON_LEFT || ev.button.which == SDL_TOUCH_MOUSEID) break;
-        pointer(e, play, ev.type == SDL_MOUSEBUTTONDOWN ? Phase::Down : Phase::Up, kMousePointer,
-                pointsToPixels(ev.button.x, ev.button.y));
+        if (ev.button.which == SDL_TOUCH_MOUSEID) break;
+        routing_.mouseButton(e, ev.type == SDL_MOUSEBUTTONDOWN, mouseKey(ev.button.button),
+                             pointsToPixels(ev.button.x, ev.button.y), captured, point);
         break;
       case SDL_MOUSEMOTION:
-        if (locked || ev.motion.which == SDL_TOUCH_MOUSEID) break;
-        pointer(e, play, Phase::Move, kMousePointer, pointsToPixels(ev.motion.x, ev.motion.y));
+        if (ev.motion.which == SDL_TOUCH_MOUSEID) break;
+        routing_.mouseMotion(e, pointsToPixels(ev.motion.x, ev.motion.y), ev.motion.xrel != 0 || ev.motion.yrel != 0,
+                             captured, point);
         break;
       case SDL_MOUSEWHEEL: {
-        if (locked || ev.wheel.which == SDL_TOUCH_MOUSEID) break;
-        const Vec2 at = e.input().pointerPosition;
+        if (captured || ev.wheel.which == SDL_TOUCH_MOUSEID) break;
+        const Vec2 at = in.pointerPosition;
         if (hitAds(layoutAds(game().ads(), s.width, s.height), e.screen().toWindow(at)) != AdAction::None) break;
         const float flip = ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
         router_.wheel(e, at, Vec2{static_cast<float>(ev.wheel.x), static_cast<float>(ev.wheel.y)} * flip);
@@ -166,19 +186,6 @@ void SdlHost::routeEvents(Engine& e, bool play) {
   }
 }
 
-void SdlHost::backKey(Engine& e) {
-  Input& in = e.input();
-  if (!in.getKeyDown(KeyCode::Escape)) return;
-  // A full-screen ad is closed by the back key, as on a phone; the game does not see it.
-  if (game().ads().banners().openInterstitial() && !game().ads().videos().playing()) {
-    game().ads().banners().closeInterstitial();
-    in.setKey(KeyCode::Escape, false);
-    return;
-  }
-  if (e.app().suspended()) return;  // under a video nothing of the game hears it
-  levelBackKey(e);                  // the menus read Escape themselves
-}
-
 void SdlHost::frame(double step) {
   Engine& e = engine();
   if (!closed_) {
@@ -186,15 +193,15 @@ void SdlHost::frame(double step) {
     const bool suspended = e.app().suspended();
     if (suspended) router_.releaseAll(e);
     const bool play = inPlay(e) && !suspended;
-    // The mouse looks around while playing; everywhere else it points.
-    e.input().cursorLocked = play;
-    e.input().cursorVisible = !play;
+    // The mouse looks around while playing; everywhere else, and in touch play, it points.
+    e.input().cursorLocked = play && !e.input().touchControls;
+    e.input().cursorVisible = !e.input().cursorLocked;
     // Before the events, which land on it, and again after, which may resize the window.
     syncScreen(e);
     if (!window_.pollEvents(e)) closed_ = true;
     syncScreen(e);
     routeEvents(e, play);
-    backKey(e);
+    pauseKeys();
     router_.update(e, play);
   }
   e.frame(step);
@@ -220,7 +227,7 @@ void SdlHost::drawScene() {
   const AdOverlay overlay = layoutAds(game().ads(), s.width, s.height);
   if (!overlay.empty()) {
     const Vec2 hover = e.screen().toWindow(e.input().pointerPosition);
-    painter_->draw(overlay, s.width, s.height, hover, e.input().getKey(KeyCode::Mouse0));
+    painter_->draw(overlay, s.width, s.height, hover, !adPresses_.empty());
   }
 }
 

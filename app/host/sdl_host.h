@@ -16,6 +16,7 @@
 #include "app/game_host.h"
 #include "app/host/ad_overlay.h"
 #include "app/host/ad_painter.h"
+#include "app/host/input_routing.h"
 #include "app/host/mixer.h"
 #include "app/host/pointer_router.h"
 #include "app/host/sdl_audio.h"
@@ -74,7 +75,6 @@ class SdlHost : public sim::GameHost {
   static int watchEvents(void* self, SDL_Event* event);
   void routeEvents(Engine& engine, bool play);
   void pointer(Engine& engine, bool play, PointerEvent::Phase phase, std::int64_t id, Vec2 windowPx);
-  void backKey(Engine& engine);
   // The engine's screen to the window's size and the safe area.
   void syncScreen(Engine& engine);
   void draw();
@@ -89,6 +89,7 @@ class SdlHost : public sim::GameHost {
   std::map<std::int64_t, AdAction> adPresses_;  // presses that began on the ads overlay
   std::mutex eventsMutex_;
   std::vector<SDL_Event> events_;  // pointer events seen by the watch, in order
+  InputRouting routing_;
   ScreenInsets safeArea_;
   bool watching_ = false;
   bool closed_ = false;

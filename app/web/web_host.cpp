@@ -79,8 +79,9 @@ void WebHost::setHidden(bool hidden) {
 
 void WebHost::back() {
   SDL_Event e{};
-  e.key.keysym.sym = SDLK_ESCAPE;
-  e.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
+  // The phone's back key, which the window reads as Escape and the host as no keyboard.
+  e.key.keysym.sym = SDLK_AC_BACK;
+  e.key.keysym.scancode = SDL_SCANCODE_AC_BACK;
   for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
     e.type = type;
     e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;

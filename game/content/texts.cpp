@@ -90,6 +90,8 @@ constexpr std::string_view kKeys[] = {
     "hud.health",
     "hud.pause",
 
+    "input.pause_key",
+
     "pause.title",
     "pause.resume",
     "pause.restart",

@@ -265,8 +265,10 @@ void buildLevelScene(Scene& scene, const ContentSet& content, NavMeshCache& mesh
   }
 
   // The on-screen touch controls under the thumbs: the stick bottom left, the keys bottom
-  // right, the pause button top right.
+  // right, the pause button top right. They show once the player touches the screen;
+  // with the mouse and keyboard only the pause key's button is there instead.
   Object& controls = ui::canvas(scene, "CFCanvas", 1);
+  auto& shown = controls.add<TouchControlsShown>();
   // The look pad is an invisible area; the stick and the keys are round, see-through pads.
   auto touch = [&](const std::string& name, Rect r, const Anchors& at, TouchControl::Kind kind, KeyCode key,
                    const std::string& label) {
@@ -278,6 +280,7 @@ void buildLevelScene(Scene& scene, const ContentSet& content, NavMeshCache& mesh
     t.kind = kind;
     t.key = key;
     if (!label.empty()) ui::text(o, "Label", {0, 0, r.w, r.h}, label, 22);
+    shown.forTouch.emplace_back(&o);
   };
   // The look pad takes the right half of the screen, growing with it.
   constexpr Anchors kRightHalf{{0.5f, 0}, {1, 1}};
@@ -288,9 +291,15 @@ void buildLevelScene(Scene& scene, const ContentSet& content, NavMeshCache& mesh
   touch("Jump", {960, 600, 110, 90}, anchors::kBottomRight, Kind::Key, KeyCode::Space, "JUMP");
   touch("Grenade", {960, 500, 110, 90}, anchors::kBottomRight, Kind::Key, KeyCode::G, "GREN");
   touch("Reload", {1140, 430, 100, 90}, anchors::kBottomRight, Kind::Key, KeyCode::R, "RLD");
-  ui::pin(ui::button(controls, "PauseButton", {1180, 20, 80, 60}, T("hud.pause"), gm, &GameManager::PauseButton,
-                     ui::kPanelLight),
-          anchors::kTopRight);
+  shown.forTouch.emplace_back(&ui::pin(ui::button(controls, "PauseButton", {1180, 20, 80, 60}, T("hud.pause"), gm,
+                                                  &GameManager::PauseButton, ui::kPanelLight),
+                                       anchors::kTopRight)
+                                   .object());
+  // Escape or P pauses too: with the mouse and keyboard the label says so.
+  shown.forKeys.emplace_back(&ui::pin(ui::button(controls, "PauseKeyHint", {1100, 20, 160, 60}, T("input.pause_key"),
+                                                 gm, &GameManager::PauseButton, ui::kPanelLight),
+                                      anchors::kTopRight)
+                                  .object());
   controls.setActive(false);  // the controller shows it when the level starts
   gm.CFCanvas = Ref<Canvas>(controls.get<Canvas>());
 

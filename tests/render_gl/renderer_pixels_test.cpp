@@ -226,7 +226,7 @@ TEST_F(RendererPixels, ButtonsShowHoverPressAndDisabled) {
     b.add<Image>().color = {0.2f, 0.4f, 0.8f, 1};
     b.add<Button>().interactable = usable;
     engine.input().pointerPosition = hover ? inside : Vec2{0, 0};
-    engine.input().setKey(KeyCode::Mouse0, held);
+    engine.input().pointerHeld = held;
     return pixel(draw(engine), static_cast<int>(inside.x / 2), static_cast<int>(inside.y / 2));
   };
   const Rgb normal = shoot(false, false, true), hover = shoot(true, false, true), pressed = shoot(true, true, true);

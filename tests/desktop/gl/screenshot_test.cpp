@@ -3,7 +3,8 @@
 // saves the main menu once the start-up overlay has gone. The pictures are checked
 // against the real scenes, read headless: the size, not blank, the play button where
 // its rectangle says in its orange, the level's sky above its ground and the
-// crosshair in the middle, the interstitial's placeholder with its close button.
+// crosshair in the middle, the touch controls only once the screen is touched, the
+// interstitial's placeholder with its close button.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -49,6 +50,7 @@ using testing_support::Picture;
 std::string levelScript(const fs::path& dir) {
   const std::string shot = "screenshot " + dir.string() + "/";
   return "set NextDay 153\n"
+         "set AutoShootState 0         # only the script's own shots\n"
          "set NextDayYear 2026   # due tomorrow: no daily reward over the menu in the next run\n"
          "run 6.5\n"
          "click playButton\n"
@@ -71,6 +73,14 @@ std::string levelScript(const fs::path& dir) {
          "expect scene ShootingLevels\n"
          "run 1\n" +
          shot + "level.png\n" +
+         "expect active Fire false     # the mouse and keyboard play: no touch pads\n"
+         "expect level shotsFired == 0\n"
+         "click 640 360                # captured for look: a shot, pressed and let go in one frame\n"
+         "expect level shotsFired == 1\n"
+         "tap 200 300                  # a finger: the touch controls show\n"
+         "expect active Fire true\n"
+         "run 2f\n" +
+         shot + "touch.png\n" +
          "hold Escape\n"
          "run 2f\n"
          "release Escape\n"
@@ -152,6 +162,14 @@ void checkLevel(const Picture& shot) {
   for (const int dx : {-120, 120}) EXPECT_LT(marks(kWidth / 2 + dx, kHeight / 2).first, centre.first / 2) << dx;
 }
 
+// The fire pad, bottom right: see-through white over the ground once the screen has
+// been touched, absent while the mouse and keyboard play.
+void checkTouchControls(const Picture& level, const Picture& touch) {
+  auto lum = [](Vec3 c) { return (c.r + c.g + c.b) / 3; };
+  const float without = lum(level.mean(1115, 555, 1225, 665)), with = lum(touch.mean(1115, 555, 1225, 665));
+  EXPECT_GT(with, without + 0.08f) << "the fire pad: " << without << " before a touch, " << with << " after";
+}
+
 void checkInterstitial(const Picture& shot) {
   ASSERT_EQ(shot.width, kWidth);
   ASSERT_EQ(shot.height, kHeight);
@@ -218,6 +236,10 @@ TEST_F(DesktopScreenshots, TheMenuAndALevelLookAsTheirScenesSay) {
   {
     SCOPED_TRACE("level.png");
     checkLevel(load(dir_ / "level.png"));
+  }
+  {
+    SCOPED_TRACE("touch.png");
+    checkTouchControls(load(dir_ / "level.png"), load(dir_ / "touch.png"));
   }
   {
     SCOPED_TRACE("interstitial.png");

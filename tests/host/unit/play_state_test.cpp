@@ -1,6 +1,6 @@
 // The real scenes, headless: when the player is playing, what the back key does in a
 // level, and the pointer on the level's own touch controls and the level list.
-#include "app/host/play_state.h"
+#include "app/play_state.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include "core/numbering.h"
 #include "core/saved_state.h"
 #include "engine/engine.h"
+#include "engine/ui/touch_control.h"
 #include "engine/ui/widgets.h"
 #include "kit/damage.h"
 #include "kit/player.h"
@@ -94,6 +95,11 @@ TEST_F(PlayStateTest, TheBackKeyPausesAndResumesALevelAndNothingElse) {
 TEST_F(PlayStateTest, TheLevelsTouchControlsAndPauseButtonAnswerTheFinger) {
   playLevel();
   ASSERT_TRUE(inPlay(engine()));
+  EXPECT_FALSE(shown("CFCanvas/Fire"));  // until the screen is touched
+  EXPECT_TRUE(shown("CFCanvas/PauseKeyHint"));
+  useTouchControls(engine(), true);  // as the host does at a finger's touch
+  EXPECT_TRUE(shown("CFCanvas/Fire"));
+  EXPECT_FALSE(shown("CFCanvas/PauseKeyHint"));
   PointerRouter router;
   Input& in = engine().input();
   router.handle(engine(), {PointerEvent::Phase::Down, 1, centreOf("CFCanvas/Fire")}, true);
@@ -113,7 +119,9 @@ TEST_F(PlayStateTest, TheLevelsTouchControlsAndPauseButtonAnswerTheFinger) {
   const Vec2 pause = centreOf("CFCanvas/PauseButton");
   router.handle(engine(), {PointerEvent::Phase::Down, 3, pause}, true);
   router.handle(engine(), {PointerEvent::Phase::Up, 3, pause}, true);
+  router.update(engine(), true);
   EXPECT_TRUE(shown("PauseMenu"));
+  EXPECT_FALSE(in.getKey(KeyCode::Mouse0));  // a touch on the HUD's button is no shot
   // The pause menu covers the touch controls: the resume button answers instead.
   const Vec2 resume = centreOf("PauseMenu/ClosePauseMenu");
   router.handle(engine(), {PointerEvent::Phase::Down, 4, resume}, false);

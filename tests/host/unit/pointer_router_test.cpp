@@ -205,23 +205,31 @@ TEST_F(PointerRouterTest, OutOfPlayTouchControlsDoNothingButStillCoverWhatIsUnde
   router.update(engine, true);
   EXPECT_TRUE(in.getKey(KeyCode::Mouse0));
   EXPECT_NEAR(in.move.x, 1, 1e-5f);
-  // ...and stop again, letting go, when it pauses.
+  // ...and stop again, letting go, when it pauses (a press the game saw ends with its frame).
   router.update(engine, false);
+  engine.frame(1.0 / 60);
   EXPECT_FALSE(in.getKey(KeyCode::Mouse0));
   EXPECT_EQ(in.move, Vec2(0, 0));
 }
 
-TEST_F(PointerRouterTest, AFingerOnAMenuControlShowsItPressed) {
+TEST_F(PointerRouterTest, AControlHeldByAFingerOrTheMouseShowsPressedAndIsNoShot) {
   Input& in = engine.input();
-  send(Phase::Down, 9, {250, 140});
-  router.update(engine, false);
-  EXPECT_EQ(in.pointerPosition, Vec2(250, 140));
-  EXPECT_TRUE(in.getKey(KeyCode::Mouse0));
-  send(Phase::Up, 9, {250, 140});
-  router.update(engine, false);
-  router.update(engine, false);
-  EXPECT_FALSE(in.getKey(KeyCode::Mouse0));
-  EXPECT_EQ(plays, 1);
+  for (std::int64_t id : {std::int64_t{9}, kMousePointer}) {
+    SCOPED_TRACE(id);
+    plays = 0;
+    for (bool play : {false, true}) {
+      send(Phase::Down, id, {250, 140}, play);
+      router.update(engine, play);
+      if (id != kMousePointer) EXPECT_EQ(in.pointerPosition, Vec2(250, 140));
+      EXPECT_TRUE(in.pointerHeld);
+      send(Phase::Up, id, {250, 140}, play);
+      router.update(engine, play);
+      router.update(engine, play);
+      EXPECT_FALSE(in.pointerHeld);
+      EXPECT_FALSE(in.getKey(KeyCode::Mouse0));
+    }
+    EXPECT_EQ(plays, 2);
+  }
 }
 
 TEST_F(PointerRouterTest, LosingFocusLetsGoOfEverything) {
@@ -230,6 +238,7 @@ TEST_F(PointerRouterTest, LosingFocusLetsGoOfEverything) {
   send(Phase::Down, 3, {1170, 610}, true);
   router.update(engine, true);
   router.releaseAll(engine);
+  engine.frame(1.0 / 60);
   EXPECT_FALSE(in.getKey(KeyCode::Mouse0));
   EXPECT_EQ(in.move, Vec2(0, 0));
   EXPECT_EQ(router.presses(), 0u);

@@ -9,8 +9,8 @@ namespace sp::host {
 
 bool inPlay(Engine& engine);
 
-// The back key in a level: presses the pause button while playing, closes the pause
-// menu while it is open. False when it did neither (not in a level, or a win or loss
+// The back key (and the pause key P) in a level: presses the pause button while
+// playing, closes the pause menu while it is open. False when it did neither (not in a level, or a win or loss
 // screen is up).
 bool levelBackKey(Engine& engine);
 

@@ -1,4 +1,4 @@
-#include "app/host/play_state.h"
+#include "app/play_state.h"
 
 #include "engine/engine.h"
 #include "engine/ui/widgets.h"
@@ -39,10 +39,17 @@ bool levelBackKey(Engine& engine) {
     return true;
   }
   if (!inPlay(engine)) return false;
-  // As a finger on the pause button would, so the button's own rules hold.
-  if (gm->CFCanvas)
-    if (Object* o = gm->CFCanvas->object().find("PauseButton"))
-      if (auto* b = o->get<Button>()) return b->press();
+  // As a press of the pause button that is shown (the touch one, or the one that names
+  // the key) would, so the button's own rules hold.
+  if (gm->CFCanvas) {
+    bool any = false;
+    for (const char* name : {"PauseButton", "PauseKeyHint"})
+      if (Object* o = gm->CFCanvas->object().find(name); o && o->get<Button>()) {
+        if (o->activeInHierarchy()) return o->get<Button>()->press();
+        any = true;
+      }
+    if (any) return false;  // neither is shown now
+  }
   gm->PauseButton();
   return true;
 }
