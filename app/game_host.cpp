@@ -6,6 +6,7 @@
 #include "ads/sdk/ads_platform.h"
 #include "app/autopilot.h"
 #include "app/campaign.h"
+#include "app/combat_dump.h"
 #include "engine/camera.h"
 #include "kit/bot.h"
 #include "kit/damage.h"
@@ -77,6 +78,7 @@ void GameHost::describe(json& state) {
     for (kit::Enemy* enemy : e.findObjectsOfType<kit::Enemy>()) alive += enemy->dead() ? 0 : 1;
     level["enemiesInPlay"] = alive;
     state["level"] = std::move(level);
+    state["combat"] = describeCombat(e);
   }
 }
 
@@ -104,6 +106,7 @@ void GameHost::restart() {
 }
 
 void GameHost::install(ScenarioRunner& runner) {
+  installCombatCommands(runner, [this]() -> Engine& { return engine(); });
   runner.addCommand("aim", [this](const Args& a) -> std::string {
     if (a.size() != 2) return "usage: aim OBJECT";
     std::string error;

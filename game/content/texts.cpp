@@ -90,6 +90,10 @@ constexpr std::string_view kKeys[] = {
     "hud.health",
     "hud.pause",
 
+    "combat.enemy_down",
+    "combat.headshot",
+    "combat.coins",
+
     "pause.title",
     "pause.resume",
     "pause.restart",

@@ -1,0 +1,71 @@
+#pragma once
+// What the player's shots strike, drawn where they struck: sparks and a mark that
+// lingers on a wall, a puff on an enemy. The weapons record their impacts; this reads
+// the new ones each frame. Every effect is an object of a fixed pool made at start,
+// with an emissive Visual; an impact beyond the pool takes over the oldest effect.
+#include <cstddef>
+#include <vector>
+
+#include "engine/component.h"
+#include "engine/handle.h"
+#include "engine/math.h"
+
+namespace sp {
+
+class Visual;
+
+namespace kit {
+class Player;
+class WeaponBehaviour;
+struct Impact;
+}  // namespace kit
+
+class ImpactEffects : public Component {
+ public:
+  static constexpr std::size_t kSparksPerImpact = 4;
+  static constexpr std::size_t kSparks = 48;
+  static constexpr std::size_t kMarks = 40;
+  static constexpr std::size_t kPuffs = 12;
+  static constexpr double kSparkSeconds = 0.2;
+  static constexpr double kMarkSeconds = 12.0;  // the last two fading out
+  static constexpr double kPuffSeconds = 0.3;
+
+  // Effects now showing, for tests and the runner.
+  int liveSparks() const { return live(sparks_); }
+  int liveMarks() const { return live(marks_); }
+  int livePuffs() const { return live(puffs_); }
+
+ protected:
+  void start() override;
+  void update() override;
+
+ private:
+  struct Effect {
+    Ref<Object> object;
+    Ref<Visual> visual;
+    Vec3 velocity{0};
+    double bornAt = 0;
+    bool live = false;
+  };
+  struct Pool {
+    std::vector<Effect> effects;
+    std::size_t next = 0;
+  };
+  struct Watched {
+    Ref<kit::WeaponBehaviour> weapon;
+    double seen = -1;  // the time of the newest impact taken
+  };
+  static int live(const Pool& pool);
+  void findWeapons();
+  void spawn(const kit::Impact& impact, unsigned salt);
+  Effect& take(Pool& pool);
+  void retire(Effect& e);
+
+  Pool sparks_, marks_, puffs_;
+  std::vector<Watched> weapons_;
+  Ref<kit::Player> player_;
+  double nextLookForPlayer_ = 0;
+  unsigned spawned_ = 0;
+};
+
+}  // namespace sp
