@@ -77,6 +77,7 @@ json describeCombat(Engine& engine) {
     if (d.live) directions.push_back({{"bearing", d.bearing}, {"quarter", quarter(d.bearing)}});
   json out = {{"marker", markerName(hud->marker())},
               {"spread", hud->spreadPixels()},
+              {"spreadAtRest", hud->spreadAtRest()},
               {"directions", std::move(directions)},
               {"hurtFlash", hud->hurtFlashing()},
               {"lowHealth", hud->lowHealth()},
@@ -123,7 +124,7 @@ void installCombatCommands(ScenarioRunner& runner, std::function<Engine&()> engi
   });
   runner.addExpectation("combat", [engine](const Args& a) -> std::string {
     const std::string usage =
-        "usage: expect combat marker KIND | direction QUARTER | hurtflash|lowhealth true|false | "
+        "usage: expect combat marker KIND | direction QUARTER | crosshair open|closed | hurtflash|lowhealth true|false | "
         "spread|sparks|marks|puffs|noticecoins OP VALUE";
     if (a.size() < 4) return usage;
     Engine& e = engine();
@@ -142,6 +143,13 @@ void installCombatCommands(ScenarioRunner& runner, std::function<Engine&()> engi
           seen += (seen.empty() ? "" : ", ") + std::to_string(static_cast<int>(std::lround(d.bearing)));
         }
       return "no direction marker " + a[3] + (seen.empty() ? " (none showing)" : " (showing at " + seen + " degrees)");
+    }
+    if (what == "crosshair") {
+      // Open: clearly wider than the weapon's own cone; closed: back on it.
+      const float over = hud->spreadPixels() - hud->spreadAtRest();
+      if (a[3] != "open" && a[3] != "closed") return usage;
+      const bool ok = a[3] == "open" ? over > 3 : std::fabs(over) < 1;
+      return ok ? "" : "the crosshair is " + std::to_string(over) + " canvas units wider than the weapon's cone";
     }
     if (what == "hurtflash" || what == "lowhealth") {
       if (a[3] != "true" && a[3] != "false") return usage;

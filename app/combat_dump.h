@@ -18,6 +18,7 @@ nlohmann::json describeCombat(Engine& engine);
 // turn DEGREES: turn the player round by that much, to the right
 // expect combat marker body|headshot|kill|none
 // expect combat direction ahead|behind|left|right
+// expect combat crosshair open|closed
 // expect combat hurtflash|lowhealth true|false
 // expect combat spread|sparks|marks|puffs|noticecoins OP VALUE
 void installCombatCommands(ScenarioRunner& runner, std::function<Engine&()> engine);

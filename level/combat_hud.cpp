@@ -33,15 +33,17 @@ void centreAt(RectTransform& r, Vec2 at) {
 
 void CombatHud::awake() {
   kit::registerPlayerHitListener(*this);
+}
+
+void CombatHud::start() {
+  // Everything starts hidden, whatever the builder left showing.
   for (const Ref<Object>& m : hitMarkers) show(m, false);
   show(killNotice, false);
   for (const Ref<Image>& d : directionMarkers)
     if (d) d->object().setActive(false);
   if (hurtFlash) hurtFlash->object().setActive(false);
   if (lowHealthVignette) lowHealthVignette->object().setActive(false);
-}
-
-void CombatHud::start() {
+  if (Text* t = healthText.get()) t->color = healthColor;
   if (GameManager* gm = GameManager::gameManager(engine())) gm->onKillNews.addListener(*this, &CombatHud::onKillNews);
 }
 
@@ -103,11 +105,12 @@ void CombatHud::updateSpread(float dt) {
     if (!m->grounded()) moving += kAirborneBloom;
   }
   // The cone's half-angle as canvas units from the centre: the view is 720 units tall.
-  const float fov = camera_ ? camera_->fieldOfView : 60.0f;
-  const float degrees = std::clamp(cone + moving + shotBloom_, 0.0f, 60.0f);
-  const float target =
-      std::max(6.0f, std::tan(glm::radians(degrees)) / std::tan(glm::radians(std::clamp(fov, 10.0f, 170.0f) / 2)) *
-                         (kReferenceHeight / 2));
+  const float halfView = std::tan(glm::radians(std::clamp(camera_ ? camera_->fieldOfView : 60.0f, 10.0f, 170.0f) / 2));
+  auto pixels = [halfView](float degrees) {
+    return std::max(6.0f, std::tan(glm::radians(std::clamp(degrees, 0.0f, 60.0f))) / halfView * (kReferenceHeight / 2));
+  };
+  spreadAtRest_ = pixels(cone);
+  const float target = pixels(cone + moving + shotBloom_);
   spreadShown_ = spreadShown_ <= 0 ? target : spreadShown_ + (target - spreadShown_) * std::min(1.0f, dt * 18);
   const Vec2 way[4] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}};
   for (std::size_t i = 0; i < spreadTicks.size(); ++i)

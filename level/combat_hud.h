@@ -71,6 +71,8 @@ class CombatHud : public Component, public kit::PlayerHitListener {
   // What is showing, for tests and the runner.
   Marker marker() const { return shown_; }
   float spreadPixels() const { return spreadShown_; }
+  // The weapon's own cone alone: where the ticks close to when the player is still.
+  float spreadAtRest() const { return spreadAtRest_; }
   bool hurtFlashing() const;
   bool lowHealth() const { return lowHealth_; }
   int noticeKills() const { return noticeKills_; }
@@ -112,6 +114,7 @@ class CombatHud : public Component, public kit::PlayerHitListener {
   double markerUntil_ = 0;
   float shotBloom_ = 0;
   float spreadShown_ = 0;
+  float spreadAtRest_ = 0;
   int lastShots_ = -1;
   const void* lastWeapon_ = nullptr;  // only compared, never followed
   bool noticeOpen_ = false;

@@ -16,7 +16,10 @@ namespace sp {
 namespace {
 
 constexpr Color kSpark = Color::rgba8(255, 205, 110);
-constexpr Color kMark = Color::rgba8(28, 26, 24);
+// A chipped rim round a dark hole reads on light and dark walls alike.
+constexpr Color kChip = Color::rgba8(150, 142, 128);
+constexpr Color kHole = Color::rgba8(20, 18, 16);
+constexpr float kSparkSize = 0.05f;
 constexpr Color kPuff = Color::rgba8(170, 25, 20, 210);
 constexpr float kGravity = 9.8f;
 
@@ -58,8 +61,18 @@ void ImpactEffects::start() {
       pool.effects.push_back({Ref<Object>(o), Ref<Visual>(v)});
     }
   };
-  make(sparks_, kSparks, "Spark", Shape::Box, Vec3{0.035f}, kSpark);
-  make(marks_, kMarks, "Mark", Shape::Box, {0.09f, 0.09f, 0.012f}, kMark);
+  make(sparks_, kSparks, "Spark", Shape::Box, Vec3{kSparkSize}, kSpark);
+  make(marks_, kMarks, "Mark", Shape::Box, {0.13f, 0.13f, 0.01f}, kChip);
+  for (Effect& mark : marks_.effects) {
+    Object* o = mark.object.get();
+    if (!o) continue;
+    auto& hole = o->add<Visual>();
+    mark.inner = Ref<Visual>(hole);
+    hole.size = {0.06f, 0.06f, 0.01f};
+    hole.offset = {0, 0, 0.004f};
+    hole.color = kHole;
+    hole.emissive = true;
+  }
   make(puffs_, kPuffs, "Puff", Shape::Sphere, Vec3{0.1f}, kPuff);
 }
 
@@ -90,6 +103,11 @@ void ImpactEffects::retire(Effect& e) {
   if (Object* o = e.object.get()) o->setActive(false);
 }
 
+void ImpactEffects::setAlpha(Effect& e, float alpha) {
+  if (Visual* v = e.visual.get()) v->color.a = alpha;
+  if (Visual* v = e.inner.get()) v->color.a = alpha;
+}
+
 void ImpactEffects::spawn(const kit::Impact& impact, unsigned salt) {
   const Vec3 n = glm::length(impact.normal) > 0.5f ? glm::normalize(impact.normal) : Vec3{0, 1, 0};
   const Vec3 helper = std::fabs(n.y) < 0.9f ? Vec3{0, 1, 0} : Vec3{1, 0, 0};
@@ -105,14 +123,14 @@ void ImpactEffects::spawn(const kit::Impact& impact, unsigned salt) {
       o->transform().setPosition(impact.point + n * 0.006f);
       o->transform().setRotation(facing(n));
     }
-    if (Visual* v = mark.visual.get()) v->color = kMark;
+    setAlpha(mark, 1);
   }
   if (sparks_.effects.empty()) return;
   const Color tint = impact.flesh ? kPuff : kSpark;
   for (std::size_t k = 0; k < kSparksPerImpact; ++k) {
     Effect& spark = take(sparks_);
     const float around = 2 * std::numbers::pi_v<float> * scatter(salt, 2 * static_cast<unsigned>(k));
-    const float out = 1.5f + 2.0f * scatter(salt, 2 * static_cast<unsigned>(k) + 1);
+    const float out = 2.0f + 2.5f * scatter(salt, 2 * static_cast<unsigned>(k) + 1);
     spark.velocity = n * out + (side * std::cos(around) + up * std::sin(around)) * 1.6f + Vec3{0, 0.8f, 0};
     if (Object* o = spark.object.get()) o->transform().setPosition(impact.point + n * 0.02f);
     if (Visual* v = spark.visual.get()) {
@@ -143,7 +161,7 @@ void ImpactEffects::update() {
     }
     e.velocity.y -= kGravity * dt;
     o->transform().setPosition(o->transform().position() + e.velocity * dt);
-    if (Visual* v = e.visual.get()) v->size = Vec3{0.035f * static_cast<float>(1.0 - 0.7 * age / kSparkSeconds)};
+    if (Visual* v = e.visual.get()) v->size = Vec3{kSparkSize * static_cast<float>(1.0 - 0.7 * age / kSparkSeconds)};
   }
   for (Effect& e : puffs_.effects) {
     if (!e.live) continue;
@@ -165,8 +183,7 @@ void ImpactEffects::update() {
       retire(e);
       continue;
     }
-    if (Visual* v = e.visual.get(); v && age > kMarkSeconds - 2)
-      v->color.a = static_cast<float>((kMarkSeconds - age) / 2);
+    if (age > kMarkSeconds - 2) setAlpha(e, static_cast<float>((kMarkSeconds - age) / 2));
   }
 }
 

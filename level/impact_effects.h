@@ -22,11 +22,11 @@ struct Impact;
 
 class ImpactEffects : public Component {
  public:
-  static constexpr std::size_t kSparksPerImpact = 4;
-  static constexpr std::size_t kSparks = 48;
+  static constexpr std::size_t kSparksPerImpact = 6;
+  static constexpr std::size_t kSparks = 72;
   static constexpr std::size_t kMarks = 40;
   static constexpr std::size_t kPuffs = 12;
-  static constexpr double kSparkSeconds = 0.2;
+  static constexpr double kSparkSeconds = 0.25;
   static constexpr double kMarkSeconds = 12.0;  // the last two fading out
   static constexpr double kPuffSeconds = 0.3;
 
@@ -43,6 +43,7 @@ class ImpactEffects : public Component {
   struct Effect {
     Ref<Object> object;
     Ref<Visual> visual;
+    Ref<Visual> inner;  // a mark's hole
     Vec3 velocity{0};
     double bornAt = 0;
     bool live = false;
@@ -60,6 +61,7 @@ class ImpactEffects : public Component {
   void spawn(const kit::Impact& impact, unsigned salt);
   Effect& take(Pool& pool);
   void retire(Effect& e);
+  static void setAlpha(Effect& e, float alpha);
 
   Pool sparks_, marks_, puffs_;
   std::vector<Watched> weapons_;
