@@ -108,8 +108,7 @@ void installCombatCommands(ScenarioRunner& runner, std::function<Engine&()> engi
     if (auto* c = best->get<Collider>()) at = c->worldBounds().center();
     const Vec3 d = at - eye;
     player->transform().setRotation(yawPitch(glm::degrees(std::atan2(-d.x, -d.z))));
-    camera->transform().localRotation =
-        yawPitch(0, glm::degrees(std::atan2(d.y, std::sqrt(d.x * d.x + d.z * d.z))));
+    camera->transform().localRotation = yawPitch(0, glm::degrees(std::atan2(d.y, std::sqrt(d.x * d.x + d.z * d.z))));
     return "";
   });
   runner.addCommand("turn", [engine](const Args& a) -> std::string {
@@ -118,13 +117,13 @@ void installCombatCommands(ScenarioRunner& runner, std::function<Engine&()> engi
     Object* player = kit::findPlayer(engine());
     if (!player) return "there is no player to turn";
     // Yaw grows to the left (towards -x from -z), so a turn to the right takes it away.
-    player->transform().setRotation(player->transform().rotation() *
-                                    yawPitch(-static_cast<float>(*degrees)));
+    player->transform().setRotation(player->transform().rotation() * yawPitch(-static_cast<float>(*degrees)));
     return "";
   });
   runner.addExpectation("combat", [engine](const Args& a) -> std::string {
-    const std::string usage =
-        "usage: expect combat marker KIND | direction QUARTER | crosshair open|closed | hurtflash|lowhealth true|false | "
+    std::string usage =
+        "usage: expect combat marker KIND | direction QUARTER | crosshair open|closed | hurtflash|lowhealth true|false "
+        "| "
         "spread|sparks|marks|puffs|noticecoins OP VALUE";
     if (a.size() < 4) return usage;
     Engine& e = engine();

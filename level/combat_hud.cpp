@@ -19,10 +19,6 @@ void show(const Ref<Object>& o, bool on) {
   if (o && o->activeSelf() != on) o->setActive(on);
 }
 
-RectTransform* rectOf(const Ref<Object>& o) {
-  return o ? o->get<RectTransform>() : nullptr;
-}
-
 // Where a widget of this size sits with its middle at `at`.
 void centreAt(RectTransform& r, Vec2 at) {
   r.rect.x = at.x - r.rect.w / 2;
@@ -44,6 +40,10 @@ void CombatHud::start() {
   if (hurtFlash) hurtFlash->object().setActive(false);
   if (lowHealthVignette) lowHealthVignette->object().setActive(false);
   if (Text* t = healthText.get()) t->color = healthColor;
+  for (std::size_t i = 0; i < spreadTicks.size(); ++i)
+    if (Object* o = spreadTicks[i].get()) tickRects_[i] = Ref<RectTransform>(o->get<RectTransform>());
+  for (std::size_t i = 0; i < directionMarkers.size(); ++i)
+    if (Image* d = directionMarkers[i].get()) directionRects_[i] = Ref<RectTransform>(d->object().get<RectTransform>());
   if (GameManager* gm = GameManager::gameManager(engine())) gm->onKillNews.addListener(*this, &CombatHud::onKillNews);
 }
 
@@ -84,19 +84,19 @@ void CombatHud::updateMarker(double now) {
 
 void CombatHud::updateSpread(float dt) {
   float cone = 0;
-  if (kit::PlayerWeapons* w = weapons_.get())
-    if (kit::WeaponBehaviour* weapon = w->currentBehaviour()) {
-      cone = std::max(weapon->stats.spreadDegrees, 0.0f);
-      // A new weapon in hand starts its count afresh; every shot since opens it.
-      if (weapon != lastWeapon_) {
-        lastWeapon_ = weapon;
-        lastShots_ = weapon->shotsFired();
-      }
-      if (weapon->shotsFired() != lastShots_) {
-        lastShots_ = weapon->shotsFired();
-        shotBloom_ = std::min(shotBloom_ + kShotBloom, kMaxShotBloom);
-      }
+  if (const kit::PlayerWeapons* w = weapons_.get(); w && w->currentWeapon() != weaponSlot_) {
+    // A new weapon in hand starts its count afresh; every shot since opens it.
+    weaponSlot_ = w->currentWeapon();
+    weapon_ = Ref<kit::WeaponBehaviour>(w->currentBehaviour());
+    if (weapon_) lastShots_ = weapon_->shotsFired();
+  }
+  if (const kit::WeaponBehaviour* weapon = weapon_.get()) {
+    cone = std::max(weapon->stats.spreadDegrees, 0.0f);
+    if (weapon->shotsFired() != lastShots_) {
+      lastShots_ = weapon->shotsFired();
+      shotBloom_ = std::min(shotBloom_ + kShotBloom, kMaxShotBloom);
     }
+  }
   shotBloom_ *= std::exp(-6.0f * dt);
   float moving = 0;
   if (const kit::PlayerMovement* m = movement_.get()) {
@@ -113,8 +113,8 @@ void CombatHud::updateSpread(float dt) {
   const float target = pixels(cone + moving + shotBloom_);
   spreadShown_ = spreadShown_ <= 0 ? target : spreadShown_ + (target - spreadShown_) * std::min(1.0f, dt * 18);
   const Vec2 way[4] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}};
-  for (std::size_t i = 0; i < spreadTicks.size(); ++i)
-    if (RectTransform* r = rectOf(spreadTicks[i])) {
+  for (std::size_t i = 0; i < tickRects_.size(); ++i)
+    if (RectTransform* r = tickRects_[i].get()) {
       const float along = (i % 2 == 0 ? r->rect.h : r->rect.w) / 2;
       centreAt(*r, centre + way[i] * (spreadShown_ + along));
     }
@@ -193,7 +193,7 @@ void CombatHud::updateDirections(double now) {
     const float b = glm::radians(bearing);
     image->angle = bearing;
     image->color.a = 0.9f * static_cast<float>(std::clamp(1.0 - (now - in.time) / kDirectionSeconds, 0.0, 1.0));
-    if (auto* r = image->object().get<RectTransform>())
+    if (RectTransform* r = directionRects_[i].get())
       centreAt(*r, directionCentre + Vec2{std::sin(b), -std::cos(b)} * kDirectionRadius);
   }
 }
@@ -212,7 +212,8 @@ void CombatHud::updateHealth(double now) {
   }
   const float fraction = p && p->maximumHitPoints > 0 ? p->hitPoints / p->maximumHitPoints : 1.0f;
   lowHealth_ = p && !p->dead() && fraction <= kLowHealthFraction;
-  if (Text* t = healthText.get(); t && healthShownLow_ != lowHealth_) t->color = lowHealth_ ? lowHealthColor : healthColor;
+  if (Text* t = healthText.get(); t && healthShownLow_ != lowHealth_)
+    t->color = lowHealth_ ? lowHealthColor : healthColor;
   healthShownLow_ = lowHealth_;
   if (lowHealth_ && now >= nextBeat_) {
     // Faster as it gets worse: a beat a second at the threshold, 0.6 s near the end.

@@ -22,6 +22,7 @@ namespace sp::kit {
 class Player;
 class PlayerMovement;
 class PlayerWeapons;
+class WeaponBehaviour;
 }  // namespace sp::kit
 
 namespace sp {
@@ -39,9 +40,9 @@ class CombatHud : public Component, public kit::PlayerHitListener {
   static constexpr float kLowHealthFraction = 0.3f;
   static constexpr std::size_t kDirectionMarkers = 4;
   // Degrees the crosshair opens by, over the weapon's own cone.
-  static constexpr float kMovingBloom = 2.0f;   // at walking pace
+  static constexpr float kMovingBloom = 2.0f;  // at walking pace
   static constexpr float kAirborneBloom = 1.5f;
-  static constexpr float kShotBloom = 0.8f;     // each shot, fading
+  static constexpr float kShotBloom = 0.8f;  // each shot, fading
   static constexpr float kMaxShotBloom = 4.0f;
   static constexpr float kDirectionRadius = 150.0f;  // canvas units from the crosshair
 
@@ -108,6 +109,11 @@ class CombatHud : public Component, public kit::PlayerHitListener {
   Ref<kit::PlayerMovement> movement_;
   Ref<kit::PlayerWeapons> weapons_;
   Ref<Camera> camera_;
+  // Looked up once: a component lookup by kind is a walk with casts.
+  std::array<Ref<RectTransform>, 4> tickRects_;
+  std::array<Ref<RectTransform>, kDirectionMarkers> directionRects_;
+  Ref<kit::WeaponBehaviour> weapon_;
+  int weaponSlot_ = -1;
   double nextLookForPlayer_ = 0;
   Marker shown_ = Marker::None;
   std::int64_t markerFrame_ = -1;
@@ -116,7 +122,6 @@ class CombatHud : public Component, public kit::PlayerHitListener {
   float spreadShown_ = 0;
   float spreadAtRest_ = 0;
   int lastShots_ = -1;
-  const void* lastWeapon_ = nullptr;  // only compared, never followed
   bool noticeOpen_ = false;
   double noticeUntil_ = 0;
   int noticeKills_ = 0;

@@ -43,10 +43,6 @@ Quat facing(Vec3 n) {
 
 }  // namespace
 
-int ImpactEffects::live(const Pool& pool) {
-  return static_cast<int>(std::count_if(pool.effects.begin(), pool.effects.end(), [](const Effect& e) { return e.live; }));
-}
-
 void ImpactEffects::start() {
   auto make = [this](Pool& pool, std::size_t n, const char* name, Shape shape, Vec3 size, Color color) {
     pool.effects.reserve(n);
@@ -92,13 +88,15 @@ ImpactEffects::Effect& ImpactEffects::take(Pool& pool) {
   // The oldest goes first when all are showing: the pool is used round in turn.
   Effect& e = pool.effects[pool.next];
   pool.next = (pool.next + 1) % pool.effects.size();
+  if (!e.live) ++pool.live;
   e.live = true;
   e.bornAt = time().time();
   if (Object* o = e.object.get(); o && !o->activeSelf()) o->setActive(true);
   return e;
 }
 
-void ImpactEffects::retire(Effect& e) {
+void ImpactEffects::retire(Pool& pool, Effect& e) {
+  if (e.live) --pool.live;
   e.live = false;
   if (Object* o = e.object.get()) o->setActive(false);
 }
@@ -152,11 +150,12 @@ void ImpactEffects::update() {
     w.seen = weapon->impacts().back().time;
   }
   for (Effect& e : sparks_.effects) {
+    if (sparks_.live == 0) break;
     if (!e.live) continue;
     const double age = now - e.bornAt;
     Object* o = e.object.get();
     if (age >= kSparkSeconds || !o) {
-      retire(e);
+      retire(sparks_, e);
       continue;
     }
     e.velocity.y -= kGravity * dt;
@@ -164,10 +163,11 @@ void ImpactEffects::update() {
     if (Visual* v = e.visual.get()) v->size = Vec3{kSparkSize * static_cast<float>(1.0 - 0.7 * age / kSparkSeconds)};
   }
   for (Effect& e : puffs_.effects) {
+    if (puffs_.live == 0) break;
     if (!e.live) continue;
     const double age = now - e.bornAt;
     if (age >= kPuffSeconds) {
-      retire(e);
+      retire(puffs_, e);
       continue;
     }
     const auto k = static_cast<float>(age / kPuffSeconds);
@@ -177,10 +177,11 @@ void ImpactEffects::update() {
     }
   }
   for (Effect& e : marks_.effects) {
+    if (marks_.live == 0) break;
     if (!e.live) continue;
     const double age = now - e.bornAt;
     if (age >= kMarkSeconds) {
-      retire(e);
+      retire(marks_, e);
       continue;
     }
     if (age > kMarkSeconds - 2) setAlpha(e, static_cast<float>((kMarkSeconds - age) / 2));

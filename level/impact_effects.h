@@ -22,18 +22,18 @@ struct Impact;
 
 class ImpactEffects : public Component {
  public:
-  static constexpr std::size_t kSparksPerImpact = 6;
-  static constexpr std::size_t kSparks = 72;
-  static constexpr std::size_t kMarks = 40;
-  static constexpr std::size_t kPuffs = 12;
+  static constexpr std::size_t kSparksPerImpact = 4;
+  static constexpr std::size_t kSparks = 32;
+  static constexpr std::size_t kMarks = 24;
+  static constexpr std::size_t kPuffs = 6;
   static constexpr double kSparkSeconds = 0.25;
   static constexpr double kMarkSeconds = 12.0;  // the last two fading out
   static constexpr double kPuffSeconds = 0.3;
 
   // Effects now showing, for tests and the runner.
-  int liveSparks() const { return live(sparks_); }
-  int liveMarks() const { return live(marks_); }
-  int livePuffs() const { return live(puffs_); }
+  int liveSparks() const { return sparks_.live; }
+  int liveMarks() const { return marks_.live; }
+  int livePuffs() const { return puffs_.live; }
 
  protected:
   void start() override;
@@ -51,16 +51,16 @@ class ImpactEffects : public Component {
   struct Pool {
     std::vector<Effect> effects;
     std::size_t next = 0;
+    int live = 0;  // most frames none are: the walk is skipped
   };
   struct Watched {
     Ref<kit::WeaponBehaviour> weapon;
     double seen = -1;  // the time of the newest impact taken
   };
-  static int live(const Pool& pool);
   void findWeapons();
   void spawn(const kit::Impact& impact, unsigned salt);
   Effect& take(Pool& pool);
-  void retire(Effect& e);
+  static void retire(Pool& pool, Effect& e);
   static void setAlpha(Effect& e, float alpha);
 
   Pool sparks_, marks_, puffs_;

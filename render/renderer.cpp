@@ -502,7 +502,9 @@ struct Renderer::Impl {
       // The corners turn about the centre; the shape turns with its texture space.
       const float c = std::cos(s.angle), n = std::sin(s.angle);
       const float cx = r.x + r.w / 2, cy = r.y + r.h / 2;
-      auto turned = [&](float dx, float dy, float u, float v) { vertex(cx + dx * c - dy * n, cy + dx * n + dy * c, u, v); };
+      auto turned = [&](float dx, float dy, float u, float v) {
+        vertex(cx + dx * c - dy * n, cy + dx * n + dy * c, u, v);
+      };
       turned(-r.w / 2, -r.h / 2, u0, v0);
       turned(r.w / 2, -r.h / 2, u1, v0);
       turned(r.w / 2, r.h / 2, u1, v1);

@@ -31,8 +31,9 @@ SoundKind soundKindOf(std::string_view n) {
 }
 
 const char* toString(SoundKind k) {
-  constexpr std::array names{"shot", "headshot", "hit", "death", "explosion",   "strike", "reload", "throw",
-                             "tick", "typing",   "win", "loss",  "level_start", "pickup", "music",  "heartbeat", "blip"};
+  constexpr std::array names{"shot",        "headshot", "hit",   "death",     "explosion", "strike",
+                             "reload",      "throw",    "tick",  "typing",    "win",       "loss",
+                             "level_start", "pickup",   "music", "heartbeat", "blip"};
   return names[static_cast<std::size_t>(k)];
 }
 

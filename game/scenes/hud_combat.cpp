@@ -55,7 +55,8 @@ void buildCombatFeedback(Scene& scene, const ContentSet& content) {
   hud.coinsText = T("combat.coins");
 
   // Over the whole screen, out to its edges.
-  hud.lowHealthVignette = Ref<Image>(mark(canvas, "LowHealthVignette", {0, 0, 1280, 720}, Color::rgba8(150, 0, 0), "vignette"));
+  hud.lowHealthVignette =
+      Ref<Image>(mark(canvas, "LowHealthVignette", {0, 0, 1280, 720}, Color::rgba8(150, 0, 0), "vignette"));
   ui::fill(hud.lowHealthVignette->object());
   hud.hurtFlash = Ref<Image>(mark(canvas, "HurtFlash", {0, 0, 1280, 720}, Color::rgba8(210, 20, 10)));
   ui::fill(hud.hurtFlash->object());

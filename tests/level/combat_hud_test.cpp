@@ -116,15 +116,14 @@ TEST_P(HitMarker, TellsABodyHitAHeadshotAndAKillApartAndGoes) {
   for (const char* g : groups) EXPECT_FALSE(active(g)) << g;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Level, HitMarker,
-    ::testing::Values(MarkerCase{"Body", "Torso", 10, true, CombatHud::Marker::Body},
-                      MarkerCase{"Legs", "Legs", 10, true, CombatHud::Marker::Body},
-                      MarkerCase{"Head", "Head", 10, true, CombatHud::Marker::Headshot},
-                      MarkerCase{"Kill", "Torso", 500, true, CombatHud::Marker::Kill},
-                      MarkerCase{"HeadshotKill", "Head", 500, true, CombatHud::Marker::Kill},
-                      MarkerCase{"NotThePlayers", "Torso", 10, false, CombatHud::Marker::None}),
-    testing_support::caseName<MarkerCase>);
+INSTANTIATE_TEST_SUITE_P(Level, HitMarker,
+                         ::testing::Values(MarkerCase{"Body", "Torso", 10, true, CombatHud::Marker::Body},
+                                           MarkerCase{"Legs", "Legs", 10, true, CombatHud::Marker::Body},
+                                           MarkerCase{"Head", "Head", 10, true, CombatHud::Marker::Headshot},
+                                           MarkerCase{"Kill", "Torso", 500, true, CombatHud::Marker::Kill},
+                                           MarkerCase{"HeadshotKill", "Head", 500, true, CombatHud::Marker::Kill},
+                                           MarkerCase{"NotThePlayers", "Torso", 10, false, CombatHud::Marker::None}),
+                         testing_support::caseName<MarkerCase>);
 
 TEST_F(CombatHudWorld, ThePelletsOfOneShotShowTheStrongestMarkerWithOneTickAndABodyShowsNone) {
   kit::Enemy& enemy = spawnEnemy({0, 0, -10});
@@ -272,7 +271,8 @@ TEST_P(LowHealth, ColoursTheHealthShowsTheVignetteAndBeatsFasterAsItFalls) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Level, LowHealth,
-                         ::testing::Values(HealthCase{"Healthy", 31, false, 0}, HealthCase{"AtTheThreshold", 30, true, 3},
+                         ::testing::Values(HealthCase{"Healthy", 31, false, 0},
+                                           HealthCase{"AtTheThreshold", 30, true, 3},
                                            HealthCase{"NearlyDead", 1, true, 5}),
                          testing_support::caseName<HealthCase>);
 
