@@ -208,7 +208,7 @@ void CombatHud::updateHealth(double now) {
     const double since = p && p->lastHurtTime() >= 0 ? now - p->lastHurtTime() : kFlashSeconds;
     const bool on = since < kFlashSeconds;
     if (flash->object().activeSelf() != on) flash->object().setActive(on);
-    if (on) flash->color.a = 0.35f * static_cast<float>(1.0 - since / kFlashSeconds);
+    if (on) flash->color.a = 0.25f * static_cast<float>(1.0 - since / kFlashSeconds);
   }
   const float fraction = p && p->maximumHitPoints > 0 ? p->hitPoints / p->maximumHitPoints : 1.0f;
   lowHealth_ = p && !p->dead() && fraction <= kLowHealthFraction;
