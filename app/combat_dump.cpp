@@ -47,6 +47,13 @@ ImpactEffects* effectsOf(Engine& engine) {
   return all.empty() ? nullptr : all.front();
 }
 
+// A body part by name anywhere under the enemy: parts may sit inside one another.
+Object* partNamed(Object& enemy, const std::string& name) {
+  for (kit::BodyPart* part : enemy.getAllInChildren<kit::BodyPart>())
+    if (part->object().name() == name) return &part->object();
+  return nullptr;
+}
+
 std::optional<double> number(const std::string& s) {
   try {
     std::size_t used = 0;
@@ -98,7 +105,7 @@ void installCombatCommands(ScenarioRunner& runner, std::function<Engine&()> engi
     Object* best = nullptr;
     float nearest = 0;
     for (kit::Enemy* enemy : e.findObjectsOfType<kit::Enemy>()) {
-      Object* part = enemy->dead() ? nullptr : enemy->object().find(a[1]);
+      Object* part = enemy->dead() ? nullptr : partNamed(enemy->object(), a[1]);
       if (!part) continue;
       const float d = glm::distance(part->transform().position(), eye);
       if (!best || d < nearest) best = part, nearest = d;

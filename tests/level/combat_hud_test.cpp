@@ -52,6 +52,14 @@ CombatHud& addHud(Scene& scene) {
   return hud;
 }
 
+Collider& partNamed(kit::Enemy& enemy, const std::string& name) {
+  for (kit::BodyPart* part : enemy.object().getAllInChildren<kit::BodyPart>())
+    if (part->object().name() == name)
+      if (auto* c = part->object().get<Collider>()) return *c;
+  ADD_FAILURE() << "no part " << name;
+  return *enemy.object().getInChildren<Collider>();
+}
+
 int played(Engine& engine, const std::string& clip) {
   int n = 0;
   for (const auto& r : engine.audio().history()) n += r.clip == clip ? 1 : 0;
@@ -104,8 +112,7 @@ TEST_P(HitMarker, TellsABodyHitAHeadshotAndAKillApartAndGoes) {
     hit.attacker = playerRef;
     hit.attackerPosition = playerRef->transform().position();
   }
-  Collider* part = enemy.object().find(c.part)->get<Collider>();
-  ASSERT_TRUE(kit::applyHit(*part, hit));
+  ASSERT_TRUE(kit::applyHit(partNamed(enemy, c.part), hit));
   EXPECT_EQ(h().marker(), c.marker);
   const char* groups[] = {"HitMarkerBody", "HitMarkerHeadshot", "HitMarkerKill"};
   for (std::size_t i = 0; i < 3; ++i)
@@ -131,7 +138,7 @@ TEST_F(CombatHudWorld, ThePelletsOfOneShotShowTheStrongestMarkerWithOneTickAndAB
   kit::Hit hit;
   hit.attacker = playerRef;
   hit.attackerPosition = playerRef->transform().position();
-  Collider& torso = *enemy.object().find("Torso")->get<Collider>();
+  Collider& torso = partNamed(enemy, "Torso");
   hit.damage = 500;
   kit::applyHit(torso, hit);  // the kill
   hit.damage = 10;
