@@ -8,6 +8,7 @@
 #include "app/campaign.h"
 #include "app/numbers.h"
 #include "app/play_state.h"
+#include "app/combat_dump.h"
 #include "engine/camera.h"
 #include "engine/ui/touch_control.h"
 #include "engine/ui/widgets.h"
@@ -85,6 +86,7 @@ void GameHost::describe(json& state) {
     for (kit::Enemy* enemy : e.findObjectsOfType<kit::Enemy>()) alive += enemy->dead() ? 0 : 1;
     level["enemiesInPlay"] = alive;
     state["level"] = std::move(level);
+    state["combat"] = describeCombat(e);
   }
 }
 
@@ -158,6 +160,7 @@ void GameHost::install(ScenarioRunner& runner) {
     frame(runner.step());
     return "";
   });
+  installCombatCommands(runner, [this]() -> Engine& { return engine(); });
   runner.addCommand("aim", [this](const Args& a) -> std::string {
     if (a.size() != 2) return "usage: aim OBJECT";
     std::string error;

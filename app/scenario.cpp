@@ -422,6 +422,20 @@ std::string ScenarioRunner::run(const Args& a) {
   // run 2.5 | run 2.5s | run 30f | run 30 frames | run until OBJECT active [max SECONDS]
   if (a.size() < 2) return "usage: run SECONDS | run FRAMESf";
   Engine& engine = host_.engine();
+  if (a[1] == "until") {
+    // A moment that the game picks (a hit, a kill): frames until the object is active.
+    if ((a.size() != 4 && a.size() != 6) || a[3] != "active" || (a.size() == 6 && a[4] != "max"))
+      return "usage: run until OBJECT active [max SECONDS]";
+    const auto limit = a.size() == 6 ? finiteNumber(a[5]) : std::optional<double>(60.0);
+    if (!limit || *limit < 0) return "'" + a.back() + "' is not a length of time";
+    const Ticks end = engine.time().realTicks() + Time::toTicks(*limit);
+    for (;;) {
+      std::string error;
+      if (const Object* o = resolveObject(engine, a[2], &error); o && o->activeInHierarchy()) return "";
+      if (engine.time().realTicks() >= end) return "'" + a[2] + "' was not active within " + a.back() + " s";
+      host_.frame(step_);
+    }
+  }
   std::string amount = a[1];
   bool frames = a.size() == 3 && (a[2] == "frames" || a[2] == "frame");
   if (!amount.empty() && (amount.back() == 'f' || amount.back() == 's')) {

@@ -17,6 +17,8 @@ SP_CLIP(win, "win", 2.5)
 SP_CLIP(loss, "loss", 2.5)
 SP_CLIP(pickup, "pickup", 0.4)
 SP_CLIP(headshot, "headshot", 0.5)
+SP_CLIP(heartbeat, "heartbeat", 0.45)
+SP_CLIP(hitConfirm, "marker_tick", 0.06)
 
 #undef SP_CLIP
 

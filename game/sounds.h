@@ -13,5 +13,7 @@ Clip win();
 Clip loss();
 Clip pickup();
 Clip headshot();
+Clip heartbeat();   // low health, once a beat
+Clip hitConfirm();  // a hit marker's tick
 
 }  // namespace sp::sounds

@@ -11,7 +11,24 @@ bool Hit::byPlayer() const {
 }
 
 bool applyHit(Collider& collider, const Hit& hit) {
-  if (auto* part = collider.object().get<BodyPart>()) return part->receive(hit);
+  if (auto* part = collider.object().get<BodyPart>()) {
+    const Enemy* enemy = part->enemy();
+    // Only hits on the living count: a late pellet on a body marks nothing.
+    const bool alive = enemy && !enemy->dead();
+    const Ref<Enemy> target(part->enemy());
+    const bool scoredBefore = part->scored();
+    const bool taken = part->receive(hit);
+    if (alive && taken && hit.byPlayer())
+      if (PlayerHitListener* listener = collider.engine().singletons().get<PlayerHitListener>()) {
+        LandedHit landed;
+        landed.point = hit.point;
+        landed.head = static_cast<bool>(part->headshotSound);
+        landed.headshot = part->scored() && !scoredBefore;
+        landed.killed = !target || target->dead();
+        listener->onPlayerHitLanded(landed);
+      }
+    return taken;
+  }
   if (auto* target = collider.object().getInParent<Damageable>()) {
     target->takeHit(hit);
     return true;

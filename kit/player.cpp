@@ -50,6 +50,11 @@ void Player::takeHit(const Hit& hit) {
   if (dead_ || !(hit.damage > 0)) return;
   hitPoints -= hit.damage;
   lastHurtTime_ = time().time();
+  Hurt& hurt = hurts_[hurtCount_ % kKeptHurts];
+  hurt = {lastHurtTime_, hit.damage, hit.attackerPosition, static_cast<bool>(hit.attacker)};
+  // A blast comes from where it went off, whoever set it off.
+  if (hit.explosion) hurt = {lastHurtTime_, hit.damage, hit.point - hit.direction, true};
+  ++hurtCount_;
   auto* source = object().get<AudioSource>();
   if (hitPoints <= 0) {
     if (source && deathSound) source->playOneShot(deathSound);

@@ -1,6 +1,9 @@
 #pragma once
 // The player: hit points, healing, and death with its fade to black. Also the
 // controls of this frame, read from Input or written by the bot.
+#include <array>
+#include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "engine/audio.h"
@@ -24,8 +27,17 @@ struct Controls {
   int selectSlot = -1;  // a weapon slot to switch to; -1 for none
 };
 
+// One hit the player took, for the HUD's direction marker.
+struct Hurt {
+  double time = 0;
+  float damage = 0;
+  Vec3 from{0};          // where it came from: the attacker, or towards the blast
+  bool located = false;  // false when nothing says where it came from
+};
+
 class Player : public Damageable {
  public:
+  static constexpr std::size_t kKeptHurts = 8;
   static constexpr std::string_view kDeathMessage = "Player Died!";
   static constexpr double kFadeSeconds = 1.2;         // to black, then the loss is reported
   static constexpr double kOverlayHoldSeconds = 1.0;  // then the overlay hides
@@ -47,6 +59,10 @@ class Player : public Damageable {
   // The fade overlay's opacity, 0 while alive.
   float fadeAlpha() const;
   double lastHurtTime() const { return lastHurtTime_; }
+  // Every hit taken counts one (wrapping round); the last kKeptHurts are kept, the
+  // n-th (from 0) at index n % kKeptHurts.
+  std::uint32_t hurtCount() const { return hurtCount_; }
+  const std::array<Hurt, kKeptHurts>& recentHurts() const { return hurts_; }
 
  protected:
   void awake() override;
@@ -62,6 +78,8 @@ class Player : public Damageable {
   bool fading_ = false;
   double deathTime_ = 0;
   double lastHurtTime_ = -1;
+  std::uint32_t hurtCount_ = 0;
+  std::array<Hurt, kKeptHurts> hurts_{};
 };
 
 // Controls from the keyboard, mouse and touch axes of this frame.

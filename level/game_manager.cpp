@@ -124,6 +124,7 @@ void GameManager::onEnemyDead() {
     left = *enemies;
   }
   updateEnemiesText();
+  onKillNews.invoke(KillNews::Kill, 0);
   if (left >= 1) return;
   if (!isBombDiffuse) {
     startSequence(wait(), "GameManager.wait");
@@ -148,6 +149,7 @@ void GameManager::onEnemyDead() {
 
 void GameManager::addHeadshot() {
   totalHeadshots = addSaturated(totalHeadshots, 1);
+  onKillNews.invoke(KillNews::Headshot, 0);
 }
 
 void GameManager::onBodyRemovalStarted() {
@@ -155,6 +157,7 @@ void GameManager::onBodyRemovalStarted() {
   // Read afresh each time: the win and the shop write these too.
   store.setInt(keys::PlayerCoins, addSaturated(store.getInt(keys::PlayerCoins), kCoinsPerKill));
   store.setInt(keys::Reward, addSaturated(store.getInt(keys::Reward), kCoinsPerKill));
+  onKillNews.invoke(KillNews::Coins, kCoinsPerKill);
 }
 
 Sequence GameManager::wait() {

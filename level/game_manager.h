@@ -9,6 +9,7 @@
 
 #include "engine/audio.h"
 #include "engine/component.h"
+#include "engine/event.h"
 #include "engine/handle.h"
 #include "engine/object.h"
 #include "engine/scene.h"
@@ -21,6 +22,9 @@ class PlayerWeapons;
 }
 
 namespace sp {
+
+// What the HUD's kill notice tells, as it happens.
+enum class KillNews { Kill, Headshot, Coins };
 
 class GameManager : public Component, public kit::LevelEvents {
  public:
@@ -61,6 +65,8 @@ class GameManager : public Component, public kit::LevelEvents {
   int shootingSavedLevel = 0;
   int ZombiesSavedLevel = 0;
   int BombSavedLevel = 0;
+  // Each enemy death, headshot and kill payment; the coins paid with Coins, else 0.
+  Event<KillNews, int> onKillNews;
 
   void updateEnemiesText();
   // One enemy death, reported by the kit.

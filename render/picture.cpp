@@ -61,6 +61,7 @@ PictureLook pictureLook(std::string_view name) {
     return {PictureKind::Lock, Color{0.92f, 0.93f, 0.95f, 1}, Color{0.7f, 0.72f, 0.76f, 1}};
   if (startsWith(name, "coin")) return {PictureKind::Coin, Color{1.0f, 0.86f, 0.3f, 1}, Color{0.86f, 0.6f, 0.12f, 1}};
   if (startsWith(name, "crosshair")) return {PictureKind::Crosshair, kWhite, kWhite};
+  if (startsWith(name, "vignette")) return {PictureKind::Vignette, kWhite, kWhite};
   if (startsWith(name, "circle") || startsWith(name, "dot"))
     return {PictureKind::Disc, kWhite, Color{0.85f, 0.85f, 0.85f, 1}};
   const Color c = hashedColor(name);

@@ -1,6 +1,7 @@
 #pragma once
 // Pictures are names: without image files each name maps to a fixed procedural look.
-// A few names are recognised by prefix (a padlock, a coin, a crosshair, a disc); any
+// A few names are recognised by prefix (a padlock, a coin, a crosshair, a disc, a
+// vignette: clear in the middle, shading towards the edges); any
 // other name gets a colour hashed from it, drawn with a soft gradient and a border,
 // so two pictures are told apart and the same name always looks the same.
 #include <cstdint>
@@ -10,7 +11,7 @@
 
 namespace sp {
 
-enum class PictureKind { Plain, Hashed, Lock, Coin, Crosshair, Disc };
+enum class PictureKind { Plain, Hashed, Lock, Coin, Crosshair, Disc, Vignette };
 
 struct PictureLook {
   PictureKind kind = PictureKind::Plain;

@@ -39,7 +39,17 @@ constexpr Color kNoCameraColor{0.08f, 0.09f, 0.11f, 1};
 constexpr float kText3DLineMetres = 1.5f;
 
 // UI shape kinds, as the UI fragment shader knows them.
-enum UiKind { kRectKind = 0, kGlyphKind, kDiscKind, kCoinKind, kLockKind, kCrosshairKind, kCheckKind, kGlowKind };
+enum UiKind {
+  kRectKind = 0,
+  kGlyphKind,
+  kDiscKind,
+  kCoinKind,
+  kLockKind,
+  kCrosshairKind,
+  kCheckKind,
+  kGlowKind,
+  kVignetteKind
+};
 
 Vec3 sunDirection() {
   return glm::normalize(Vec3{0.35f, 0.85f, 0.4f});
@@ -111,6 +121,7 @@ struct UiShape {
   float radius = 0, border = 0, extra = 0;
   FillMethod fill = FillMethod::None;
   float fillAmount = 1;
+  float angle = 0;  // radians clockwise about the quad's centre
 };
 
 }  // namespace
@@ -487,10 +498,23 @@ struct Renderer::Impl {
       uiVertices.push_back({x,        y,        u,        v,        r.w,  r.h,      top.r,    top.g,   top.b,  top.a,
                             bottom.r, bottom.g, bottom.b, bottom.a, kind, s.radius, s.border, s.extra, method, amount});
     };
-    vertex(r.x, r.y, u0, v0);
-    vertex(r.x + r.w, r.y, u1, v0);
-    vertex(r.x + r.w, r.y + r.h, u1, v1);
-    vertex(r.x, r.y + r.h, u0, v1);
+    if (s.angle != 0) {
+      // The corners turn about the centre; the shape turns with its texture space.
+      const float c = std::cos(s.angle), n = std::sin(s.angle);
+      const float cx = r.x + r.w / 2, cy = r.y + r.h / 2;
+      auto turned = [&](float dx, float dy, float u, float v) {
+        vertex(cx + dx * c - dy * n, cy + dx * n + dy * c, u, v);
+      };
+      turned(-r.w / 2, -r.h / 2, u0, v0);
+      turned(r.w / 2, -r.h / 2, u1, v0);
+      turned(r.w / 2, r.h / 2, u1, v1);
+      turned(-r.w / 2, r.h / 2, u0, v1);
+    } else {
+      vertex(r.x, r.y, u0, v0);
+      vertex(r.x + r.w, r.y, u1, v0);
+      vertex(r.x + r.w, r.y + r.h, u1, v1);
+      vertex(r.x, r.y + r.h, u0, v1);
+    }
     uiBatches.back().quads++;
   }
 
@@ -525,6 +549,7 @@ struct Renderer::Impl {
     UiShape s;
     s.fill = image.fill;
     s.fillAmount = image.fillAmount;
+    s.angle = glm::radians(image.angle);
     switch (pic.kind) {
       case PictureKind::Plain:
         if (look) {  // a button: rounded, shaded, bordered
@@ -542,6 +567,7 @@ struct Renderer::Impl {
       case PictureKind::Lock: s.kind = kLockKind; break;
       case PictureKind::Coin: s.kind = kCoinKind; break;
       case PictureKind::Crosshair: s.kind = kCrosshairKind; break;
+      case PictureKind::Vignette: s.kind = kVignetteKind; break;
       case PictureKind::Disc:
         s.kind = kDiscKind;
         s.border = std::max(1.0f, 1.5f * scale);

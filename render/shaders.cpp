@@ -214,6 +214,9 @@ void main() {
   } else if (kind == 7) {  // glow outside a rounded rectangle `extra` pixels in
     float d = roundBox(c, v_size * 0.5 - extra, radius);
     alpha = d > 0.0 ? pow(1.0 - clamp(d / extra, 0.0, 1.0), 2.0) : 0.0;
+  } else if (kind == 8) {  // vignette: clear in the middle, deepening towards the edges
+    float r = length((v_uv - 0.5) * 2.0);
+    alpha = smoothstep(0.55, 1.35, r);
   }
   fragColor = vec4(rgb, base.a * alpha);
 }

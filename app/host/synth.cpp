@@ -12,6 +12,7 @@ SoundKind soundKindOf(std::string_view n) {
   auto has = [n](std::string_view part) { return n.find(part) != std::string_view::npos; };
   // "headshot" before "shot": it contains it.
   if (has("headshot")) return SoundKind::Headshot;
+  if (has("heartbeat")) return SoundKind::Heartbeat;
   if (has("explosion")) return SoundKind::Explosion;
   if (has("shot")) return SoundKind::Shot;
   if (has("music")) return SoundKind::Music;
@@ -30,8 +31,9 @@ SoundKind soundKindOf(std::string_view n) {
 }
 
 const char* toString(SoundKind k) {
-  constexpr std::array names{"shot", "headshot", "hit", "death", "explosion",   "strike", "reload", "throw",
-                             "tick", "typing",   "win", "loss",  "level_start", "pickup", "music",  "blip"};
+  constexpr std::array names{"shot",        "headshot", "hit",   "death",     "explosion", "strike",
+                             "reload",      "throw",    "tick",  "typing",    "win",       "loss",
+                             "level_start", "pickup",   "music", "heartbeat", "blip"};
   return names[static_cast<std::size_t>(k)];
 }
 
@@ -238,6 +240,18 @@ void pickup(Writer w) {
   }
 }
 
+// Lub-dub: two low, soft thumps, the second a little weaker.
+void heartbeat(Writer w) {
+  const double len = w.t(w.size());
+  for (const auto& [start, gain] : {std::pair{0.0, 0.8}, std::pair{0.3 * len, 0.55}}) {
+    Sweep s;
+    for (std::size_t i = static_cast<std::size_t>(start * w.rate); i < w.size(); ++i) {
+      const double t = w.t(i) - start;
+      w.out[i] += static_cast<float>(gain * std::min(1.0, t * 400) * std::exp(-t * 22) * s.sine(58 - 14 * t, w.rate));
+    }
+  }
+}
+
 void blip(Writer w) {
   Sweep s;
   for (std::size_t i = 0; i < w.size(); ++i) {
@@ -310,6 +324,7 @@ std::vector<float> synthesize(const AudioClip& clip, int sampleRate) {
     case SoundKind::LevelStart: melody(w, {-2, 3, 10}, std::min(0.2, L / 4), 3); break;
     case SoundKind::Pickup: pickup(w); break;
     case SoundKind::Music: music(w); break;
+    case SoundKind::Heartbeat: heartbeat(w); break;
     case SoundKind::Blip: blip(w); break;
   }
   for (float& s : out) s = std::clamp(s, -1.0f, 1.0f);

@@ -24,6 +24,7 @@ enum class SoundKind {
   LevelStart,
   Pickup,
   Music,
+  Heartbeat,
   Blip
 };
 

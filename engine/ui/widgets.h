@@ -32,6 +32,7 @@ class Image : public Component {
   Color color = kWhite;
   FillMethod fill = FillMethod::None;
   float fillAmount = 1.0f;  // 0..1, used when `fill` is not None
+  float angle = 0.0f;       // degrees clockwise about its centre, as drawn (the pointer ignores it)
   bool raycastTarget = true;
 };
 

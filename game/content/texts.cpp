@@ -91,6 +91,9 @@ constexpr std::string_view kKeys[] = {
     "hud.pause",
 
     "input.pause_key",
+    "combat.enemy_down",
+    "combat.headshot",
+    "combat.coins",
 
     "pause.title",
     "pause.resume",

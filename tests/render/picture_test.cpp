@@ -17,6 +17,7 @@ TEST(Pictures, RecognisedPrefixes) {
       {"crosshair_red", PictureKind::Crosshair},
       {"circle", PictureKind::Disc},
       {"dot", PictureKind::Disc},
+      {"vignette_hurt", PictureKind::Vignette},
       {"icon_shop", PictureKind::Hashed},
       {"lock", PictureKind::Hashed},  // the prefix is icon_lock, not lock
   };

@@ -43,6 +43,7 @@ TEST(Synth, EveryClipNameGetsItsKind) {
       {"level_start", SoundKind::LevelStart},
       {"pickup", SoundKind::Pickup},
       {"menu_music", SoundKind::Music},
+      {"heartbeat", SoundKind::Heartbeat},
       {"something_new", SoundKind::Blip},
   };
   for (const auto& c : cases)
@@ -65,6 +66,8 @@ TEST(Synth, LengthFollowsTheClipAndEveryKindIsAudible) {
                                 sounds::levelStart(),
                                 sounds::pickup(),
                                 sounds::menuMusic(),
+                                sounds::heartbeat(),
+                                sounds::hitConfirm(),
                                 makeClip("mystery", 0.2)};
   for (const Clip& c : clips) {
     SCOPED_TRACE(c->name);
