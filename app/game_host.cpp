@@ -6,6 +6,7 @@
 #include "ads/sdk/ads_platform.h"
 #include "app/autopilot.h"
 #include "app/campaign.h"
+#include "app/guidance.h"
 #include "engine/camera.h"
 #include "kit/bot.h"
 #include "kit/damage.h"
@@ -63,6 +64,7 @@ void GameHost::describe(json& state) {
                   {"videoInitialized", ads.videos().isInitialized()},
                   {"videoReady", ads.videos().isReady()}};
   state["bot"] = botOn_;
+  state["botProfile"] = profile_;
   // The level being played, as the kit sees it.
   Engine& e = engine();
   if (Object* player = kit::findPlayer(e)) {
@@ -72,12 +74,19 @@ void GameHost::describe(json& state) {
       level["weaponSlot"] = w->targetWeapon();
       level["grenades"] = w->grenadeCount();
     }
-    if (auto* bot = player->getInChildren<kit::Bot>()) level["botActivity"] = static_cast<int>(bot->activity());
+    if (auto* bot = player->getInChildren<kit::Bot>()) {
+      level["botActivity"] = static_cast<int>(bot->activity());
+      level["botSkill"] = {{"aimErrorDegrees", bot->skill.aimErrorDegrees},
+                           {"reactionTime", bot->skill.reactionTime},
+                           {"turnSpeed", bot->skill.turnSpeed},
+                           {"knowsEveryEnemy", bot->skill.knowsEveryEnemy}};
+    }
     int alive = 0;
     for (kit::Enemy* enemy : e.findObjectsOfType<kit::Enemy>()) alive += enemy->dead() ? 0 : 1;
     level["enemiesInPlay"] = alive;
     state["level"] = std::move(level);
   }
+  describeGuidance(e, state);
 }
 
 void GameHost::letAdsCloseThemselves() {
@@ -87,7 +96,18 @@ void GameHost::letAdsCloseThemselves() {
 
 void GameHost::setBot(bool on) {
   botOn_ = on;
-  Autopilot::install(engine(), seed_).setEnabled(on);
+  Autopilot& pilot = Autopilot::install(engine(), seed_);
+  if (const auto skill = kit::botProfile(profile_)) pilot.setSkill(*skill);
+  pilot.setEnabled(on);
+}
+
+bool GameHost::setBotProfile(const std::string& name) {
+  const auto skill = kit::botProfile(name);
+  if (!skill) return false;
+  profile_ = name;
+  if (auto* existing = engine().scenes().persistent().findByPath("Autopilot"))
+    if (auto* pilot = existing->get<Autopilot>()) pilot->setSkill(*skill);
+  return true;
 }
 
 CampaignDriver& GameHost::startCampaign() {
@@ -104,6 +124,7 @@ void GameHost::restart() {
 }
 
 void GameHost::install(ScenarioRunner& runner) {
+  addGuidanceExpectations(runner, *this);
   runner.addCommand("aim", [this](const Args& a) -> std::string {
     if (a.size() != 2) return "usage: aim OBJECT";
     std::string error;
@@ -159,7 +180,10 @@ void GameHost::install(ScenarioRunner& runner) {
     return killed ? "" : "there is no living enemy";
   });
   runner.addCommand("bot", [this](const Args& a) -> std::string {
-    if (a.size() != 2 || (a[1] != "on" && a[1] != "off")) return "usage: bot on|off";
+    if (a.size() == 3 && a[1] == "profile")
+      return setBotProfile(a[2]) ? ""
+                                 : "no bot profile '" + a[2] + "' (" + std::string(kit::kBotProfiles) + ")";
+    if (a.size() != 2 || (a[1] != "on" && a[1] != "off")) return "usage: bot on|off | bot profile NAME";
     setBot(a[1] == "on");
     return "";
   });

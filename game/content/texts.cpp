@@ -89,6 +89,7 @@ constexpr std::string_view kKeys[] = {
     "hud.time",
     "hud.health",
     "hud.pause",
+    "hud.metres",
 
     "pause.title",
     "pause.resume",
@@ -110,6 +111,9 @@ constexpr std::string_view kKeys[] = {
 
     "bomb.objective",
     "bomb.defuse_hint",
+    "bomb.aim_hint",
+    "bomb.defusing",
+    "bomb.marker",
 };
 
 bool known(std::string_view key) {
