@@ -181,8 +181,7 @@ void GameHost::install(ScenarioRunner& runner) {
   });
   runner.addCommand("bot", [this](const Args& a) -> std::string {
     if (a.size() == 3 && a[1] == "profile")
-      return setBotProfile(a[2]) ? ""
-                                 : "no bot profile '" + a[2] + "' (" + std::string(kit::kBotProfiles) + ")";
+      return setBotProfile(a[2]) ? "" : "no bot profile '" + a[2] + "' (" + std::string(kit::kBotProfiles) + ")";
     if (a.size() != 2 || (a[1] != "on" && a[1] != "off")) return "usage: bot on|off | bot profile NAME";
     setBot(a[1] == "on");
     return "";
@@ -245,7 +244,21 @@ void GameHost::install(ScenarioRunner& runner) {
     return have == a[2] ? "" : "the player's weapon slot is " + have;
   });
   runner.addExpectation("bot", [this](const Args& a) -> std::string {
-    if (a.size() != 3) return "usage: expect bot on|off";
+    if (a.size() == 4 && a[2] == "profile") {
+      // The profile chosen, and the skill of the bot seated now (when there is one).
+      const auto want = kit::botProfile(a[3]);
+      if (!want) return "no bot profile '" + a[3] + "' (" + std::string(kit::kBotProfiles) + ")";
+      if (profile_ != a[3]) return "the bot's profile is " + profile_;
+      Object* player = kit::findPlayer(engine());
+      const kit::Bot* bot = player ? player->getInChildren<kit::Bot>() : nullptr;
+      if (!bot) return "";
+      const kit::BotSkill& s = bot->skill;
+      const bool same = s.aimErrorDegrees == want->aimErrorDegrees && s.reactionTime == want->reactionTime &&
+                        s.turnSpeed == want->turnSpeed && s.grenadesPerMinute == want->grenadesPerMinute &&
+                        s.knowsEveryEnemy == want->knowsEveryEnemy;
+      return same ? "" : "the seated bot does not play as the " + a[3] + " profile";
+    }
+    if (a.size() != 3) return "usage: expect bot on|off | expect bot profile NAME";
     return botOn_ == (a[2] == "on") ? "" : std::string("the bot is ") + (botOn_ ? "on" : "off");
   });
 }

@@ -53,8 +53,8 @@ void describeGuidance(Engine& engine, json& state) {
                            {"onRim", m.onRim},
                            {"at", {m.at.x, m.at.y}},
                            {"distance", m.distance}});
-    state["minimap"] = {{"radius", map->radius}, {"wallCells", map->wallCellsShown()}, {"dots", dots},
-                        {"markers", markers}};
+    state["minimap"] = {
+        {"radius", map->radius}, {"wallCells", map->wallCellsShown()}, {"dots", dots}, {"markers", markers}};
   }
   if (const BombGuide* guide = guideOf(engine)) state["defuseHint"] = hintName(guide->current());
 }

@@ -31,7 +31,7 @@ struct Options {
   int mode = 0;
   int levels = 0;
   bool quiet = false;
-  long long frames = 0;  // run this many frames of the game as it starts, then exit
+  long long frames = 0;             // run this many frames of the game as it starts, then exit
   std::string profile = "average";  // how well the bot plays
 };
 

@@ -328,8 +328,7 @@ void Bot::survey() {
     if (!skill.knowsEveryEnemy) {
       // Hurt: whoever could have dealt it is no secret any more.
       const bool couldHit = s.shooter || (s.inSight && s.distance <= e->settings.attackRange + 1.5f);
-      if ((s.inSight && inView(aimPoint(*e))) || s.distance <= skill.noticeDistance || (hurt && couldHit))
-        learnOf(*e);
+      if ((s.inSight && inView(aimPoint(*e))) || s.distance <= skill.noticeDistance || (hurt && couldHit)) learnOf(*e);
       if (!knows(*e)) {
         ++unknown_;
         continue;

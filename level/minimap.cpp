@@ -61,9 +61,9 @@ Minimap& Minimap::build(Object& panel) {
     for (int col = 0; col < kCells; ++col) {
       const float dx = static_cast<float>(col) + 0.5f - half, dy = static_cast<float>(row) + 0.5f - half;
       if (dx * dx + dy * dy > (half - 0.5f) * (half - 0.5f)) continue;
-      Object& c = widget(cells, "Cell" + std::to_string(row * kCells + col),
-                         {static_cast<float>(col) * size, static_cast<float>(row) * size, size, size},
-                         withAlpha(kWall, 0), "");
+      Object& c =
+          widget(cells, "Cell" + std::to_string(row * kCells + col),
+                 {static_cast<float>(col) * size, static_cast<float>(row) * size, size, size}, withAlpha(kWall, 0), "");
       map.cells_[static_cast<std::size_t>(row * kCells + col)] = Ref<Image>(c.get<Image>());
     }
   Object& dots = panel.createChild("Dots");
@@ -92,10 +92,10 @@ void Minimap::start() {
   engine().singletons().set<Minimap>(*this);
   pool_ = Ref<EnemiesPooling>(EnemiesPooling::instance(engine()));
   // Every marker the level holds, revealed or not: they are looked at, never searched for.
-  engine().forEachLoadedComponentOfKind<MinimapMarker>(
-      [&](MinimapMarker& m) { markerSources_.emplace_back(&m); });
+  engine().forEachLoadedComponentOfKind<MinimapMarker>([&](MinimapMarker& m) { markerSources_.emplace_back(&m); });
   markerStates_.resize(markerSources_.size());
-  for (std::size_t i = 0; i < markerSources_.size(); ++i) markerStates_[i].object = Ref<Object>(&markerSources_[i]->object());
+  for (std::size_t i = 0; i < markerSources_.size(); ++i)
+    markerStates_[i].object = Ref<Object>(&markerSources_[i]->object());
   rasterise();
 }
 
@@ -245,7 +245,8 @@ void Minimap::placeDots(Vec3 at, Vec3 right, Vec3 ahead, Vec3 look) {
     const float len = glm::length(d);
     if (len > sightRange || len < 1e-3f || glm::dot(d / len, look) < cone) continue;
     ++looks;
-    if (!engine().physics().raycast(eye, d, std::max(len - 0.6f, 0.0f), kSightLayers)) seenUntil_[i] = now + seenSeconds;
+    if (!engine().physics().raycast(eye, d, std::max(len - 0.6f, 0.0f), kSightLayers))
+      seenUntil_[i] = now + seenSeconds;
   }
   int count = 0;
   for (std::size_t i = firstLive_; i < inPlay; ++i) {

@@ -38,13 +38,13 @@ class Minimap : public Component {
   // Lays out the minimap's widgets in `panel` (a square widget) and adds the component.
   static Minimap& build(Object& panel);
 
-  Ref<Object> geometry;       // the level's walls and boxes, as children with box colliders
-  float radius = 35;          // metres from the player to the rim
-  float nearDistance = 12;    // enemies this close always show
-  float sightRange = 60;      // enemies seen within this range show...
-  double seenSeconds = 3;     // ...for this long after they were last seen
-  float viewHalfAngle = 46;   // degrees either side of where the player looks
-  Ref<Text> markerDistance;   // "<markerLabel> 62 m" for the nearest shown marker; optional
+  Ref<Object> geometry;      // the level's walls and boxes, as children with box colliders
+  float radius = 35;         // metres from the player to the rim
+  float nearDistance = 12;   // enemies this close always show
+  float sightRange = 60;     // enemies seen within this range show...
+  double seenSeconds = 3;    // ...for this long after they were last seen
+  float viewHalfAngle = 46;  // degrees either side of where the player looks
+  Ref<Text> markerDistance;  // "<markerLabel> 62 m" for the nearest shown marker; optional
   std::string markerLabel;
   std::string metres;
 

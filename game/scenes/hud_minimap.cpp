@@ -20,8 +20,8 @@ void buildMinimapHud(Object& hud, Object& geometry, const ContentSet& content, i
 
   map.markerLabel = content.text("bomb.marker");
   map.metres = content.text("hud.metres");
-  map.markerDistance = Ref<Text>(ui::pin(ui::text(hud, "MarkerDistance", {1064, 360, 196, 32}, "", 24, ui::kAccent),
-                                         anchors::kTopRight));
+  map.markerDistance = Ref<Text>(
+      ui::pin(ui::text(hud, "MarkerDistance", {1064, 360, 196, 32}, "", 24, ui::kAccent), anchors::kTopRight));
 
   // The guide stays awake on its own object while the hint's panel comes and goes.
   auto& guide = ui::group(hud, "BombGuide").add<BombGuide>();

@@ -35,7 +35,8 @@ Template rig() {
                     body.height = 1.8f;
                     body.radius = 0.4f;
                     auto& weapons = root.add<kit::PlayerWeapons>();
-                    for (const char* name : {"Unarmed", "Pistol"}) weapons.weaponSlots.emplace_back(root.createChild(name));
+                    for (const char* name : {"Unarmed", "Pistol"})
+                      weapons.weaponSlots.emplace_back(root.createChild(name));
                     Object& cam = root.createChild("MainCamera");
                     cam.setTag(kMainCameraTag);
                     cam.transform().localPosition = {0, 1.6f, 0};
@@ -118,7 +119,8 @@ struct GuidedLevel {
     auto list = enemies();
     ASSERT_FALSE(list.empty());
     for (std::size_t i = 0; i < list.size(); ++i)
-      list[i]->transform().setPosition(i == 0 ? kPlayerAt + offset : Vec3{300.0f + 10.0f * static_cast<float>(i), 0, 0});
+      list[i]->transform().setPosition(i == 0 ? kPlayerAt + offset
+                                              : Vec3{300.0f + 10.0f * static_cast<float>(i), 0, 0});
   }
 };
 
