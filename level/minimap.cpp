@@ -36,6 +36,10 @@ Object& widget(Object& parent, const std::string& name, Rect rect, Color color, 
   return o;
 }
 
+std::size_t cellIndex(int row, int col) {
+  return static_cast<std::size_t>(row) * Minimap::kCells + static_cast<std::size_t>(col);
+}
+
 Color withAlpha(Color c, float a) {
   c.a = a;
   return c;
@@ -56,7 +60,7 @@ Minimap& Minimap::build(Object& panel) {
   cells.add<RectTransform>().rect = {0, 0, side, side};
   const float size = side / kCells;
   const float half = kCells / 2.0f;
-  map.cells_.resize(static_cast<std::size_t>(kCells * kCells));
+  map.cells_.resize(std::size_t{kCells} * kCells);
   for (int row = 0; row < kCells; ++row)
     for (int col = 0; col < kCells; ++col) {
       const float dx = static_cast<float>(col) + 0.5f - half, dy = static_cast<float>(row) + 0.5f - half;
@@ -64,7 +68,7 @@ Minimap& Minimap::build(Object& panel) {
       Object& c =
           widget(cells, "Cell" + std::to_string(row * kCells + col),
                  {static_cast<float>(col) * size, static_cast<float>(row) * size, size, size}, withAlpha(kWall, 0), "");
-      map.cells_[static_cast<std::size_t>(row * kCells + col)] = Ref<Image>(c.get<Image>());
+      map.cells_[cellIndex(row, col)] = Ref<Image>(c.get<Image>());
     }
   Object& dots = panel.createChild("Dots");
   dots.add<RectTransform>().rect = {0, 0, side, side};
@@ -203,7 +207,7 @@ void Minimap::drawCells(Vec3 at, Vec3 right, Vec3 ahead) {
   int shown = 0;
   for (int row = 0; row < kCells; ++row)
     for (int col = 0; col < kCells; ++col) {
-      Image* image = cells_[static_cast<std::size_t>(row * kCells + col)].get();
+      Image* image = cells_[cellIndex(row, col)].get();
       if (!image) continue;
       const float x = (static_cast<float>(col) + 0.5f - half) * step;
       const float y = (half - static_cast<float>(row) - 0.5f) * step;
