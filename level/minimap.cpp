@@ -22,7 +22,9 @@ constexpr float kMarkerSize = 15;
 // Walls are what stands in the way of someone walking: from knee to head height.
 constexpr float kBandLow = 0.4f, kBandHigh = 1.8f;
 constexpr int kMaxGridCells = 1024;  // per side; a larger map is drawn from its middle
-constexpr int kLooksPerFrame = 2;
+constexpr int kLooksPerFrame = 1;
+// The walls are redrawn at most this often: the map turns smoothly enough at 30 a second.
+constexpr double kRedrawGap = 1.0 / 30.0;
 constexpr double kPlayerLookGap = 0.5;
 constexpr LayerMask kSightLayers = kDefaultRaycastLayers & ~(LayerMask{1} << kit::kLayerEnemy);
 
@@ -34,10 +36,6 @@ Object& widget(Object& parent, const std::string& name, Rect rect, Color color, 
   image.picture = picture;
   image.raycastTarget = false;  // the look pad under it keeps its touches
   return o;
-}
-
-std::size_t cellIndex(int row, int col) {
-  return static_cast<std::size_t>(row) * Minimap::kCells + static_cast<std::size_t>(col);
 }
 
 Color withAlpha(Color c, float a) {
@@ -56,20 +54,23 @@ Minimap& Minimap::build(Object& panel) {
   map.side_ = frame ? std::min(frame->rect.w, frame->rect.h) : 200.0f;
   const float side = map.side_;
   widget(panel, "Disc", {0, 0, side, side}, Color::rgba8(12, 18, 26, 170), "circle_minimap");
-  Object& cells = panel.createChild("Cells");
+  // Each row of the grid is drawn as a few runs of wall, each run one image.
+  Object& cells = panel.createChild("Walls");
   cells.add<RectTransform>().rect = {0, 0, side, side};
   const float size = side / kCells;
   const float half = kCells / 2.0f;
-  map.cells_.resize(std::size_t{kCells} * kCells);
-  for (int row = 0; row < kCells; ++row)
-    for (int col = 0; col < kCells; ++col) {
-      const float dx = static_cast<float>(col) + 0.5f - half, dy = static_cast<float>(row) + 0.5f - half;
-      if (dx * dx + dy * dy > (half - 0.5f) * (half - 0.5f)) continue;
-      Object& c =
-          widget(cells, "Cell" + std::to_string(row * kCells + col),
-                 {static_cast<float>(col) * size, static_cast<float>(row) * size, size, size}, withAlpha(kWall, 0), "");
-      map.cells_[cellIndex(row, col)] = Ref<Image>(c.get<Image>());
+  for (int row = 0; row < kCells; ++row) {
+    const float dy = static_cast<float>(row) + 0.5f - half;
+    const float reach = std::sqrt(std::max(0.0f, (half - 0.5f) * (half - 0.5f) - dy * dy));
+    map.rowSpan_.push_back(
+        {static_cast<int>(std::ceil(half - 0.5f - reach)), static_cast<int>(std::floor(half - 0.5f + reach))});
+    for (int k = 0; k < kRunsPerRow; ++k) {
+      Object& run = widget(cells, "Run" + std::to_string(row) + "_" + std::to_string(k),
+                           {0, static_cast<float>(row) * size, size, size}, withAlpha(kWall, 0), "");
+      map.runImages_.emplace_back(run.get<Image>());
+      map.runRects_.emplace_back(run.get<RectTransform>());
     }
+  }
   Object& dots = panel.createChild("Dots");
   dots.add<RectTransform>().rect = {0, 0, side, side};
   for (int i = 0; i < kDots; ++i) {
@@ -180,6 +181,7 @@ void Minimap::update() {
     player_ = Ref<Object>(kit::findPlayer(engine()));
     p = player_.get();
     if (!p) return;
+    camera_ = Ref<Object>(p->find("MainCamera"));
   }
   const Vec3 at = p->transform().position();
   Vec3 ahead = p->transform().forward();
@@ -189,14 +191,16 @@ void Minimap::update() {
   const Vec3 right{-ahead.z, 0, ahead.x};
   const float yaw = std::atan2(ahead.x, ahead.z);
   // The cells change only when the player moves or turns.
-  if (!drawn_ || glm::length(at - drawnAt_) > 0.1f || std::fabs(yaw - drawnYaw_) > 0.01f) {
+  const double now = time().time();
+  if (!drawn_ ||
+      (now >= drawnAtTime_ + kRedrawGap && (glm::length(at - drawnAt_) > 0.1f || std::fabs(yaw - drawnYaw_) > 0.01f))) {
     drawCells(at, right, ahead);
     drawn_ = true;
+    drawnAtTime_ = now;
     drawnAt_ = at;
     drawnYaw_ = yaw;
   }
-  Vec3 look = ahead;
-  if (const Object* cam = p->find("MainCamera")) look = cam->transform().forward();
+  const Vec3 look = camera_ ? camera_->transform().forward() : ahead;
   placeDots(at, right, ahead, look);
   placeMarkers(at, right, ahead);
 }
@@ -204,17 +208,41 @@ void Minimap::update() {
 void Minimap::drawCells(Vec3 at, Vec3 right, Vec3 ahead) {
   const float half = kCells / 2.0f;
   const float step = 2 * radius / kCells;
+  const float size = side_ / kCells;
   int shown = 0;
-  for (int row = 0; row < kCells; ++row)
-    for (int col = 0; col < kCells; ++col) {
-      Image* image = cells_[cellIndex(row, col)].get();
-      if (!image) continue;
+  for (int row = 0; row < kCells && static_cast<std::size_t>(row) < rowSpan_.size(); ++row) {
+    const Span span = rowSpan_[static_cast<std::size_t>(row)];
+    const float y = (half - static_cast<float>(row) - 0.5f) * step;
+    const Vec3 rowStart = at + ahead * y;
+    const std::size_t first = static_cast<std::size_t>(row) * kRunsPerRow;
+    int runs = 0, runStart = -1, runEnd = -1;
+    auto close = [&] {
+      if (runStart < 0) return;
+      // More runs than images: the last one stretches over the rest.
+      const int k = std::min(runs, kRunsPerRow - 1);
+      RectTransform* rt = runRects_[first + static_cast<std::size_t>(k)].get();
+      if (rt) {
+        const float x0 = runs < kRunsPerRow ? static_cast<float>(runStart) * size : rt->rect.x;
+        rt->rect = {x0, static_cast<float>(row) * size, static_cast<float>(runEnd + 1) * size - x0, size};
+      }
+      runs = std::min(runs + 1, kRunsPerRow);
+      runStart = -1;
+    };
+    for (int col = span.first; col <= span.last; ++col) {
       const float x = (static_cast<float>(col) + 0.5f - half) * step;
-      const float y = (half - static_cast<float>(row) - 0.5f) * step;
-      const bool wall = wallAt(at + right * x + ahead * y);
-      image->color.a = wall ? kWall.a : 0.0f;
-      shown += wall ? 1 : 0;
+      if (wallAt(rowStart + right * x)) {
+        if (runStart < 0) runStart = col;
+        runEnd = col;
+        ++shown;
+      } else {
+        close();
+      }
     }
+    close();
+    for (int k = 0; k < kRunsPerRow; ++k)
+      if (Image* image = runImages_[first + static_cast<std::size_t>(k)].get())
+        image->color.a = k < runs ? kWall.a : 0.0f;
+  }
   wallCellsShown_ = shown;
 }
 
@@ -244,10 +272,12 @@ void Minimap::placeDots(Vec3 at, Vec3 right, Vec3 ahead, Vec3 look) {
     const std::size_t i = firstLive_ + nextLook_++ % live;
     const kit::Enemy* e = enemies_[i].get();
     if (!e || e->dead() || !e->object().activeInHierarchy()) continue;
+    // Those shown anyway, near or seen a moment ago, need no look.
+    if (seenUntil_[i] > now + 0.5 * seenSeconds) continue;
     const Vec3 chest = e->transform().position() + Vec3{0, 1.2f, 0};
     const Vec3 d = chest - eye;
     const float len = glm::length(d);
-    if (len > sightRange || len < 1e-3f || glm::dot(d / len, look) < cone) continue;
+    if (len <= nearDistance || len > sightRange || glm::dot(d / len, look) < cone) continue;
     ++looks;
     if (!engine().physics().raycast(eye, d, std::max(len - 0.6f, 0.0f), kSightLayers))
       seenUntil_[i] = now + seenSeconds;

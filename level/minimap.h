@@ -31,8 +31,9 @@ class Minimap : public Component {
   // The minimap of `engine`'s level scene, once it has started; nullptr without one.
   static Minimap* instance(Engine& engine);
 
-  static constexpr int kCells = 28;  // across the map's square; those outside the disc are not drawn
-  static constexpr int kDots = 24;   // enemies shown at once, at most
+  static constexpr int kCells = 24;      // across the map's disc
+  static constexpr int kRunsPerRow = 4;  // runs of wall a row of cells is drawn with
+  static constexpr int kDots = 16;       // enemies shown at once, at most
   static constexpr int kMarkers = 4;
 
   // Lays out the minimap's widgets in `panel` (a square widget) and adds the component.
@@ -77,7 +78,12 @@ class Minimap : public Component {
   void place(RectTransform* rt, Vec2 mapPoint, float size) const;
 
   // Widgets, made by build().
-  std::vector<Ref<Image>> cells_;  // kCells x kCells, row by row from the top; empty outside the disc
+  struct Span {
+    int first = 0, last = -1;  // the columns of a row inside the disc
+  };
+  std::vector<Span> rowSpan_;
+  std::vector<Ref<Image>> runImages_;  // kRunsPerRow a row, row by row from the top
+  std::vector<Ref<RectTransform>> runRects_;
   std::vector<Ref<Image>> dotImages_;
   std::vector<Ref<RectTransform>> dotRects_;
   std::vector<Ref<Image>> markerImages_;
@@ -90,6 +96,7 @@ class Minimap : public Component {
   float gridX_ = 0, gridZ_ = 0, cell_ = 1;
 
   Ref<Object> player_;
+  Ref<Object> camera_;
   double nextPlayerLook_ = 0;
   Ref<EnemiesPooling> pool_;
   std::vector<Ref<kit::Enemy>> enemies_;
@@ -103,6 +110,7 @@ class Minimap : public Component {
   std::vector<MarkerState> markerStates_;
   int wallCellsShown_ = 0;
   bool drawn_ = false;
+  double drawnAtTime_ = 0;
   Vec3 drawnAt_{0};
   float drawnYaw_ = 0;
   int shownDistance_ = -1;
