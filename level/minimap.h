@@ -5,8 +5,8 @@
 // bomb once it is revealed); a marker past the rim sits on the rim, in its direction.
 //
 // The walls are rasterised once, when the minimap starts, from the boxes under
-// `geometry`; each frame only samples that grid (and only after the player moved or
-// turned), places a fixed pool of dots and looks along one or two enemies' lines.
+// `geometry`; a frame only samples that grid (at most 30 times a second, after the
+// player moved or turned), places a fixed pool of dots and looks along one enemy's line.
 #include <cstdint>
 #include <span>
 #include <string>
