@@ -173,7 +173,15 @@ void Minimap::place(RectTransform* rt, Vec2 mapPoint, float size) const {
               size};
 }
 
+bool Minimap::built() const {
+  constexpr std::size_t kRuns = std::size_t{kCells} * kRunsPerRow;
+  return dots_.size() == kDots && dotImages_.size() == kDots && dotRects_.size() == kDots &&
+         markerImages_.size() == kMarkers && markerRects_.size() == kMarkers && rowSpan_.size() == kCells &&
+         runImages_.size() == kRuns && runRects_.size() == kRuns;
+}
+
 void Minimap::update() {
+  if (!built()) return;  // added without its widgets
   Object* p = player_.get();
   if (!p || !p->activeInHierarchy()) {
     if (time().time() < nextPlayerLook_) return;

@@ -70,6 +70,7 @@ class Minimap : public Component {
   void update() override;
 
  private:
+  bool built() const;
   void rasterise();
   void drawCells(Vec3 at, Vec3 right, Vec3 ahead);
   void placeDots(Vec3 at, Vec3 right, Vec3 ahead, Vec3 look);
