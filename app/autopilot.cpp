@@ -26,7 +26,13 @@ void Autopilot::update() {
   }
   auto& bot = player->createChild("Bot").add<kit::Bot>();
   bot.seed = seed + levelsDriven_++;
+  bot.skill = skill;
   bot_ = &bot;
+}
+
+void Autopilot::setSkill(const kit::BotSkill& s) {
+  skill = s;
+  if (kit::Bot* seated = bot_.get()) seated->skill = s;
 }
 
 void Autopilot::onDisable() {

@@ -5,12 +5,10 @@
 
 #include "engine/component.h"
 #include "engine/handle.h"
+#include "kit/bot.h"
 
 namespace sp {
 class Engine;
-}
-namespace sp::kit {
-class Bot;
 }
 
 namespace sp::sim {
@@ -18,6 +16,9 @@ namespace sp::sim {
 class Autopilot : public Component {
  public:
   std::uint32_t seed = 1;
+  // How well the bots it seats play; a change reaches the one seated now too.
+  kit::BotSkill skill;
+  void setSkill(const kit::BotSkill& s);
   // The engine's autopilot, made on first use (disabled).
   static Autopilot& install(Engine& engine, std::uint32_t seed);
 

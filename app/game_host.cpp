@@ -6,9 +6,10 @@
 #include "ads/sdk/ads_platform.h"
 #include "app/autopilot.h"
 #include "app/campaign.h"
+#include "app/combat_dump.h"
+#include "app/guidance.h"
 #include "app/numbers.h"
 #include "app/play_state.h"
-#include "app/combat_dump.h"
 #include "engine/camera.h"
 #include "engine/ui/touch_control.h"
 #include "engine/ui/widgets.h"
@@ -70,6 +71,7 @@ void GameHost::describe(json& state) {
                   {"videoInitialized", ads.videos().isInitialized()},
                   {"videoReady", ads.videos().isReady()}};
   state["bot"] = botOn_;
+  state["botProfile"] = profile_;
   // The level being played, as the kit sees it.
   Engine& e = engine();
   if (Object* player = kit::findPlayer(e)) {
@@ -81,13 +83,20 @@ void GameHost::describe(json& state) {
       level["grenades"] = w->grenadeCount();
       if (const kit::WeaponBehaviour* b = w->currentBehaviour()) level["shotsFired"] = b->shotsFired();
     }
-    if (auto* bot = player->getInChildren<kit::Bot>()) level["botActivity"] = static_cast<int>(bot->activity());
+    if (auto* bot = player->getInChildren<kit::Bot>()) {
+      level["botActivity"] = static_cast<int>(bot->activity());
+      level["botSkill"] = {{"aimErrorDegrees", bot->skill.aimErrorDegrees},
+                           {"reactionTime", bot->skill.reactionTime},
+                           {"turnSpeed", bot->skill.turnSpeed},
+                           {"knowsEveryEnemy", bot->skill.knowsEveryEnemy}};
+    }
     int alive = 0;
     for (kit::Enemy* enemy : e.findObjectsOfType<kit::Enemy>()) alive += enemy->dead() ? 0 : 1;
     level["enemiesInPlay"] = alive;
     state["level"] = std::move(level);
     state["combat"] = describeCombat(e);
   }
+  describeGuidance(e, state);
 }
 
 void GameHost::frame(double step) {
@@ -117,7 +126,18 @@ void GameHost::letAdsCloseThemselves() {
 
 void GameHost::setBot(bool on) {
   botOn_ = on;
-  Autopilot::install(engine(), seed_).setEnabled(on);
+  Autopilot& pilot = Autopilot::install(engine(), seed_);
+  if (const auto skill = kit::botProfile(profile_)) pilot.setSkill(*skill);
+  pilot.setEnabled(on);
+}
+
+bool GameHost::setBotProfile(const std::string& name) {
+  const auto skill = kit::botProfile(name);
+  if (!skill) return false;
+  profile_ = name;
+  if (auto* existing = engine().scenes().persistent().findByPath("Autopilot"))
+    if (auto* pilot = existing->get<Autopilot>()) pilot->setSkill(*skill);
+  return true;
 }
 
 CampaignDriver& GameHost::startCampaign() {
@@ -161,6 +181,7 @@ void GameHost::install(ScenarioRunner& runner) {
     return "";
   });
   installCombatCommands(runner, [this]() -> Engine& { return engine(); });
+  addGuidanceExpectations(runner, *this);
   runner.addCommand("aim", [this](const Args& a) -> std::string {
     if (a.size() != 2) return "usage: aim OBJECT";
     std::string error;
@@ -216,7 +237,9 @@ void GameHost::install(ScenarioRunner& runner) {
     return killed ? "" : "there is no living enemy";
   });
   runner.addCommand("bot", [this](const Args& a) -> std::string {
-    if (a.size() != 2 || (a[1] != "on" && a[1] != "off")) return "usage: bot on|off";
+    if (a.size() == 3 && a[1] == "profile")
+      return setBotProfile(a[2]) ? "" : "no bot profile '" + a[2] + "' (" + std::string(kit::kBotProfiles) + ")";
+    if (a.size() != 2 || (a[1] != "on" && a[1] != "off")) return "usage: bot on|off | bot profile NAME";
     setBot(a[1] == "on");
     return "";
   });
@@ -295,7 +318,21 @@ void GameHost::install(ScenarioRunner& runner) {
     return "";
   });
   runner.addExpectation("bot", [this](const Args& a) -> std::string {
-    if (a.size() != 3) return "usage: expect bot on|off";
+    if (a.size() == 4 && a[2] == "profile") {
+      // The profile chosen, and the skill of the bot seated now (when there is one).
+      const auto want = kit::botProfile(a[3]);
+      if (!want) return "no bot profile '" + a[3] + "' (" + std::string(kit::kBotProfiles) + ")";
+      if (profile_ != a[3]) return "the bot's profile is " + profile_;
+      Object* player = kit::findPlayer(engine());
+      const kit::Bot* bot = player ? player->getInChildren<kit::Bot>() : nullptr;
+      if (!bot) return "";
+      const kit::BotSkill& s = bot->skill;
+      const bool same = s.aimErrorDegrees == want->aimErrorDegrees && s.reactionTime == want->reactionTime &&
+                        s.turnSpeed == want->turnSpeed && s.grenadesPerMinute == want->grenadesPerMinute &&
+                        s.knowsEveryEnemy == want->knowsEveryEnemy;
+      return same ? "" : "the seated bot does not play as the " + a[3] + " profile";
+    }
+    if (a.size() != 3) return "usage: expect bot on|off | expect bot profile NAME";
     return botOn_ == (a[2] == "on") ? "" : std::string("the bot is ") + (botOn_ ? "on" : "off");
   });
 }

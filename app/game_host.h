@@ -2,6 +2,7 @@
 // The headless runner's host: the real game behind the scenario language, with the
 // commands that reach into a level (aim, kill, bot) and into the ads stand-ins.
 #include <memory>
+#include <string>
 
 #include "app/scenario.h"
 #include "game/game.h"
@@ -29,6 +30,9 @@ class GameHost : public Host {
   // The bot drives the player of the current level and of every later one.
   void setBot(bool on);
   bool botOn() const { return botOn_; }
+  // The bot's skill by name (kit::botProfile); false for a name it does not know.
+  bool setBotProfile(const std::string& name);
+  const std::string& botProfile() const { return profile_; }
 
   // The bot's campaign through the menus, as the runner plays it: ads close themselves,
   // the bot is on, and a driver that knows the weapons' prices presses the buttons.
@@ -43,6 +47,7 @@ class GameHost : public Host {
   std::uint32_t seed_;
   std::unique_ptr<Game> game_;
   bool botOn_ = false;
+  std::string profile_ = "average";
 };
 
 }  // namespace sp::sim

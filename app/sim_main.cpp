@@ -14,13 +14,19 @@
 #include "app/reported_store.h"
 #include "app/version.h"
 #include "core/saved_state.h"
+#include "kit/bot.h"
 
 namespace {
 
 constexpr const char* kUsage =
-    "usage: strikepoint-sim [--store FILE] [--seed N] [--date YYYY-MM-DD] [--offline] [--step SECONDS] SCRIPT\n"
-    "       strikepoint-sim --autoplay [--mode M] [--levels N] [--max-attempts N] [--min-speed X] [--quiet]\n"
-    "                       [--store FILE] [--seed N] [--date YYYY-MM-DD]\n"
+    "usage: strikepoint-sim [--store FILE] [--seed N] [--date YYYY-MM-DD] [--offline] [--step SECONDS]
+"
+    "                       [--profile NAME] SCRIPT
+"
+    "       strikepoint-sim --autoplay [--mode M] [--levels N] [--max-attempts N] [--min-speed X] [--quiet]
+"
+    "                       [--store FILE] [--seed N] [--date YYYY-MM-DD] [--profile NAME]
+"
     "       strikepoint-sim --frames N [--store FILE] [--seed N] [--date YYYY-MM-DD] [--offline] [--step SECONDS]\n"
     "       strikepoint-sim --version | --help\n"
     "With --store, --report-writes FD reports each write to the store on that file descriptor.\n";
@@ -36,7 +42,8 @@ struct Options {
   double minSpeed = 0;  // game seconds per CPU second; 0: no floor
   int reportFd = -1;
   bool quiet = false;
-  long long frames = 0;  // run this many frames of the game as it starts, then exit
+  long long frames = 0;             // run this many frames of the game as it starts, then exit
+  std::string profile = "average";  // how well the bot plays
 };
 
 bool parse(int argc, char** argv, Options& o, std::string& error) {
@@ -91,6 +98,14 @@ bool parse(int argc, char** argv, Options& o, std::string& error) {
         error = std::string("--step: '") + v + "' must be a number of seconds above 0 and at most 0.25";
         return false;
       }
+    } else if (arg == "--profile") {
+      const char* v = value("--profile");
+      if (!v) return false;
+      if (!sp::kit::botProfile(v)) {
+        error = std::string("--profile: no bot profile '") + v + "' (" + std::string(sp::kit::kBotProfiles) + ")";
+        return false;
+      }
+      o.profile = v;
     } else if (arg == "--autoplay") {
       o.autoplay = true;
     } else if (arg == "--mode") {
@@ -151,6 +166,7 @@ bool parse(int argc, char** argv, Options& o, std::string& error) {
 int autoplay(const Options& o) {
   sp::sim::GameHost host(o.game);
   host.game().launch();
+  host.setBotProfile(o.profile);
   sp::Engine& engine = host.engine();
   auto& driver = host.startCampaign();
   if (o.mode) driver.modes = {o.mode};
@@ -182,6 +198,7 @@ int autoplay(const Options& o) {
   std::printf("autoplay: %s\n", r.finished ? "finished" : ("stopped: " + r.stuck).c_str());
   for (const auto& s : r.skipped) std::printf("  skipped: %s\n", s.c_str());
   const char* names[] = {"", "Shooting", "Zombies", "Bomb"};
+  std::printf("  bot profile %s\n", host.botProfile().c_str());
   for (int m : driver.modes) std::printf("  %-9s won %d, lost %d\n", names[m], r.won[m], r.lost[m]);
   if (r.mostAttempts > 1) std::printf("  most attempts: %d (%s)\n", r.mostAttempts, r.mostAttemptsAt.c_str());
   std::printf("  coins %d, headshots %d\n", engine.prefs().getInt(sp::keys::PlayerCoins), r.headshots);
@@ -205,6 +222,7 @@ int main(int argc, char** argv) {
   if (o.autoplay) return autoplay(o);
   sp::sim::GameHost host(o.game);
   host.game().launch();
+  host.setBotProfile(o.profile);
   if (o.frames) {
     host.engine().runFrames(static_cast<int>(o.frames), o.step);
     return 0;

@@ -82,6 +82,27 @@ float yawTo(Vec3 d) {
 }
 }  // namespace
 
+std::optional<BotSkill> botProfile(std::string_view name) {
+  if (name == "average") return BotSkill{};
+  if (name == "expert") {
+    BotSkill s;
+    s.aimErrorDegrees = 1.0f;
+    s.reactionTime = 0.2f;
+    s.turnSpeed = 400.0f;
+    return s;
+  }
+  if (name == "newcomer") {
+    BotSkill s;
+    s.aimErrorDegrees = 4.0f;
+    s.reactionTime = 0.4f;
+    s.turnSpeed = 150.0f;
+    s.grenadesPerMinute = 1.0f;
+    s.knowsEveryEnemy = false;
+    return s;
+  }
+  return std::nullopt;
+}
+
 float Bot::random01() {
   return static_cast<float>(rng_() >> 8) * (1.0f / 16777216.0f);
 }
@@ -221,6 +242,8 @@ void Bot::update() {
     fight(*e, c);
   } else if (Object* b = bomb_.get(); b && b->activeInHierarchy() && b->compareTag(kEnemyTag)) {
     goToBomb(*b, c);
+  } else if (unknown_ > 0 && aimEnabled) {
+    roam(c);
   } else {
     activity_ = Activity::Waiting;
   }
@@ -266,6 +289,13 @@ bool Bot::lineOfSight(const Enemy& enemy, Vec3 from) const {
 void Bot::survey() {
   sightings_.clear();
   exposure_ = 0;
+  unknown_ = 0;
+  bool hurt = false;
+  if (const Player* p = player_.get(); p && p->lastHurtTime() > hurtSeen_) {
+    hurt = true;
+    hurtSeen_ = p->lastHurtTime();
+  }
+  std::erase_if(known_, [](const Ref<Enemy>& k) { return !k.get() || k->dead(); });
   const Vec3 from = eye();
   std::vector<LineOfSight> lines;
   std::size_t hint = 0;
@@ -294,11 +324,55 @@ void Bot::survey() {
     s.distance = glm::distance(from, aimPoint(*e));
     s.inSight = s.distance <= kSightRange && line.clear;
     s.shooter = s.inSight && e->settings.shootingRange > 0 && s.distance <= e->settings.shootingRange;
+    lines.push_back(std::move(line));
+    if (!skill.knowsEveryEnemy) {
+      // Hurt: whoever could have dealt it is no secret any more.
+      const bool couldHit = s.shooter || (s.inSight && s.distance <= e->settings.attackRange + 1.5f);
+      if ((s.inSight && inView(aimPoint(*e))) || s.distance <= skill.noticeDistance || (hurt && couldHit)) learnOf(*e);
+      if (!knows(*e)) {
+        ++unknown_;
+        continue;
+      }
+    }
     if (s.shooter) ++exposure_;
     sightings_.push_back(s);
-    lines.push_back(std::move(line));
   }
   lines_ = std::move(lines);
+}
+
+bool Bot::inView(Vec3 point) const {
+  const Object* cam = camera_.get();
+  if (!cam) return false;
+  const Vec3 d = point - eye();
+  const float len = glm::length(d);
+  if (len < 1e-4f) return true;
+  const float cosine = glm::dot(d / len, cam->transform().forward());
+  return cosine >= std::cos(glm::radians(skill.viewHalfAngleDegrees));
+}
+
+bool Bot::knows(const Enemy& enemy) const {
+  return std::any_of(known_.begin(), known_.end(), [&](const Ref<Enemy>& k) { return k.get() == &enemy; });
+}
+
+void Bot::learnOf(Enemy& enemy) {
+  if (!knows(enemy)) known_.emplace_back(&enemy);
+}
+
+// Knowing of no enemy while some remain: it walks about the map, looking where it goes.
+void Bot::roam(Controls& c) {
+  activity_ = Activity::Roaming;
+  const bool reached = flatDistance(feet(), roamGoal_) < 1.0f;
+  if (now_ >= nextRoam_ || reached) {
+    nextRoam_ = now_ + 6.0;
+    roamGoal_ = feet();
+    const Player* p = player_.get();
+    if (const NavMesh* mesh = p ? p->scene().navMesh.get() : nullptr) {
+      const Vec3 dir = yawPitch(360.0f * random01()) * Vec3{0, 0, -1};
+      if (const auto spot = mesh->closestPoint(feet() + dir * (10.0f + 10.0f * random01()), {4.0f, 2.0f, 4.0f}))
+        roamGoal_ = *spot;
+    }
+  }
+  walkTo(roamGoal_, c, true);
 }
 
 void Bot::lookAround() {

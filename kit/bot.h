@@ -15,6 +15,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/component.h"
@@ -35,11 +36,34 @@ struct BotSkill {
   float reactionTime = 0.3f;       // from first sight to the first shot
   float turnSpeed = 300.0f;        // degrees per second
   float grenadesPerMinute = 4.0f;  // at most
+  // Off: it knows of an enemy only once it has had it in its view (within
+  // `viewHalfAngleDegrees` of where it looks, nothing in between), has heard it within
+  // `noticeDistance`, or has been hurt while the enemy had a line on it; until then it
+  // looks about and roams.
+  bool knowsEveryEnemy = true;
+  float viewHalfAngleDegrees = 46.0f;
+  float noticeDistance = 8.0f;
 };
+
+// The named skills: "newcomer" (slow to react, loose aim, knows only what it saw),
+// "average" (the default) and "expert"; none for another name.
+std::optional<BotSkill> botProfile(std::string_view name);
+// The names botProfile knows, for messages.
+inline constexpr std::string_view kBotProfiles = "newcomer, average, expert";
 
 class Bot : public Component {
  public:
-  enum class Activity { Waiting, Hunting, Fighting, GoingToBomb, AimingAtBomb, Dead, TakingCover, Collecting };
+  enum class Activity {
+    Waiting,
+    Hunting,
+    Fighting,
+    GoingToBomb,
+    AimingAtBomb,
+    Dead,
+    TakingCover,
+    Collecting,
+    Roaming,
+  };
 
   BotSkill skill;
   std::uint32_t seed = 1;
@@ -106,6 +130,10 @@ class Bot : public Component {
   void survey();
   void lookAround();
   bool lineOfSight(const Enemy& enemy, Vec3 eye) const;
+  bool inView(Vec3 point) const;
+  bool knows(const Enemy& enemy) const;
+  void learnOf(Enemy& enemy);
+  void roam(Controls& c);
   void choose();
   void refreshPickups();
   void fight(Enemy& enemy, Controls& c);
@@ -151,6 +179,12 @@ class Bot : public Component {
   bool lastFire_ = false;
   std::vector<Sighting> sightings_;
   std::vector<LineOfSight> lines_;
+  // What it knows of when it does not know of every enemy.
+  std::vector<Ref<Enemy>> known_;
+  double hurtSeen_ = -1;
+  int unknown_ = 0;  // living enemies it does not know of
+  Vec3 roamGoal_{0};
+  double nextRoam_ = 0;
   int exposure_ = 0;  // gunmen that can shoot the player now
   // Pickups of the level, refreshed now and then.
   std::vector<Ref<Object>> healthPacks_;

@@ -11,6 +11,17 @@ if(TARGET strikepoint-sim)
                            ENVIRONMENT_MODIFICATION "SP_NAV_DIR=set:${SP_WEB_NAV_DIR}")
     endif()
   endforeach()
+  # The runner's --profile reaches the bot it seats; a name it does not know is refused.
+  add_test(NAME scenario.bot_profile_newcomer
+           COMMAND strikepoint-sim --seed 7 --profile newcomer ${CMAKE_CURRENT_SOURCE_DIR}/scenarios/profile/newcomer.scn)
+  add_test(NAME scenario.bot_profile_unknown COMMAND strikepoint-sim --profile nobody --frames 1)
+  set_tests_properties(scenario.bot_profile_newcomer scenario.bot_profile_unknown PROPERTIES
+                       ENVIRONMENT "SP_DATA_DIR=${PROJECT_SOURCE_DIR}/data" LABELS scenario TIMEOUT 300)
+  set_tests_properties(scenario.bot_profile_unknown PROPERTIES WILL_FAIL TRUE)
+  if(EMSCRIPTEN)
+    set_tests_properties(scenario.bot_profile_newcomer scenario.bot_profile_unknown PROPERTIES LABELS wasm
+                         ENVIRONMENT_MODIFICATION "SP_NAV_DIR=set:${SP_WEB_NAV_DIR}")
+  endif()
   # The web build keeps no store files (its store is the browser's).
   if(EMSCRIPTEN)
     return()

@@ -89,6 +89,7 @@ constexpr std::string_view kKeys[] = {
     "hud.time",
     "hud.health",
     "hud.pause",
+    "hud.metres",
 
     "input.pause_key",
     "combat.enemy_down",
@@ -115,6 +116,9 @@ constexpr std::string_view kKeys[] = {
 
     "bomb.objective",
     "bomb.defuse_hint",
+    "bomb.aim_hint",
+    "bomb.defusing",
+    "bomb.marker",
 };
 
 bool known(std::string_view key) {

@@ -15,6 +15,7 @@
 #include "frontend/music_on.h"
 #include "game/game.h"
 #include "game/scenes/hud_combat.h"
+#include "game/scenes/hud_minimap.h"
 #include "game/scenes/scene_builders.h"
 #include "game/sounds.h"
 #include "game/ui_builder.h"
@@ -66,7 +67,7 @@ std::optional<kit::EnemySettings> enemySettings(const ContentSet& content, int m
   return enemy.atLevel(level, levelCount(mode));
 }
 
-void buildMap(Scene& scene, const content::MapData& map) {
+Object& buildMap(Scene& scene, const content::MapData& map) {
   Object& root = scene.createObject("LevelGeometry");
   int i = 0;
   for (const auto& box : map.boxes) {
@@ -78,6 +79,7 @@ void buildMap(Scene& scene, const content::MapData& map) {
     v.size = box.size;
     v.color = box.color;
   }
+  return root;
 }
 
 Object& marker(Object& parent, const std::string& name, Vec3 position, float yaw) {
@@ -148,6 +150,7 @@ void buildBomb(Object& parent, const std::string& name, Vec3 at) {
   defuse.DetonatedString = "Detonated";
   defuse.pliers = Ref<Object>(pliers);
   defuse.ParticleSystem = Ref<Object>(light);
+  addBombBeacon(bomb);
 }
 
 // A canvas over the level, its shade out to the screen's edges; what it holds is
@@ -190,7 +193,7 @@ void buildLevelScene(Scene& scene, const ContentSet& content, NavMeshCache& mesh
   cameraOverview.transform().localPosition = {0, 40, 40};
   cameraOverview.transform().localRotation = yawPitch(0, -45);
 
-  buildMap(scene, data->map);
+  Object& geometry = buildMap(scene, data->map);
 
   // Player starts and enemy spawn points: scene objects whose transforms the arrays hold.
   Object& starts = scene.createObject("PlayerSpawns");
@@ -255,10 +258,13 @@ void buildLevelScene(Scene& scene, const ContentSet& content, NavMeshCache& mesh
     limit.totalTime = *data->totalTime;
     limit.ticklingSound = sounds::tick();
     Object& timer = ui::pin(ui::panel(hud, "timer", {1040, 90, 220, 60}, ui::kPanel), anchors::kTopRight);
-    ui::text(timer, "TimerText", {0, 0, 220, 60}, "0", 34, ui::kAccent);
+    // The countdown takes the first text it finds: its value comes before the label.
+    ui::text(timer, "TimerText", {100, 0, 110, 60}, "0", 34, ui::kAccent, TextAlign::Right);
+    ui::text(timer, "Label", {10, 0, 100, 60}, T("hud.time"), 22, ui::kDim, TextAlign::Left);
     timer.setActive(false);
     limit.timer = Ref<Object>(timer);
   }
+  buildMinimapHud(hud, geometry, content, mode);
   if (mode == kModeBomb) {
     Object& objective = ui::pin(ui::panel(hud, "BombsObjectiveText", {340, 140, 600, 70}, ui::kPanel), anchors::kTop);
     ui::text(objective, "Text", {10, 0, 580, 70}, T("bomb.objective"), 30, ui::kAccent);

@@ -334,5 +334,69 @@ INSTANTIATE_TEST_SUITE_P(Kit, BotFetches,
                                            FetchCase{"Grenades", 100, true, true}),
                          caseName<FetchCase>);
 
+// What a bot knows of an enemy half a second in: a newcomer only what it has seen or
+// heard close by; the other profiles every enemy there is.
+struct KnowledgeCase {
+  const char* name;
+  const char* profile;
+  Vec3 enemy;  // the player stands at the origin facing -Z
+  bool known;
+};
+
+class BotKnows : public KitWorld, public ::testing::WithParamInterface<KnowledgeCase> {};
+
+TEST_P(BotKnows, OnlyWhatItsProfileLetsItKnow) {
+  const KnowledgeCase& c = GetParam();
+  floor(60);
+  spawnPlayer({0, 0, 0}, 0);
+  Enemy& enemy = spawnEnemy(c.enemy, dummy());
+  bakeNavMesh();
+  Bot& bot = playerRef->add<Bot>();
+  const auto skill = botProfile(c.profile);
+  ASSERT_TRUE(skill);
+  bot.skill = *skill;
+  seconds(0.5);
+  EXPECT_EQ(bot.target() == &enemy.object(), c.known);
+  if (!c.known) {
+    EXPECT_EQ(bot.activity(), Bot::Activity::Roaming);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kit, BotKnows,
+                         ::testing::Values(KnowledgeCase{"NewcomerSeesOneAhead", "newcomer", {0, 0, -20}, true},
+                                           KnowledgeCase{"NewcomerMissesOneBehind", "newcomer", {0, 0, 20}, false},
+                                           KnowledgeCase{
+                                               "NewcomerMissesOneOffToTheSide", "newcomer", {20, 0, -5}, false},
+                                           KnowledgeCase{"NewcomerHearsOneCloseBehind", "newcomer", {0, 0, 5}, true},
+                                           KnowledgeCase{"AverageKnowsOneBehind", "average", {0, 0, 20}, true},
+                                           KnowledgeCase{"ExpertKnowsOneBehind", "expert", {0, 0, 20}, true}),
+                         caseName<KnowledgeCase>);
+
+TEST_F(Arena, ANewcomerShotFromBehindTurnsOnTheShooter) {
+  floor(60);
+  spawnPlayer({0, 0, 0}, 0);
+  EnemySettings gunman = dummy();
+  gunman.damage = 1;
+  Enemy& enemy = spawnEnemy({0, 0, 20}, gunman);
+  bakeNavMesh();
+  bot = &playerRef->add<Bot>();
+  bot->skill = *botProfile("newcomer");
+  bot->aimEnabled = false;  // it stays where it is shot from behind
+  ASSERT_TRUE(runUntil([&] { return player().lastHurtTime() >= 0; }, 10));
+  seconds(0.3);
+  EXPECT_EQ(bot->target(), &enemy.object());
+}
+
+// The campaign's and the tests' results rest on the default being the average player.
+TEST(BotProfiles, TheDefaultSkillIsTheAverageProfile) {
+  EXPECT_FALSE(botProfile("nobody"));
+  const BotSkill average = *botProfile("average"), fresh;
+  EXPECT_EQ(average.aimErrorDegrees, fresh.aimErrorDegrees);
+  EXPECT_EQ(average.reactionTime, fresh.reactionTime);
+  EXPECT_EQ(average.turnSpeed, fresh.turnSpeed);
+  EXPECT_EQ(average.grenadesPerMinute, fresh.grenadesPerMinute);
+  EXPECT_EQ(average.knowsEveryEnemy, fresh.knowsEveryEnemy);
+}
+
 }  // namespace
 }  // namespace sp::kit::test
