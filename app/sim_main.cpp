@@ -19,14 +19,10 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: strikepoint-sim [--store FILE] [--seed N] [--date YYYY-MM-DD] [--offline] [--step SECONDS]
-"
-    "                       [--profile NAME] SCRIPT
-"
-    "       strikepoint-sim --autoplay [--mode M] [--levels N] [--max-attempts N] [--min-speed X] [--quiet]
-"
-    "                       [--store FILE] [--seed N] [--date YYYY-MM-DD] [--profile NAME]
-"
+    "usage: strikepoint-sim [--store FILE] [--seed N] [--date YYYY-MM-DD] [--offline] [--step SECONDS]\n"
+    "                       [--profile NAME] SCRIPT\n"
+    "       strikepoint-sim --autoplay [--mode M] [--levels N] [--max-attempts N] [--min-speed X] [--quiet]\n"
+    "                       [--store FILE] [--seed N] [--date YYYY-MM-DD] [--profile NAME]\n"
     "       strikepoint-sim --frames N [--store FILE] [--seed N] [--date YYYY-MM-DD] [--offline] [--step SECONDS]\n"
     "       strikepoint-sim --version | --help\n"
     "With --store, --report-writes FD reports each write to the store on that file descriptor.\n";
