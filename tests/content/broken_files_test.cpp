@@ -50,7 +50,8 @@ std::string weaponsFile(int count = 6) {
   for (int i = 0; i < count; ++i) {
     s += "[[weapon]]\nkey = \"" + std::string(keys[i % 6]) + "\"\nname = \"Gun\"\nprice = " + std::to_string(i * 1000) +
          "\ndamage = 20\nfire_interval = 0.2\nrange = 50\nmagazine = 10\nreload = 1.5\nspread = 1\npellets = 1\n"
-         "automatic = false\ncolor = \"#333333\"\n";
+         "automatic = false\ncolor = \"#333333\"\nreserve = 40\nrecoil = 1\nrecoil_recovery = 8\nshot_pitch = 1\n"
+         "shot_length = 0.3\nmodel = { body = [0.06, 0.1, 0.2], barrel = [0.03, 0.03, 0.2], accent = \"#222222\" }\n";
   }
   return s;
 }
