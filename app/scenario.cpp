@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "app/numbers.h"
+#include "app/weapon_state.h"
 #include "engine/camera.h"
 #include "engine/engine.h"
 #include "engine/ui/widgets.h"
@@ -201,6 +202,7 @@ json dumpState(Engine& engine, Host* host) {
   state["sounds"] = std::move(sounds);
   state["linksOpened"] = engine.app().openedUrls();
   state["quitRequested"] = engine.app().quitRequested();
+  state["weapon"] = weaponState(engine);
   if (host) host->describe(state);
   return state;
 }
@@ -532,6 +534,7 @@ std::string ScenarioRunner::expect(const Args& a) {
                ? ""
                : "the time scale is " + formatNumber(engine.time().timeScale());
   }
+  if (what == "weapon") return expectWeapon(engine, a);
   if (auto it = expectations_.find(what); it != expectations_.end()) return it->second(a);
   return "cannot expect '" + what + "'";
 }

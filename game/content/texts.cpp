@@ -90,6 +90,9 @@ constexpr std::string_view kKeys[] = {
     "hud.health",
     "hud.pause",
 
+    "hud_ammo.label",
+    "hud_ammo.reloading",
+
     "pause.title",
     "pause.resume",
     "pause.restart",

@@ -14,6 +14,7 @@
 #include "engine/visual.h"
 #include "frontend/music_on.h"
 #include "game/game.h"
+#include "game/scenes/hud_ammo.h"
 #include "game/scenes/scene_builders.h"
 #include "game/sounds.h"
 #include "game/ui_builder.h"
@@ -233,6 +234,7 @@ void buildLevelScene(Scene& scene, const ContentSet& content, NavMeshCache& mesh
   ui::text(healthPanel, "HealthText", {130, 0, 80, 60}, "", 34, ui::kGood, TextAlign::Right)
       .object()
       .add<kit::HealthText>();
+  buildAmmoHud(hud, content);
   if (data->totalTime) {
     Object& countdown = scene.createObject("TimeLimit");
     auto& limit = countdown.add<TimeLimit>();
