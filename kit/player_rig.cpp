@@ -45,7 +45,7 @@ void buildModel(Object& slot, const WeaponModel& m) {
       .transform()
       .localRotation = glm::angleAxis(glm::radians(-15.0f), Vec3{1, 0, 0});
   const float barrelY = b.y * 0.2f;
-  if (present(m.barrel)) tube(slot, "Barrel", m.barrel, {0, barrelY, -(b.z + m.barrel.z) * 0.5f}, m.color);
+  if (present(m.barrel)) tube(slot, "Barrel", m.barrel, {0, barrelY, -(b.z + m.barrel.z) * 0.5f}, m.accent);
   if (present(m.magazine))
     part(slot, "Magazine", Shape::Box, m.magazine, {0, -(b.y + m.magazine.y) * 0.5f, -b.z * 0.18f}, m.accent);
   if (present(m.stock)) part(slot, "Stock", Shape::Box, m.stock, {0, -b.y * 0.12f, (b.z + m.stock.z) * 0.5f}, m.color);
@@ -63,10 +63,14 @@ void buildWeapon(Object& slot, const WeaponStats& stats) {
   w.stats = stats;
   w.fireSound = makeClip(stats.key + "_shot", stats.shotLength, stats.shotPitch);
   w.reloadSound = makeClip(stats.key + "_reload", stats.reloadTime);
-  slot.transform().localPosition = {0.22f, -0.2f, -0.42f};
+  // Low on the right, clear of the crosshair, turned a little to show its side.
+  // The rear end stays the same way off the eye, however long the weapon.
+  const WeaponModel& m = stats.model;
+  const float rear = m.body.z * 0.5f + (present(m.stock) ? m.stock.z : 0.0f);
+  slot.transform().localPosition = {0.17f, -0.17f, -0.47f - rear};
+  slot.transform().localRotation = glm::angleAxis(glm::radians(8.0f), Vec3{0, 1, 0});
   buildModel(slot, stats.model);
   // At the barrel's end, wherever the model puts it.
-  const WeaponModel& m = stats.model;
   const float muzzle = m.body.z * 0.5f + (present(m.barrel) ? m.barrel.z : 0.0f);
   Object& flash = slot.createChild("MuzzleFlash");
   flash.transform().localPosition = {0, m.body.y * 0.2f, -muzzle - 0.03f};

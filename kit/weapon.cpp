@@ -37,6 +37,7 @@ void WeaponBehaviour::awake() {
   ammoInMagazine = std::max(stats.magazine, 0);
   reserveAmmo = stats.reserveAmmo;
   restPosition_ = transform().localPosition;
+  restRotation_ = transform().localRotation;
 }
 
 void WeaponBehaviour::start() {
@@ -80,7 +81,7 @@ void WeaponBehaviour::onDisable() {
   lastTrigger_ = false;
   recoil_ = viewKicked_ = 0;  // the view stays where the kick left it
   transform().localPosition = restPosition_;
-  transform().localRotation = kIdentityRotation;
+  transform().localRotation = restRotation_;
   if (Object* f = flash_.get()) f->setActive(false);
 }
 
@@ -186,7 +187,7 @@ void WeaponBehaviour::pose() {
   const float dip = std::sin(std::numbers::pi_v<float> * reloadProgress());
   const float kick = std::min(recoil_, 12.0f);
   transform().localPosition = restPosition_ + Vec3{0.0f, -0.14f * dip, 0.006f * kick};
-  transform().localRotation = glm::angleAxis(glm::radians(2.0f * kick - 30.0f * dip), Vec3{1, 0, 0}) *
+  transform().localRotation = restRotation_ * glm::angleAxis(glm::radians(2.0f * kick - 30.0f * dip), Vec3{1, 0, 0}) *
                               glm::angleAxis(glm::radians(35.0f * dip), Vec3{0, 0, 1});
 }
 

@@ -85,6 +85,7 @@ class WeaponBehaviour : public Component {
   float recoil_ = 0;
   float viewKicked_ = 0;  // of recoil_, what the camera has been turned by
   Vec3 restPosition_{0};
+  Quat restRotation_ = kIdentityRotation;
   Ticks nextShotAt_ = 0;
   double heldUntil_ = 0;
   double lastShotTime_ = -1;

@@ -18,7 +18,7 @@ struct WeaponModel {
   Vec3 sight{0.0f};
   bool scope = false;  // the sight is a tube along the barrel, not a block
   Color color = Color::rgba8(40, 40, 45);
-  Color accent = Color::rgba8(25, 25, 28);  // grip, magazine, sight
+  Color accent = Color::rgba8(25, 25, 28);  // barrel, grip, magazine, sight
 };
 
 struct WeaponStats {
