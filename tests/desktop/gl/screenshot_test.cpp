@@ -3,7 +3,8 @@
 // saves the main menu once the start-up overlay has gone. The pictures are checked
 // against the real scenes, read headless: the size, not blank, the play button where
 // its rectangle says in its orange, the level's sky above its ground and the
-// crosshair in the middle, the interstitial's placeholder with its close button.
+// crosshair in the middle, the weapon in hand over a wall it is pressed against, the
+// interstitial's placeholder with its close button.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -50,6 +51,7 @@ std::string levelScript(const fs::path& dir) {
   const std::string shot = "screenshot " + dir.string() + "/";
   return "set NextDay 153\n"
          "set NextDayYear 2026   # due tomorrow: no daily reward over the menu in the next run\n"
+         "set rifle 1            # owned: a long weapon to press against a wall\n"
          "run 6.5\n"
          "click playButton\n"
          "run 0.1\n"
@@ -58,6 +60,7 @@ std::string levelScript(const fs::path& dir) {
          "expect interactable nextButton true\n"
          "click nextButton\n"
          "expect active gunSelectionPanel true\n"
+         "click gunSelection3\n"
          "tap playButton\n"
          "run 0.1\n"
          "expect interstitial shown   # the weapon panel's play button asks for one\n"
@@ -88,7 +91,11 @@ std::string levelScript(const fs::path& dir) {
          "release Escape\n"
          "run 1f\n"
          "expect active PauseMenu false\n"
-         "expect timescale 1\n";
+         "expect timescale 1\n"
+         "hold W                      # up against the wall ahead\n"
+         "run 6\n"
+         "release W\n" +
+         shot + "wall.png\n";
 }
 
 // The picture checks, one per screenshot.
@@ -150,6 +157,15 @@ void checkLevel(const Picture& shot) {
   EXPECT_GE(centre.first, 12) << "no light arms at the centre";
   EXPECT_GE(centre.second, 12) << "no dark outline at the centre";
   for (const int dx : {-120, 120}) EXPECT_LT(marks(kWidth / 2 + dx, kHeight / 2).first, centre.first / 2) << dx;
+}
+
+// Face to the wall, the weapon in hand is still drawn whole over it, low on the right.
+void checkWall(const Picture& shot) {
+  ASSERT_EQ(shot.width, kWidth);
+  ASSERT_EQ(shot.height, kHeight);
+  const Vec3 wall = shot.mean(360, 260, 520, 330), weapon = shot.mean(790, 500, 880, 600);
+  EXPECT_LT(glm::length(wall - shot.mean(360, 380, 520, 450)), 0.05f) << "the view is not filled by the wall";
+  EXPECT_GT(glm::length(weapon - wall), 0.12f) << "the weapon is hidden in the wall";
 }
 
 void checkInterstitial(const Picture& shot) {
@@ -218,6 +234,10 @@ TEST_F(DesktopScreenshots, TheMenuAndALevelLookAsTheirScenesSay) {
   {
     SCOPED_TRACE("level.png");
     checkLevel(load(dir_ / "level.png"));
+  }
+  {
+    SCOPED_TRACE("wall.png");
+    checkWall(load(dir_ / "wall.png"));
   }
   {
     SCOPED_TRACE("interstitial.png");
