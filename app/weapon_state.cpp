@@ -32,7 +32,8 @@ json weaponState(Engine& engine) {
 }
 
 std::string expectWeapon(Engine& engine, const std::vector<std::string>& a) {
-  const char* usage = "usage: expect weapon FIELD OP NUMBER | expect weapon FIELD true|false | expect weapon FIELD TEXT";
+  const char* usage =
+      "usage: expect weapon FIELD OP NUMBER | expect weapon FIELD true|false | expect weapon FIELD TEXT";
   if (a.size() != 4 && a.size() != 5) return usage;
   const json state = weaponState(engine);
   if (state.is_null()) return "there is no player with weapons";
@@ -44,7 +45,7 @@ std::string expectWeapon(Engine& engine, const std::vector<std::string>& a) {
     if (!have.is_number() || !want) return usage;
     const double v = have.get<double>();
     const std::string& op = a[3];
-    const bool ok = op == "==" ? v == *want
+    const bool ok = op == "=="   ? v == *want
                     : op == "!=" ? v != *want
                     : op == "<"  ? v < *want
                     : op == "<=" ? v <= *want

@@ -31,9 +31,9 @@ struct WeaponStats {
   float reloadTime = 0;
   float spreadDegrees = 0;  // half-angle of the cone a pellet may leave in
   int pellets = 1;
-  bool automatic = false;  // fires while held; otherwise once per press
-  int reserveAmmo = -1;    // rounds outside the magazine, full; -1 for no limit
-  float recoil = 0;          // degrees the view kicks up per shot
+  bool automatic = false;     // fires while held; otherwise once per press
+  int reserveAmmo = -1;       // rounds outside the magazine, full; -1 for no limit
+  float recoil = 0;           // degrees the view kicks up per shot
   float recoilRecovery = 10;  // per second: the share of the kick that settles back
   float shotPitch = 1;        // of its synthesised shot, against a plain one
   float shotLength = 0.3f;    // seconds the shot rings

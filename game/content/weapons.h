@@ -21,12 +21,12 @@ struct WeaponData {
   float range = 0;         // metres
   int magazine = 0;
   float reloadSeconds = 0;
-  float spreadDegrees = 0;  // cone half-angle
-  int pellets = 1;          // rays per shot
-  bool automatic = false;   // fires while the trigger is held
-  Color color;              // the model's
-  int reserve = 0;          // rounds besides the magazine when full
-  float recoil = 0;         // degrees of kick per shot
+  float spreadDegrees = 0;   // cone half-angle
+  int pellets = 1;           // rays per shot
+  bool automatic = false;    // fires while the trigger is held
+  Color color;               // the model's
+  int reserve = 0;           // rounds besides the magazine when full
+  float recoil = 0;          // degrees of kick per shot
   float recoilRecovery = 0;  // per second
   float shotPitch = 1;
   float shotLength = 0.3f;

@@ -33,8 +33,7 @@ float damageRate(const WeaponData& weapon, float distance) {
   kit::WeaponStats stats = kitStats(weapon);
   stats.reserveAmmo = -1;
   rig.weapons = {stats};
-  Object& player =
-      kit::instantiatePlayer(scene, kit::playerTemplate(rig), {.slot = 1}, Vec3{0}, kIdentityRotation);
+  Object& player = kit::instantiatePlayer(scene, kit::playerTemplate(rig), {.slot = 1}, Vec3{0}, kIdentityRotation);
   kit::EnemySettings soldier = shipped().enemies.soldier.atLevel(0, levelCount(kModeShooting));
   soldier.hitPoints = 1e6f;  // small enough for a float to count single hits
   soldier.shootingRange = 0;
