@@ -182,13 +182,14 @@ void WeaponBehaviour::settleRecoil(float dt) {
   }
 }
 
-// Pushed back and tipped up by the kick; lowered and rolled over through a reload.
+// Pushed back and tipped up by the kick; lowered, raised at the muzzle and rolled over
+// through a reload.
 void WeaponBehaviour::pose() {
   const float dip = std::sin(std::numbers::pi_v<float> * reloadProgress());
   const float kick = std::min(recoil_, 12.0f);
   transform().localPosition = restPosition_ + Vec3{0.0f, -0.14f * dip, 0.006f * kick};
-  transform().localRotation = restRotation_ * glm::angleAxis(glm::radians(2.0f * kick - 30.0f * dip), Vec3{1, 0, 0}) *
-                              glm::angleAxis(glm::radians(35.0f * dip), Vec3{0, 0, 1});
+  transform().localRotation = restRotation_ * glm::angleAxis(glm::radians(2.0f * kick + 15.0f * dip), Vec3{1, 0, 0}) *
+                              glm::angleAxis(glm::radians(30.0f * dip), Vec3{0, 0, 1});
 }
 
 void WeaponBehaviour::update() {
