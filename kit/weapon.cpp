@@ -82,6 +82,7 @@ void WeaponBehaviour::onDisable() {
   recoil_ = viewKicked_ = 0;  // the view stays where the kick left it
   transform().localPosition = restPosition_;
   transform().localRotation = restRotation_;
+  restingPose_ = true;
   if (Object* f = flash_.get()) f->setActive(false);
 }
 
@@ -187,6 +188,9 @@ void WeaponBehaviour::settleRecoil(float dt) {
 void WeaponBehaviour::pose() {
   const float dip = std::sin(std::numbers::pi_v<float> * reloadProgress());
   const float kick = std::min(recoil_, 12.0f);
+  const bool atRest = dip == 0 && kick == 0;
+  if (atRest && restingPose_) return;  // moving the slot is not free: leave it be
+  restingPose_ = atRest;
   transform().localPosition = restPosition_ + Vec3{0.0f, -0.14f * dip, 0.006f * kick};
   transform().localRotation = restRotation_ * glm::angleAxis(glm::radians(2.0f * kick + 15.0f * dip), Vec3{1, 0, 0}) *
                               glm::angleAxis(glm::radians(30.0f * dip), Vec3{0, 0, 1});

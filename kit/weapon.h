@@ -86,6 +86,7 @@ class WeaponBehaviour : public Component {
   float viewKicked_ = 0;  // of recoil_, what the camera has been turned by
   Vec3 restPosition_{0};
   Quat restRotation_ = kIdentityRotation;
+  bool restingPose_ = true;
   Ticks nextShotAt_ = 0;
   double heldUntil_ = 0;
   double lastShotTime_ = -1;
