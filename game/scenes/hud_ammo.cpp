@@ -8,11 +8,11 @@
 namespace sp {
 
 void buildAmmoHud(Object& hud, const ContentSet& content) {
-  Object& panel = ui::pin(ui::panel(hud, "AmmoPanel", {530, 640, 220, 60}, ui::kPanel), anchors::kBottom);
+  Object& panel = ui::pin(ui::panel(hud, "AmmoPanel", {500, 640, 280, 60}, ui::kPanel), anchors::kBottom);
   ui::text(panel, "Label", {10, 0, 80, 60}, content.text("hud_ammo.label"), 22, ui::kDim, TextAlign::Left);
-  Text& text = ui::text(panel, "AmmoText", {80, 0, 130, 60}, "", 34, kWhite, TextAlign::Right);
+  Text& text = ui::text(panel, "AmmoText", {80, 0, 190, 60}, "", 34, kWhite, TextAlign::Right);
   Text& reloading =
-      ui::text(panel, "ReloadingText", {0, -44, 220, 40}, content.text("hud_ammo.reloading"), 26, ui::kAccent);
+      ui::text(panel, "ReloadingText", {0, -44, 280, 40}, content.text("hud_ammo.reloading"), 26, ui::kAccent);
   reloading.object().setActive(false);
   auto& ammo = text.object().add<kit::AmmoText>();
   ammo.reloadingLabel = Ref<Object>(reloading.object());
