@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "app/numbers.h"
+#include "app/weapon_state.h"
 #include "engine/camera.h"
 #include "engine/engine.h"
 #include "engine/ui/touch_control.h"
@@ -219,6 +220,7 @@ json dumpState(Engine& engine, Host* host) {
   state["linksOpened"] = engine.app().openedUrls();
   state["quitRequested"] = engine.app().quitRequested();
   state["input"] = describeInput(engine.input());
+  state["weapon"] = weaponState(engine);
   if (host) host->describe(state);
   return state;
 }
@@ -577,6 +579,7 @@ std::string ScenarioRunner::expect(const Args& a) {
                ? ""
                : "the time scale is " + formatNumber(engine.time().timeScale());
   }
+  if (what == "weapon") return expectWeapon(engine, a);
   if (auto it = expectations_.find(what); it != expectations_.end()) return it->second(a);
   return "cannot expect '" + what + "'";
 }

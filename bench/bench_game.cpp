@@ -27,6 +27,7 @@
 #include "kit/damage.h"
 #include "kit/enemy.h"
 #include "kit/player.h"
+#include "kit/player_weapons.h"
 #include "level/enemies_pooling.h"
 #include "level/game_manager.h"
 
@@ -107,7 +108,8 @@ BENCHMARK_CAPTURE(BM_LevelFromProcessStart, Bomb, kModeBomb, "BombLevels")
 // A level at its busiest, the hard case: the last Zombies level with N zombies in play
 // (the pool brings one back as each falls, and the level never runs out of them), the
 // bot aiming, firing and throwing grenades, the level's barrels going off one after
-// another and standing again, and the player patched up before it would die.
+// another and standing again, and the player patched up (and rearmed) before it would
+// die or run dry.
 void BM_BusiestLevelFrame(benchmark::State& state) {
   const int live = static_cast<int>(state.range(0));
   Game game(GameOptions{});
@@ -138,6 +140,11 @@ void BM_BusiestLevelFrame(benchmark::State& state) {
     if (Object* p = kit::findPlayer(engine))
       if (auto* player = p->get<kit::Player>(); player && player->hitPoints < 0.3f * player->maximumHitPoints)
         player->hitPoints = player->maximumHitPoints;
+    // Its reserve too: a weapon run dry would leave the frame without its shots.
+    if (Object* p = kit::findPlayer(engine))
+      if (auto* weapons = p->get<kit::PlayerWeapons>())
+        if (kit::WeaponBehaviour* w = weapons->currentBehaviour(); w && w->reserveAmmo >= 0 && w->reserveAmmo < 30)
+          w->addAmmo(w->stats.reserveAmmo);
     int alive = 0;
     for (kit::Enemy* enemy : engine.findObjectsOfType<kit::Enemy>()) alive += enemy->dead() ? 0 : 1;
     for (; alive < live; ++alive) {

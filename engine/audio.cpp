@@ -7,8 +7,8 @@
 
 namespace sp {
 
-Clip makeClip(std::string name, double lengthSeconds) {
-  return std::make_shared<const AudioClip>(AudioClip{std::move(name), lengthSeconds});
+Clip makeClip(std::string name, double lengthSeconds, float pitch) {
+  return std::make_shared<const AudioClip>(AudioClip{std::move(name), lengthSeconds, pitch});
 }
 
 void Audio::setOutput(AudioOutput* output) {

@@ -16,9 +16,10 @@ namespace sp {
 struct AudioClip {
   std::string name;
   double lengthSeconds = 0.5;
+  float pitch = 1;  // a voice of the clip's kind set higher or lower (each weapon's shot)
 };
 using Clip = std::shared_ptr<const AudioClip>;
-Clip makeClip(std::string name, double lengthSeconds);
+Clip makeClip(std::string name, double lengthSeconds, float pitch = 1);
 
 class AudioSource;
 

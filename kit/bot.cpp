@@ -830,7 +830,7 @@ void Bot::chooseWeapon(float distance, bool inSight, Controls& c) {
   // Judged at the distance of the fight, or of the one to come.
   const float d = inSight ? distance : std::clamp(distance, 6.0f, 15.0f);
   const WeaponBehaviour* held = weapons->behaviourInSlot(weapons->targetWeapon());
-  float heldRate = held ? expectedDamageRate(held->stats, d, skill.aimErrorDegrees) : 0.0f;
+  float heldRate = held && held->hasAmmo() ? expectedDamageRate(held->stats, d, skill.aimErrorDegrees) : 0.0f;
   // Empty mid-fight: drawing a loaded weapon is quicker than a reload.
   const bool dry = held && inSight && held->reloading() && held->ammoInMagazine == 0;
   if (dry) heldRate *= 0.4f;
@@ -839,7 +839,7 @@ void Bot::chooseWeapon(float distance, bool inSight, Controls& c) {
   for (int slot = 1; slot < weapons->slotCount(); ++slot) {
     const WeaponBehaviour* w = weapons->behaviourInSlot(slot);
     // Dry, only one it has had in hand and left loaded: a chain of fresh draws is slower.
-    if (!w || !owns(*weapons, slot) || (dry && w->ammoInMagazine == 0)) continue;
+    if (!w || !owns(*weapons, slot) || !w->hasAmmo() || (dry && w->ammoInMagazine == 0)) continue;
     const float rate = expectedDamageRate(w->stats, d, skill.aimErrorDegrees);
     if (rate > bestRate) {
       bestRate = rate;

@@ -23,8 +23,11 @@ bool ItemPickup::collect() {
   if (kind == Kind::Grenades) {
     weapons->addGrenades(amount);
   } else {
-    WeaponBehaviour* w = weaponIndex < 0 ? weapons->currentBehaviour() : weapons->behaviourInSlot(weaponIndex + 1);
-    if (w) w->addAmmo(amount);
+    // Rounds for a weapon the player cannot draw go to the one in hand.
+    const int slot = weaponIndex + 1;
+    WeaponBehaviour* w = weaponIndex >= 0 && weapons->mayUse(slot) ? weapons->behaviourInSlot(slot) : nullptr;
+    if (!w) w = weapons->currentBehaviour();
+    if (!w || w->addAmmo(amount) == 0) return false;  // left lying for when it is needed
   }
   if (auto* source = player->get<AudioSource>(); source && pickupSound) source->playOneShot(pickupSound);
   collected_ = true;

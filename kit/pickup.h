@@ -15,11 +15,13 @@ class ItemPickup : public Component {
 
   Kind kind = Kind::Grenades;
   int amount = 3;
-  int weaponIndex = -1;  // Ammo: the weapon that gets it; -1 for the one in hand
+  int weaponIndex = -1;  // Ammo: the weapon that gets it (the one in hand when the player
+                         // may not draw it); -1 for the one in hand
   Clip pickupSound;      // played on the player's audio source
   bool removeOnPickup = true;
 
-  // Gives the item to the player; false when there is no player to take it.
+  // Gives the item to the player; false when there is no player to take it, or it
+  // is rounds that no weapon at hand has room for (it stays).
   bool collect();
   bool collected() const { return collected_; }
 

@@ -1,5 +1,6 @@
 #include "kit/player_rig.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/audio.h"
@@ -15,20 +16,67 @@
 namespace sp::kit {
 
 namespace {
+
+bool present(Vec3 size) {
+  return size.x > 0 && size.y > 0 && size.z > 0;
+}
+
+Object& part(Object& parent, const char* name, Shape shape, Vec3 size, Vec3 at, Color color) {
+  Object& o = parent.createChild(name);
+  o.transform().localPosition = at;
+  auto& v = o.add<Visual>();
+  v.shape = shape;
+  v.size = size;
+  v.color = color;
+  return o;
+}
+
+// A tube along the model's length (the mesh's cylinders stand along y).
+Object& tube(Object& parent, const char* name, Vec3 size, Vec3 at, Color color) {
+  Object& o = part(parent, name, Shape::Cylinder, {size.x, size.z, size.y}, at, color);
+  o.transform().localRotation = glm::angleAxis(glm::radians(90.0f), Vec3{1, 0, 0});
+  return o;
+}
+
+void buildModel(Object& slot, const WeaponModel& m) {
+  const Vec3 b = m.body;
+  part(slot, "Body", Shape::Box, b, Vec3{0}, m.color);
+  part(slot, "Grip", Shape::Box, {b.x * 0.8f, 0.09f, 0.045f}, {0, -b.y * 0.5f - 0.04f, b.z * 0.28f}, m.accent)
+      .transform()
+      .localRotation = glm::angleAxis(glm::radians(-15.0f), Vec3{1, 0, 0});
+  const float barrelY = b.y * 0.2f;
+  if (present(m.barrel)) tube(slot, "Barrel", m.barrel, {0, barrelY, -(b.z + m.barrel.z) * 0.5f}, m.accent);
+  if (present(m.magazine))
+    part(slot, "Magazine", Shape::Box, m.magazine, {0, -(b.y + m.magazine.y) * 0.5f, -b.z * 0.18f}, m.accent);
+  if (present(m.stock)) part(slot, "Stock", Shape::Box, m.stock, {0, -b.y * 0.12f, (b.z + m.stock.z) * 0.5f}, m.color);
+  if (present(m.sight)) {
+    const Vec3 at{0, (b.y + m.sight.y) * 0.5f, -b.z * 0.05f};
+    if (m.scope)
+      tube(slot, "Sight", m.sight, at, m.accent);
+    else
+      part(slot, "Sight", Shape::Box, m.sight, at, m.accent);
+  }
+}
+
 void buildWeapon(Object& slot, const WeaponStats& stats) {
   auto& w = slot.add<WeaponBehaviour>();
   w.stats = stats;
-  w.fireSound = makeClip(stats.key + "_shot", 0.3);
+  w.fireSound = makeClip(stats.key + "_shot", stats.shotLength, stats.shotPitch);
   w.reloadSound = makeClip(stats.key + "_reload", stats.reloadTime);
-  slot.transform().localPosition = {0.25f, -0.22f, -0.45f};
-  auto& model = slot.add<Visual>();
-  model.size = {0.08f, 0.12f, 0.25f + stats.range / 400.0f};  // longer reach, longer barrel
-  model.color = Color::rgba8(40, 40, 45);
+  // Low on the right, clear of the crosshair, turned a little to show its side.
+  // The rear end stays the same way off the eye, however long the weapon.
+  const WeaponModel& m = stats.model;
+  const float rear = m.body.z * 0.5f + (present(m.stock) ? m.stock.z : 0.0f);
+  slot.transform().localPosition = {0.17f, -0.17f, -0.47f - rear};
+  slot.transform().localRotation = glm::angleAxis(glm::radians(8.0f), Vec3{0, 1, 0});
+  buildModel(slot, stats.model);
+  // At the barrel's end, wherever the model puts it.
+  const float muzzle = m.body.z * 0.5f + (present(m.barrel) ? m.barrel.z : 0.0f);
   Object& flash = slot.createChild("MuzzleFlash");
-  flash.transform().localPosition = {0, 0.02f, -0.5f};
+  flash.transform().localPosition = {0, m.body.y * 0.2f, -muzzle - 0.03f};
   auto& glow = flash.add<Visual>();
   glow.shape = Shape::Sphere;
-  glow.size = Vec3(0.12f);
+  glow.size = Vec3(0.05f + 0.6f * std::max(m.barrel.x, 0.02f));
   glow.color = Color::rgba8(255, 220, 120);
   glow.emissive = true;
   flash.setActive(false);

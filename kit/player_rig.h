@@ -7,7 +7,8 @@
 //   Player                    Player, PlayerMovement, PlayerWeapons, CapsuleCollider, AudioSource
 //     MainCamera              Camera
 //       Weapons/Unarmed       slot 0
-//       Weapons/<name>        slot i: WeaponBehaviour, Visual, MuzzleFlash child
+//       Weapons/<name>        slot i: WeaponBehaviour; its model's parts (Body, Grip, Barrel,
+//                             Magazine, Stock, Sight) and the MuzzleFlash at the barrel's end
 //       Grenades/<name>       GrenadeWeapon
 //     FadeCanvas/FadeOverlay  Canvas; a full-screen black Image, hidden until death
 #include <vector>

@@ -36,6 +36,8 @@ void WeaponBehaviour::awake() {
   if (Object* f = object().find("MuzzleFlash")) flash_ = f;
   ammoInMagazine = std::max(stats.magazine, 0);
   reserveAmmo = stats.reserveAmmo;
+  restPosition_ = transform().localPosition;
+  restRotation_ = transform().localRotation;
 }
 
 void WeaponBehaviour::start() {
@@ -55,9 +57,19 @@ void WeaponBehaviour::holdUntil(double t) {
   reloading_ = false;
 }
 
-void WeaponBehaviour::addAmmo(int rounds) {
-  if (rounds <= 0 || reserveAmmo < 0) return;
-  reserveAmmo = addSaturated(reserveAmmo, rounds);  // a huge pickup fills the reserve, not overflows it
+int WeaponBehaviour::addAmmo(int rounds) {
+  if (rounds <= 0 || reserveAmmo < 0) return 0;
+  int after = addSaturated(reserveAmmo, rounds);  // a huge pickup fills the reserve, not overflows it
+  if (stats.reserveAmmo >= 0) after = std::min(after, std::max(stats.reserveAmmo, reserveAmmo));
+  const int taken = after - reserveAmmo;
+  reserveAmmo = after;
+  return taken;
+}
+
+float WeaponBehaviour::reloadProgress() const {
+  if (!reloading_ || !(stats.reloadTime > 0)) return 0;
+  const double left = (reloadDoneAt_ - time().time()) / stats.reloadTime;
+  return std::clamp(1.0f - static_cast<float>(left), 0.0f, 1.0f);
 }
 
 bool WeaponBehaviour::muzzleFlash() const {
@@ -67,6 +79,10 @@ bool WeaponBehaviour::muzzleFlash() const {
 void WeaponBehaviour::onDisable() {
   reloading_ = false;  // a weapon put away mid-reload starts over when drawn again
   lastTrigger_ = false;
+  recoil_ = viewKicked_ = 0;  // the view stays where the kick left it
+  transform().localPosition = restPosition_;
+  transform().localRotation = restRotation_;
+  restingPose_ = true;
   if (Object* f = flash_.get()) f->setActive(false);
 }
 
@@ -106,6 +122,7 @@ bool WeaponBehaviour::fire() {
   --ammoInMagazine;
   ++shotsFired_;
   lastShotTime_ = now;
+  recoil_ += stats.recoil;
   if (p)
     if (auto* source = p->object().get<AudioSource>(); source && fireSound) source->playOneShot(fireSound);
 
@@ -152,6 +169,33 @@ bool WeaponBehaviour::autoShootSeesFlesh() {
   return o && o->compareTag(kFleshTag);
 }
 
+// The camera turns up with the kick and back down as it settles, by the change
+// since the last frame: the player's own look in between is kept.
+void WeaponBehaviour::settleRecoil(float dt) {
+  recoil_ *= std::exp(-std::max(stats.recoilRecovery, 0.0f) * dt);
+  if (recoil_ < 1e-3f) recoil_ = 0;
+  const float turn = recoil_ - viewKicked_;
+  viewKicked_ = recoil_;
+  if (turn == 0) return;
+  if (Camera* camera = object().getInParent<Camera>()) {
+    Transform& t = camera->transform();
+    t.localRotation = t.localRotation * glm::angleAxis(glm::radians(turn), Vec3{1, 0, 0});
+  }
+}
+
+// Pushed back and tipped up by the kick; lowered, raised at the muzzle and rolled over
+// through a reload.
+void WeaponBehaviour::pose() {
+  const float dip = std::sin(std::numbers::pi_v<float> * reloadProgress());
+  const float kick = std::min(recoil_, 12.0f);
+  const bool atRest = dip == 0 && kick == 0;
+  if (atRest && restingPose_) return;  // moving the slot is not free: leave it be
+  restingPose_ = atRest;
+  transform().localPosition = restPosition_ + Vec3{0.0f, -0.14f * dip, 0.006f * kick};
+  transform().localRotation = restRotation_ * glm::angleAxis(glm::radians(2.0f * kick + 15.0f * dip), Vec3{1, 0, 0}) *
+                              glm::angleAxis(glm::radians(30.0f * dip), Vec3{0, 0, 1});
+}
+
 void WeaponBehaviour::update() {
   if (!(time().deltaTime() > 0)) return;  // paused
   const double now = time().time();
@@ -165,6 +209,8 @@ void WeaponBehaviour::update() {
     if (c.reload) reload();
     if (trigger) fire();
   }
+  settleRecoil(static_cast<float>(time().deltaTime()));
+  pose();
   if (Object* f = flash_.get(); f && f->activeSelf() != muzzleFlash()) f->setActive(muzzleFlash());
 }
 

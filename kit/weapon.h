@@ -1,7 +1,9 @@
 #pragma once
 // A hitscan weapon of the player rig: fires from the main camera at its fire rate,
-// empties and reloads its magazine, and with its auto-shoot flag set fires by itself
-// whenever the camera looks at flesh.
+// empties its magazine and refills it from its reserve, and with its auto-shoot flag
+// set fires by itself whenever the camera looks at flesh. Each shot kicks the view up
+// by its recoil, which settles back; its model (the slot object) kicks with the shot
+// and dips while it reloads.
 #include <deque>
 
 #include "engine/audio.h"
@@ -46,7 +48,15 @@ class WeaponBehaviour : public Component {
   bool ready() const;
   // The weapon is being put away or drawn until `time` (game seconds).
   void holdUntil(double time);
-  void addAmmo(int rounds);
+  // Adds to a limited reserve, up to its full count from the stats (a reserve with
+  // no full count stops at the largest int); the rounds it took.
+  int addAmmo(int rounds);
+  // Rounds in the magazine or the reserve.
+  bool hasAmmo() const { return ammoInMagazine > 0 || reserveAmmo != 0; }
+  // 0 to 1 through a reload under way, else 0.
+  float reloadProgress() const;
+  // Degrees the view is still kicked up by.
+  float recoil() const { return recoil_; }
 
   // For a renderer and for tests.
   bool muzzleFlash() const;
@@ -63,6 +73,8 @@ class WeaponBehaviour : public Component {
  private:
   bool autoShootSeesFlesh();
   void finishReload();
+  void settleRecoil(float dt);
+  void pose();
   Player* player() const;
 
   Ref<Player> player_;
@@ -70,6 +82,11 @@ class WeaponBehaviour : public Component {
   bool lastTrigger_ = false;
   bool reloading_ = false;
   double reloadDoneAt_ = 0;
+  float recoil_ = 0;
+  float viewKicked_ = 0;  // of recoil_, what the camera has been turned by
+  Vec3 restPosition_{0};
+  Quat restRotation_ = kIdentityRotation;
+  bool restingPose_ = true;
   Ticks nextShotAt_ = 0;
   double heldUntil_ = 0;
   double lastShotTime_ = -1;

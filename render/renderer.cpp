@@ -168,6 +168,7 @@ struct Renderer::Impl {
     float distance;
   };
   std::vector<Draw> opaque, transparent;
+  std::vector<Draw> carried;  // under the camera (the weapon in hand): drawn over the world
 
   RenderStats* stats = nullptr;
 
@@ -341,7 +342,7 @@ struct Renderer::Impl {
     gl.DrawArrays(gl::kTriangles, 0, 3);
     ++stats->drawCalls;
 
-    collectVisuals(engine, eye);
+    collectVisuals(engine, eye, camera.object());
     gl.Enable(gl::kDepthTest);
     gl.DepthFunc(gl::kLequal);
     gl.DepthMask(1);
@@ -370,14 +371,38 @@ struct Renderer::Impl {
     gl.FrontFace(gl::kCcw);
     gl.Disable(gl::kCullFace);
     drawText3D(engine, viewProj, eye);
+    drawHeld();
     gl.Disable(gl::kDepthTest);
   }
 
-  void collectVisuals(Engine& engine, Vec3 eye) {
+  // What the camera carries never pokes into a wall: it is drawn after the world, on a
+  // cleared depth buffer of its own.
+  void drawHeld() {
+    if (carried.empty()) return;
+    gl.UseProgram(scene.program);
+    gl.Clear(gl::kDepthBufferBit);
+    gl.Enable(gl::kCullFace);
+    gl.Disable(gl::kBlend);
+    gl.DepthMask(1);
+    for (const Draw& d : carried)
+      if (d.visual->color.a >= 0.999f) drawMesh(d);
+    gl.Enable(gl::kBlend);
+    gl.BlendFuncSeparate(gl::kSrcAlpha, gl::kOneMinusSrcAlpha, gl::kOne, gl::kOneMinusSrcAlpha);
+    for (const Draw& d : carried)
+      if (d.visual->color.a < 0.999f) drawMesh(d);
+    gl.Disable(gl::kBlend);
+    gl.FrontFace(gl::kCcw);
+    gl.Disable(gl::kCullFace);
+  }
+
+  void collectVisuals(Engine& engine, Vec3 eye, const Object& cameraObject) {
     opaque.clear();
     transparent.clear();
+    carried.clear();
     engine.forEachLoadedObject([&](Object& o) {
       if (!live(o)) return;
+      bool underCamera = false;
+      for (const Object* up = o.parent(); up && !underCamera; up = up->parent()) underCamera = up == &cameraObject;
       for (const Visual* visual : o.getAll<Visual>()) {
         const Visual& v = *visual;
         if (!v.enabled() || v.color.a <= 0.0f) continue;
@@ -404,7 +429,7 @@ struct Renderer::Impl {
             o.transform().localToWorld() * glm::translate(Mat4(1.0f), v.offset) * glm::scale(Mat4(1.0f), size);
         const Vec3 centre = Vec3(model[3]);
         Draw d{mesh, model, &v, glm::length(centre - eye)};
-        (v.color.a >= 0.999f ? opaque : transparent).push_back(d);
+        (underCamera ? carried : v.color.a >= 0.999f ? opaque : transparent).push_back(d);
       }
     });
   }

@@ -16,7 +16,8 @@ float clampVolume(float v) {
 }  // namespace
 
 Mixer::Samples Mixer::samplesOf(const AudioClip& clip) {
-  const std::string key = clip.name + "@" + std::to_string(std::llround(clip.lengthSeconds * rate_));
+  const std::string key = clip.name + "@" + std::to_string(std::llround(clip.lengthSeconds * rate_)) + "^" +
+                          std::to_string(std::isfinite(clip.pitch) ? std::lround(clip.pitch * 1000) : 1000);
   auto it = cache_.find(key);
   if (it == cache_.end())
     it = cache_.emplace(key, std::make_shared<const std::vector<float>>(synthesize(clip, rate_))).first;

@@ -14,12 +14,13 @@ SoundKind soundKindOf(std::string_view n) {
   if (has("headshot")) return SoundKind::Headshot;
   if (has("heartbeat")) return SoundKind::Heartbeat;
   if (has("explosion")) return SoundKind::Explosion;
+  // "reload" before "shot": the shotgun's reload names both.
+  if (has("reload")) return SoundKind::Reload;
   if (has("shot")) return SoundKind::Shot;
   if (has("music")) return SoundKind::Music;
   if (has("death")) return SoundKind::Death;
   if (has("hurt") || has("hit")) return SoundKind::Hit;
   if (has("strike")) return SoundKind::Strike;
-  if (has("reload")) return SoundKind::Reload;
   if (has("throw")) return SoundKind::Throw;
   if (has("tick")) return SoundKind::Tick;
   if (has("typing")) return SoundKind::Typing;
@@ -124,14 +125,19 @@ void edges(std::vector<float>& s, double rate) {
   }
 }
 
-void shot(Writer w, Noise& noise) {
+// A higher pitch is a smaller gun: a brighter, shorter crack and a higher thump; a
+// longer clip lets the boom ring on (0.3 s is the plain one).
+void shot(Writer w, Noise& noise, double pitch) {
   LowPass lp, body;
   Sweep thump;
+  const double ring = 0.3 / std::max(w.t(w.size()), 0.05);
+  const double bright = std::clamp(0.55 * pitch, 0.15, 0.95);
+  const double weight = std::clamp(0.5 / pitch, 0.25, 0.9);
   for (std::size_t i = 0; i < w.size(); ++i) {
     const double t = w.t(i);
-    const double crack = noise.next() * std::exp(-t * 38);
-    const double boom = thump.sine(140 * std::exp(-t * 12) + 45, w.rate) * std::exp(-t * 16);
-    w.out[i] = static_cast<float>(0.55 * lp.run(crack, 0.55) + 0.35 * body.run(crack, 0.08) + 0.5 * boom);
+    const double crack = noise.next() * std::exp(-t * 38 * pitch);
+    const double boom = thump.sine((140 * std::exp(-t * 12) + 45) * pitch, w.rate) * std::exp(-t * 16 * ring);
+    w.out[i] = static_cast<float>(0.55 * lp.run(crack, bright) + 0.35 * body.run(crack, 0.08) + weight * boom);
   }
 }
 
@@ -309,7 +315,7 @@ std::vector<float> synthesize(const AudioClip& clip, int sampleRate) {
   Noise noise(clip.name);
   const double L = w.t(out.size());
   switch (soundKindOf(clip.name)) {
-    case SoundKind::Shot: shot(w, noise); break;
+    case SoundKind::Shot: shot(w, noise, std::isfinite(clip.pitch) ? std::clamp(clip.pitch, 0.25f, 4.0f) : 1.0f); break;
     case SoundKind::Headshot: headshot(w); break;
     case SoundKind::Hit: thud(w, noise, 110, 14); break;
     case SoundKind::Death: death(w, noise); break;

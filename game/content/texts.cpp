@@ -96,6 +96,9 @@ constexpr std::string_view kKeys[] = {
     "combat.headshot",
     "combat.coins",
 
+    "hud_ammo.label",
+    "hud_ammo.reloading",
+
     "pause.title",
     "pause.resume",
     "pause.restart",

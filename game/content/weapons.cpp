@@ -14,10 +14,47 @@ using detail::Reader;
 
 constexpr int kMaxPrice = 1'000'000;
 
+// The parts of the first-person model; the body and the barrel are always there.
+bool readModel(Reader& r, const toml::node& n, const std::string& name, kit::WeaponModel& m) {
+  const toml::table* t = r.table(n, name);
+  if (!t) return false;
+  r.onlyKeys(*t, name, {"body", "barrel", "magazine", "stock", "sight", "scope", "accent"});
+  bool good = true;
+  auto size = [&](std::string_view key, Vec3& out, bool required) {
+    const toml::node* v = r.get(*t, name, key, required);
+    if (!v) {
+      good = good && !required;
+      return;
+    }
+    // Held at arm's length: a part longer than a metre would fill the view.
+    auto read = r.vec3(*v, member(name, key), required ? 0.005 : 0, 1.0);
+    if (read) out = *read;
+    good = read.has_value() && good;
+  };
+  size("body", m.body, true);
+  size("barrel", m.barrel, true);
+  size("magazine", m.magazine, false);
+  size("stock", m.stock, false);
+  size("sight", m.sight, false);
+  if (const toml::node* v = r.get(*t, name, "scope", false)) {
+    auto read = r.boolean(*v, member(name, "scope"));
+    if (read) m.scope = *read;
+    good = read.has_value() && good;
+  }
+  if (const toml::node* v = r.get(*t, name, "accent", true)) {
+    auto read = r.color(*v, member(name, "accent"), nullptr);
+    if (read) m.accent = *read;
+    good = read.has_value() && good;
+  } else {
+    good = false;
+  }
+  return good;
+}
+
 std::optional<WeaponData> readWeapon(Reader& r, const toml::table& t, const std::string& name) {
   r.onlyKeys(t, name,
              {"key", "name", "price", "damage", "fire_interval", "range", "magazine", "reload", "spread", "pellets",
-              "automatic", "color"});
+              "automatic", "color", "reserve", "recoil", "recoil_recovery", "shot_pitch", "shot_length", "model"});
   WeaponData w;
   bool good = true;
   auto field = [&](std::string_view key, auto read) {
@@ -63,8 +100,19 @@ std::optional<WeaponData> readWeapon(Reader& r, const toml::table& t, const std:
   });
   field("color", [&](const toml::node& n, const std::string& nm) {
     auto v = r.color(n, nm, nullptr);
-    if (v) w.color = *v;
+    if (v) w.color = w.model.color = *v;
     return v.has_value();
+  });
+  field("reserve", integer(w.reserve, 0, 10'000));
+  field("recoil", number(w.recoil, 0, 20));
+  field("recoil_recovery", number(w.recoilRecovery, 0.5, 100));
+  field("shot_pitch", number(w.shotPitch, 0.25, 4));
+  field("shot_length", number(w.shotLength, 0.05, 2));
+  field("model", [&](const toml::node& n, const std::string& nm) {
+    const Color body = w.model.color;
+    const bool read = readModel(r, n, nm, w.model);
+    w.model.color = body;
+    return read;
   });
   if (!good) return std::nullopt;
   return w;
@@ -124,6 +172,27 @@ Loaded<std::vector<WeaponData>> parseWeapons(std::string_view text, const std::s
   Reader r(sourceName);
   auto doc = r.parseText(text);
   return finish(r, doc);
+}
+
+kit::WeaponStats kitStats(const WeaponData& w) {
+  kit::WeaponStats s;
+  s.name = w.name;
+  s.key = w.key;
+  s.damage = w.damage;
+  s.fireInterval = w.fireInterval;
+  s.range = w.range;
+  s.magazine = w.magazine;
+  s.reloadTime = w.reloadSeconds;
+  s.spreadDegrees = w.spreadDegrees;
+  s.pellets = w.pellets;
+  s.automatic = w.automatic;
+  s.reserveAmmo = w.reserve;
+  s.recoil = w.recoil;
+  s.recoilRecovery = w.recoilRecovery;
+  s.shotPitch = w.shotPitch;
+  s.shotLength = w.shotLength;
+  s.model = w.model;
+  return s;
 }
 
 std::vector<std::string> weaponKeys(const std::vector<WeaponData>& weapons) {

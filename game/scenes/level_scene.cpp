@@ -14,6 +14,7 @@
 #include "engine/visual.h"
 #include "frontend/music_on.h"
 #include "game/game.h"
+#include "game/scenes/hud_ammo.h"
 #include "game/scenes/hud_combat.h"
 #include "game/scenes/hud_minimap.h"
 #include "game/scenes/scene_builders.h"
@@ -43,20 +44,7 @@ namespace {
 // Weapons of the data files as the kit takes them.
 std::vector<kit::WeaponStats> kitWeapons(const ContentSet& content) {
   std::vector<kit::WeaponStats> list;
-  for (const auto& w : content.weapons) {
-    kit::WeaponStats s;
-    s.name = w.name;
-    s.key = w.key;
-    s.damage = w.damage;
-    s.fireInterval = w.fireInterval;
-    s.range = w.range;
-    s.magazine = w.magazine;
-    s.reloadTime = w.reloadSeconds;
-    s.spreadDegrees = w.spreadDegrees;
-    s.pellets = w.pellets;
-    s.automatic = w.automatic;
-    list.push_back(std::move(s));
-  }
+  for (const auto& w : content.weapons) list.push_back(content::kitStats(w));
   return list;
 }
 
@@ -250,6 +238,7 @@ void buildLevelScene(Scene& scene, const ContentSet& content, NavMeshCache& mesh
   ui::text(healthPanel, "HealthText", {130, 0, 80, 60}, "", 34, ui::kGood, TextAlign::Right)
       .object()
       .add<kit::HealthText>();
+  buildAmmoHud(hud, content);
   buildCombatFeedback(scene, content);
   if (data->totalTime) {
     Object& countdown = scene.createObject("TimeLimit");
@@ -419,9 +408,12 @@ void buildProps(Scene& scene, const ContentSet& content, const content::ModeCont
         look(o, Shape::Sphere, Vec3{0.3f}, Color::rgba8(70, 90, 50), {0, 0.2f, 0});
       } else {
         item.kind = kit::ItemPickup::Kind::Ammo;
-        item.amount = 60;
+        // A full reserve: it restores what the fights have used up.
         for (std::size_t w = 0; w < content.weapons.size(); ++w)
-          if (content.weapons[w].key == p.weapon) item.weaponIndex = static_cast<int>(w);
+          if (content.weapons[w].key == p.weapon) {
+            item.weaponIndex = static_cast<int>(w);
+            item.amount = content.weapons[w].reserve;
+          }
         look(o, Shape::Box, {0.6f, 0.3f, 0.35f}, Color::rgba8(120, 100, 50), {0, 0.15f, 0});
       }
     }

@@ -50,7 +50,8 @@ std::string weaponsFile(int count = 6) {
   for (int i = 0; i < count; ++i) {
     s += "[[weapon]]\nkey = \"" + std::string(keys[i % 6]) + "\"\nname = \"Gun\"\nprice = " + std::to_string(i * 1000) +
          "\ndamage = 20\nfire_interval = 0.2\nrange = 50\nmagazine = 10\nreload = 1.5\nspread = 1\npellets = 1\n"
-         "automatic = false\ncolor = \"#333333\"\n";
+         "automatic = false\ncolor = \"#333333\"\nreserve = 40\nrecoil = 1\nrecoil_recovery = 8\nshot_pitch = 1\n"
+         "shot_length = 0.3\nmodel = { body = [0.06, 0.1, 0.2], barrel = [0.03, 0.03, 0.2], accent = \"#222222\" }\n";
   }
   return s;
 }
@@ -205,6 +206,17 @@ const Broken kBroken[] = {
      "'weapon[0].price' must be 0"},
     {"upper-case weapon key", File::Weapons, replaced(weaponsFile(), "\"rifle\"", "\"Rifle\""), "\"Rifle\"",
      "'weapon[3].key' must be 1 to 24 of a-z, 0-9 and _"},
+    {"weapon model without a barrel", File::Weapons, replaced(weaponsFile(), "barrel = [0.03, 0.03, 0.2], ", ""),
+     "{ body", "'weapon[0].model.barrel' is missing"},
+    {"weapon part longer than an arm", File::Weapons,
+     replaced(weaponsFile(), "body = [0.06, 0.1, 0.2]", "body = [0.06, 0.1, 2.5]"), "2.5",
+     "'weapon[0].model.body[2]' must be from 0.005 to 1 (got 2.5)"},
+    {"unknown weapon part", File::Weapons, replaced(weaponsFile(), "accent =", "handle = [0.1, 0.1, 0.1], accent ="),
+     "handle", "unknown key 'weapon[0].model.handle' (expected body, barrel, magazine, stock, sight, scope, accent)"},
+    {"negative reserve", File::Weapons, replaced(weaponsFile(), "reserve = 40", "reserve = -5"), "-5",
+     "'weapon[0].reserve' must be from 0 to 10000 (got -5)"},
+    {"recoil that never settles", File::Weapons, replaced(weaponsFile(), "recoil_recovery = 8", "recoil_recovery = 0"),
+     "0\nshot_pitch", "'weapon[0].recoil_recovery' must be from 0.5 to 100 (got 0)"},
     {"long weapon key, quoted whole characters only", File::Weapons,
      replaced(weaponsFile(), "\"rifle\"", "\"" + std::string(39, 'r') + "\xc3\xa9\""), "\"rrr",
      "(got '" + std::string(39, 'r') + "...')"},

@@ -127,6 +127,22 @@ TEST(ShippedData, WeaponPricesRiseAndCanBeEarned) {
   EXPECT_LE(all, coinsAfter(levels.size()));
 }
 
+TEST(ShippedData, EveryWeaponLooksAndSoundsItsOwnAndCarriesSeveralMagazines) {
+  ASSERT_EQ(shipped().errors, "");
+  const auto& weapons = shipped().weapons;
+  for (std::size_t i = 0; i < weapons.size(); ++i) {
+    const WeaponData& a = weapons[i];
+    EXPECT_GE(a.reserve, 2 * a.magazine) << a.key << ": a reserve of fewer than two reloads";
+    for (std::size_t j = i + 1; j < weapons.size(); ++j) {
+      const WeaponData& b = weapons[j];
+      SCOPED_TRACE(a.key + " and " + b.key);
+      EXPECT_FALSE(a.color == b.color) << "the same colour";
+      EXPECT_FALSE(a.model.body == b.model.body && a.model.barrel == b.model.barrel) << "the same shape";
+      EXPECT_FALSE(a.shotPitch == b.shotPitch && a.shotLength == b.shotLength) << "the same shot";
+    }
+  }
+}
+
 TEST(DataDir, FollowsTheEnvironmentAndFallsBackToAFolderOfData) {
   const char* set = std::getenv("SP_DATA_DIR");
   ASSERT_NE(set, nullptr) << "CTest passes SP_DATA_DIR";

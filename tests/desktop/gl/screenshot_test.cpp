@@ -4,6 +4,7 @@
 // against the real scenes, read headless: the size, not blank, the play button where
 // its rectangle says in its orange, the level's sky above its ground and the
 // crosshair in the middle, the touch controls only once the screen is touched, the
+// weapon in hand over a wall it is pressed against, the
 // interstitial's placeholder with its close button.
 #include <gtest/gtest.h>
 
@@ -52,6 +53,7 @@ std::string levelScript(const fs::path& dir) {
   return "set NextDay 153\n"
          "set AutoShootState 0         # only the script's own shots\n"
          "set NextDayYear 2026   # due tomorrow: no daily reward over the menu in the next run\n"
+         "set rifle 1            # owned: a long weapon to press against a wall\n"
          "run 6.5\n"
          "click playButton\n"
          "run 0.1\n"
@@ -60,6 +62,7 @@ std::string levelScript(const fs::path& dir) {
          "expect interactable nextButton true\n"
          "click nextButton\n"
          "expect active gunSelectionPanel true\n"
+         "click gunSelection3\n"
          "tap playButton\n"
          "run 0.1\n"
          "expect interstitial shown   # the weapon panel's play button asks for one\n"
@@ -98,7 +101,11 @@ std::string levelScript(const fs::path& dir) {
          "release Escape\n"
          "run 1f\n"
          "expect active PauseMenu false\n"
-         "expect timescale 1\n";
+         "expect timescale 1\n"
+         "hold W                      # up against the wall ahead\n"
+         "run 6\n"
+         "release W\n" +
+         shot + "wall.png\n";
 }
 
 // The picture checks, one per screenshot.
@@ -168,6 +175,15 @@ void checkTouchControls(const Picture& level, const Picture& touch) {
   auto lum = [](Vec3 c) { return (c.r + c.g + c.b) / 3; };
   const float without = lum(level.mean(1115, 555, 1225, 665)), with = lum(touch.mean(1115, 555, 1225, 665));
   EXPECT_GT(with, without + 0.08f) << "the fire pad: " << without << " before a touch, " << with << " after";
+}
+
+// Face to the wall, the weapon in hand is still drawn whole over it, low on the right.
+void checkWall(const Picture& shot) {
+  ASSERT_EQ(shot.width, kWidth);
+  ASSERT_EQ(shot.height, kHeight);
+  const Vec3 wall = shot.mean(360, 260, 520, 330), weapon = shot.mean(790, 500, 880, 600);
+  EXPECT_LT(glm::length(wall - shot.mean(360, 380, 520, 450)), 0.05f) << "the view is not filled by the wall";
+  EXPECT_GT(glm::length(weapon - wall), 0.12f) << "the weapon is hidden in the wall";
 }
 
 void checkInterstitial(const Picture& shot) {
@@ -240,6 +256,10 @@ TEST_F(DesktopScreenshots, TheMenuAndALevelLookAsTheirScenesSay) {
   {
     SCOPED_TRACE("touch.png");
     checkTouchControls(load(dir_ / "level.png"), load(dir_ / "touch.png"));
+  }
+  {
+    SCOPED_TRACE("wall.png");
+    checkWall(load(dir_ / "wall.png"));
   }
   {
     SCOPED_TRACE("interstitial.png");

@@ -35,6 +35,8 @@ TEST(Synth, EveryClipNameGetsItsKind) {
       {"enemy_strike", SoundKind::Strike},
       {"zombie_strike", SoundKind::Strike},
       {"smg_reload", SoundKind::Reload},
+      {"shotgun_reload", SoundKind::Reload},
+      {"shotgun_shot", SoundKind::Shot},
       {"grenade_throw", SoundKind::Throw},
       {"tick", SoundKind::Tick},
       {"typing", SoundKind::Typing},
@@ -90,6 +92,15 @@ TEST(Synth, DifferentClipsSoundDifferent) {
              c = synthesize(AudioClip{"headshot", 0.3});
   EXPECT_NE(a, b);  // the same recipe, its own noise
   EXPECT_NE(a, c);
+}
+
+TEST(Synth, AWeaponsShotHasItsOwnVoice) {
+  // The same name, so the same noise: only the pitch tells them apart.
+  const auto plain = synthesize(AudioClip{"gun_shot", 0.3, 1}), low = synthesize(AudioClip{"gun_shot", 0.3, 0.6f});
+  EXPECT_NE(plain, low);
+  // A low voice carries its boom longer.
+  EXPECT_GT(rms(low, 4800, 14400), rms(plain, 4800, 14400));
+  EXPECT_EQ(synthesize(AudioClip{"gun_shot", 0.3, std::nanf("")}), plain) << "an unusable pitch is the plain one";
 }
 
 TEST(Synth, TheMusicPlaysThroughout) {
