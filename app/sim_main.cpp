@@ -11,6 +11,7 @@
 #include "app/numbers.h"
 #include "app/version.h"
 #include "core/saved_state.h"
+#include "engine/log_file.h"
 
 namespace {
 
@@ -19,7 +20,9 @@ constexpr const char* kUsage =
     "       strikepoint-sim --autoplay [--mode M] [--levels N] [--quiet] [--store FILE] [--seed N]\n"
     "                       [--date YYYY-MM-DD]\n"
     "       strikepoint-sim --frames N [--store FILE] [--seed N] [--date YYYY-MM-DD] [--offline] [--step SECONDS]\n"
-    "       strikepoint-sim --version | --help\n";
+    "       strikepoint-sim --version | --help\n"
+    "  --log   also keep the whole log in $XDG_STATE_HOME/strikepoint/strikepoint-sim.log\n"
+    "          (by default ~/.local/state/strikepoint/), as the desktop game keeps its own\n";
 
 struct Options {
   sp::GameOptions game;
@@ -95,6 +98,8 @@ bool parse(int argc, char** argv, Options& o, std::string& error) {
     } else if (arg == "--frames") {
       if (!integer("--frames", 1, 2147483647, n)) return false;
       o.frames = n;
+    } else if (arg == "--log") {
+      o.game.logFile = sp::GameOptions::LogFileOptions{sp::defaultLogDir(), "strikepoint-sim", {}};
     } else if (arg == "--quiet") {
       o.quiet = true;
     } else if (arg == "-h" || arg == "--help") {
