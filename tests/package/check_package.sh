@@ -67,7 +67,8 @@ content_from() {
 run "$root/usr/bin/strikepoint-sim" --frames 1 --log >"$scratch/sim.out" 2>&1 || { cat "$scratch/sim.out" >&2; fail "strikepoint-sim --frames 1 failed"; }
 content_from "$scratch/state/strikepoint/strikepoint-sim.log"
 set +e
-run "$root/usr/bin/strikepoint" --hidden --quit-after 0 --store "$scratch/prefs.db" >"$scratch/game.out" 2>&1
+# Mesa leaks from the modules it unloads: no leak check on the GL program.
+ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" run "$root/usr/bin/strikepoint" --hidden --quit-after 0 --store "$scratch/prefs.db" >"$scratch/game.out" 2>&1
 code=$?
 set -e
 case $code in
