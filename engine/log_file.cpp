@@ -113,7 +113,6 @@ std::optional<std::string> LogFile::write(LogLevel level, std::string_view text)
   if (written_ > 0 && written_ + line.size() > limits_.maxBytes) {
     std::fclose(file_);
     file_ = nullptr;
-    if (auto why = rotate()) return fail(*why);
     if (auto why = start()) return fail(*why);
   }
   if (std::fwrite(line.data(), 1, line.size(), file_) != line.size() || std::fflush(file_) != 0)
