@@ -14,6 +14,7 @@
 #include "app/reported_store.h"
 #include "app/version.h"
 #include "core/saved_state.h"
+#include "engine/log_file.h"
 #include "kit/bot.h"
 
 namespace {
@@ -25,7 +26,9 @@ constexpr const char* kUsage =
     "                       [--store FILE] [--seed N] [--date YYYY-MM-DD] [--profile NAME]\n"
     "       strikepoint-sim --frames N [--store FILE] [--seed N] [--date YYYY-MM-DD] [--offline] [--step SECONDS]\n"
     "       strikepoint-sim --version | --help\n"
-    "With --store, --report-writes FD reports each write to the store on that file descriptor.\n";
+    "With --store, --report-writes FD reports each write to the store on that file descriptor.\n"
+    "  --log   also keep the whole log in $XDG_STATE_HOME/strikepoint/strikepoint-sim.log\n"
+    "          (by default ~/.local/state/strikepoint/), as the desktop game keeps its own\n";
 
 struct Options {
   sp::GameOptions game;
@@ -128,6 +131,8 @@ bool parse(int argc, char** argv, Options& o, std::string& error) {
     } else if (arg == "--frames") {
       if (!integer("--frames", 1, 2147483647, n)) return false;
       o.frames = n;
+    } else if (arg == "--log") {
+      o.game.logFile = sp::GameOptions::LogFileOptions{sp::defaultLogDir(), "strikepoint-sim", {}};
     } else if (arg == "--quiet") {
       o.quiet = true;
     } else if (arg == "-h" || arg == "--help") {

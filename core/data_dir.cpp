@@ -8,13 +8,36 @@ namespace sp {
 
 namespace {
 
-// The first folder beside the executable or up to three above it for which `holds`.
-template <class Holds>
-std::optional<std::filesystem::path> besideExecutable(const std::filesystem::path& relative, Holds holds) {
+std::optional<std::filesystem::path> executableDir() {
   std::error_code ec;
   const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (ec) return std::nullopt;
-  std::filesystem::path dir = exe.parent_path();
+  return exe.parent_path();
+}
+
+bool holdsContent(const std::filesystem::path& d) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(d / "weapons.toml", ec);
+}
+
+// The installed content: the install's bin/ and share/strikepoint/ sit at a fixed
+// distance from each other wherever the prefix is (a package unpacked anywhere too).
+std::optional<std::filesystem::path> installed() {
+#ifdef SP_DATA_FROM_BIN
+  if (const auto dir = executableDir()) {
+    const std::filesystem::path candidate = (*dir / SP_DATA_FROM_BIN).lexically_normal();
+    if (holdsContent(candidate)) return candidate;
+  }
+#endif
+  return std::nullopt;
+}
+
+// The first folder beside the executable or up to three above it for which `holds`.
+template <class Holds>
+std::optional<std::filesystem::path> besideExecutable(const std::filesystem::path& relative, Holds holds) {
+  const auto exeDir = executableDir();
+  if (!exeDir) return std::nullopt;
+  std::filesystem::path dir = *exeDir;
   for (int up = 0; up <= 3 && !dir.empty(); ++up, dir = dir.parent_path()) {
     std::filesystem::path candidate = dir / relative;
     if (holds(candidate)) return candidate;
@@ -27,15 +50,14 @@ std::optional<std::filesystem::path> besideExecutable(const std::filesystem::pat
 
 std::filesystem::path dataDir() {
   if (const char* env = std::getenv("SP_DATA_DIR"); env && *env) return env;
-  const auto found = besideExecutable("data", [](const std::filesystem::path& d) {
-    std::error_code ec;
-    return std::filesystem::is_regular_file(d / "weapons.toml", ec);
-  });
+  if (const auto dir = installed()) return *dir;
+  const auto found = besideExecutable("data", holdsContent);
   return found ? *found : std::filesystem::path("./data");
 }
 
 std::filesystem::path navBakeDir() {
   if (const char* env = std::getenv("SP_NAV_DIR"); env && *env) return env;
+  if (const auto dir = installed()) return *dir / "nav";
   const auto found = besideExecutable("data/nav", [](const std::filesystem::path& d) {
     std::error_code ec;
     return std::filesystem::is_directory(d, ec);

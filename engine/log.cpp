@@ -19,6 +19,12 @@ void Log::write(LogLevel level, std::string_view text) {
                  static_cast<int>(text.size()), text.data());
   }
   if (entries_.size() < keepLimit_) entries_.push_back({level, std::string(text)});
+  if (sink_) {
+    if (auto failed = sink_->write(level, text)) {
+      sink_.reset();
+      write(LogLevel::Warning, *failed);
+    }
+  }
 }
 
 bool Log::contains(std::string_view fragment, LogLevel level) const {

@@ -3,6 +3,7 @@
 // writes to it; tests and the headless runner read the kept lines back.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +14,14 @@ namespace sp {
 enum class LogLevel : std::uint8_t { Info, Warning, Error };
 
 std::string_view toString(LogLevel level);
+
+// Where every line also goes, as it is written (the log file). A sink that fails says
+// why once; the log then drops it and keeps the reason as a warning.
+class LogSink {
+ public:
+  virtual ~LogSink() = default;
+  virtual std::optional<std::string> write(LogLevel level, std::string_view text) = 0;
+};
 
 struct LogEntry {
   LogLevel level;
@@ -39,11 +48,15 @@ class Log {
   // Lines beyond this many are dropped from the kept list (not from the echo), so a
   // long autoplay does not grow without bound.
   void setKeepLimit(std::size_t limit) { keepLimit_ = limit; }
+  // Every line from now on also goes to `sink`, whatever its level; none when empty.
+  void setSink(std::shared_ptr<LogSink> sink) { sink_ = std::move(sink); }
+  bool hasSink() const { return sink_ != nullptr; }
 
  private:
   std::vector<LogEntry> entries_;
   std::size_t keepLimit_ = 100000;
   std::optional<LogLevel> echoFrom_;
+  std::shared_ptr<LogSink> sink_;
 };
 
 }  // namespace sp

@@ -25,6 +25,11 @@ Game::Game(GameOptions options)
     : options_(std::move(options)),
       content_(ContentSet::load(dataDir())),
       meshes_(std::make_shared<NavMeshCache>(content_, navBakeDir(), buildNavRebake())) {
+  std::string logFileError;
+  if (options_.logFile) {
+    const auto& lf = *options_.logFile;
+    logSink_ = LogFile::open(lf.dir, lf.name, lf.limits, logFileError);
+  }
   std::unique_ptr<Prefs> prefs;
   // What opening the store finds goes into the game's log once it exists; the engine
   // points the store at its own log for everything later.
@@ -34,6 +39,10 @@ Game::Game(GameOptions options)
   else if (options_.storeFile)
     prefs = Prefs::openFile(*options_.storeFile, openLog);
   start(std::move(prefs));
+  if (!logFileError.empty()) engine_->log().warning(logFileError + "; the game goes on without its log file");
+  // Where the content came from, for a report from an installed game.
+  if (logSink_)
+    engine_->log().info("content from " + dataDir().string() + ", navigation meshes from " + navBakeDir().string());
   for (const auto& e : openLog.entries()) engine_->log().write(e.level, e.text);
 }
 
@@ -50,6 +59,7 @@ void Game::start(std::unique_ptr<Prefs> prefs) {
   if (options_.makeApp) eo.app = options_.makeApp(eo.seed);
   engine_ = std::make_unique<Engine>(std::move(eo));
   engine_->log().setEcho(options_.logEcho);
+  engine_->log().setSink(logSink_);
   if (options_.date) engine_->app().setLocalDate(*options_.date);
   if (options_.offline) engine_->app().setReachability(Reachability::NotReachable);
   ads_ = std::make_unique<sdk::AdsPlatform>(*engine_);

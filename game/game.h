@@ -14,6 +14,7 @@
 #include "core/numbering.h"
 #include "engine/app.h"
 #include "engine/engine.h"
+#include "engine/log_file.h"
 #include "game/content_set.h"
 #include "game/navmesh_cache.h"
 
@@ -67,6 +68,14 @@ struct GameOptions {
   // The log's lines from this level up also go to stderr (the hosts: warnings and errors);
   // none when empty, as in tests.
   std::optional<LogLevel> logEcho;
+  // The whole log also goes to NAME.log in this folder, rotated (engine/log_file.h):
+  // the desktop game's, or the runner's when asked. A folder that fails is a warning.
+  struct LogFileOptions {
+    std::filesystem::path dir;
+    std::string name;
+    LogFileLimits limits;
+  };
+  std::optional<LogFileOptions> logFile;
   // Makes the platform services: the desktop's, or the headless ones when empty.
   std::function<std::unique_ptr<App>(std::uint64_t seed)> makeApp;
 };
@@ -91,6 +100,7 @@ class Game {
   void start(std::unique_ptr<Prefs> prefs);
 
   GameOptions options_;
+  std::shared_ptr<LogSink> logSink_;
   std::shared_ptr<const ContentSet> content_;
   std::shared_ptr<NavMeshCache> meshes_;
   std::unique_ptr<Engine> engine_;

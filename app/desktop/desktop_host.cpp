@@ -12,6 +12,7 @@
 #include "app/play_state.h"
 #include "app/scenario.h"
 #include "engine/engine.h"
+#include "engine/log_file.h"
 #include "engine/prefs/prefs.h"
 #include "engine/ui/touch_control.h"
 #include "render/screenshot.h"
@@ -27,6 +28,7 @@ GameOptions gameOptions(const Options& o, const std::shared_ptr<AppSettings>& se
       o.seed ? o.seed : static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()) | 1u;
   g.offline = o.offline;
   g.logEcho = o.verbose ? LogLevel::Info : LogLevel::Warning;
+  g.logFile = GameOptions::LogFileOptions{defaultLogDir(), "strikepoint", {}};
   g.makeApp = [settings](std::uint64_t seed) -> std::unique_ptr<App> {
     DesktopApp::Hooks hooks;
     hooks.screenSaver = [](bool allowed) {

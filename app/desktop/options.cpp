@@ -24,7 +24,9 @@ const char* const kUsage =
     "  --seed N            the random source's seed (default: from the clock)\n"
     "  --date YYYY-MM-DD   the local date the game sees (default: today)\n"
     "  --gles              ask for an OpenGL ES 3.0 context first\n"
-    "  --verbose           echo the game's log; print the start-up time\n"
+    "  --verbose           echo the game's log; print the start-up time (the whole log is\n"
+    "                      kept in $XDG_STATE_HOME/strikepoint/strikepoint.log, by default\n"
+    "                      ~/.local/state/strikepoint/)\n"
     "  --version           print the version and exit\n";
 
 namespace {

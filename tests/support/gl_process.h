@@ -1,7 +1,8 @@
 #pragma once
 // Starting one of our GL programs from a test with the environment a GL process needs
 // here: no sound device, no leak check (Mesa leaks from its unloaded modules), and
-// SDL's offscreen video driver, or a virtual X server through xvfb-run.
+// SDL's offscreen video driver, or a virtual X server through xvfb-run; the log file in
+// the run's own folder.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -54,10 +55,14 @@ inline ProcessRun runGlProcess(std::vector<std::string> args, const std::filesys
       asan = var.substr(13) + ":detect_leaks=0";
       continue;
     }
-    if (var.starts_with("SDL_VIDEODRIVER=") || var.starts_with("SDL_AUDIODRIVER=")) continue;
+    if (var.starts_with("SDL_VIDEODRIVER=") || var.starts_with("SDL_AUDIODRIVER=") ||
+        var.starts_with("XDG_STATE_HOME="))
+      continue;
     env.push_back(var);
   }
   env.push_back("ASAN_OPTIONS=" + asan);
+  // The game's log file goes beside the run's output, never into the home folder.
+  env.push_back("XDG_STATE_HOME=" + (dir / "state").string());
   env.push_back("SDL_AUDIODRIVER=dummy");
   if (xvfb)
     args.insert(args.begin(), {"xvfb-run", "-a"});

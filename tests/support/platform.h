@@ -12,9 +12,12 @@ namespace sp::testing_support {
 inline constexpr bool kCanMakeFifos = false;
 // The web game's store is the browser's storage: Prefs::openFile keeps no file.
 inline constexpr bool kHasStoreFiles = false;
+// Nor does the web game keep a log file: the browser's console has its lines.
+inline constexpr bool kHasLogFiles = false;
 #else
 inline constexpr bool kCanMakeFifos = true;
 inline constexpr bool kHasStoreFiles = true;
+inline constexpr bool kHasLogFiles = true;
 #endif
 
 // A named pipe: opening it would wait for a writer.
