@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "app/numbers.h"
+#include "app/scenario.h"
 #include "engine/camera.h"
 #include "engine/engine.h"
 #include "engine/physics.h"
@@ -54,26 +56,6 @@ Object* partNamed(Object& enemy, const std::string& name) {
   return nullptr;
 }
 
-std::optional<double> number(const std::string& s) {
-  try {
-    std::size_t used = 0;
-    const double v = std::stod(s, &used);
-    if (used == s.size() && std::isfinite(v)) return v;
-  } catch (...) {
-  }
-  return std::nullopt;
-}
-
-bool compares(double a, const std::string& op, double b) {
-  if (op == "==") return a == b;
-  if (op == "!=") return a != b;
-  if (op == "<") return a < b;
-  if (op == "<=") return a <= b;
-  if (op == ">") return a > b;
-  if (op == ">=") return a >= b;
-  return false;
-}
-
 }  // namespace
 
 json describeCombat(Engine& engine) {
@@ -119,7 +101,7 @@ void installCombatCommands(ScenarioRunner& runner, std::function<Engine&()> engi
     return "";
   });
   runner.addCommand("turn", [engine](const Args& a) -> std::string {
-    const auto degrees = a.size() == 2 ? number(a[1]) : std::nullopt;
+    const auto degrees = a.size() == 2 ? finiteNumber(a[1]) : std::nullopt;
     if (!degrees) return "usage: turn DEGREES";
     Object* player = kit::findPlayer(engine());
     if (!player) return "there is no player to turn";
@@ -163,7 +145,7 @@ void installCombatCommands(ScenarioRunner& runner, std::function<Engine&()> engi
       return have == (a[3] == "true") ? "" : what + " is " + (have ? "true" : "false");
     }
     if (a.size() != 5) return usage;
-    const auto want = number(a[4]);
+    const auto want = finiteNumber(a[4]);
     if (!want) return "'" + a[4] + "' is not a number";
     double have = 0;
     if (what == "spread") {
@@ -177,7 +159,7 @@ void installCombatCommands(ScenarioRunner& runner, std::function<Engine&()> engi
     } else {
       return usage;
     }
-    return compares(have, a[3], *want) ? "" : what + " is " + std::to_string(have);
+    return compareNumbers(have, a[3], *want) ? "" : what + " is " + std::to_string(have);
   });
 }
 

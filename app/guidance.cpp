@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/numbers.h"
+#include "app/scenario.h"
 #include "engine/engine.h"
 #include "level/bomb_guide.h"
 #include "level/minimap.h"
@@ -22,16 +23,6 @@ const char* hintName(BombGuide::Hint h) {
     case BombGuide::Hint::Defusing: return "defusing";
   }
   return "?";
-}
-
-bool compare(int a, const std::string& op, int b) {
-  if (op == "==") return a == b;
-  if (op == "!=") return a != b;
-  if (op == "<") return a < b;
-  if (op == "<=") return a <= b;
-  if (op == ">") return a > b;
-  if (op == ">=") return a >= b;
-  return false;
 }
 
 BombGuide* guideOf(Engine& engine) {
@@ -68,7 +59,7 @@ void addGuidanceExpectations(ScenarioRunner& runner, Host& host) {
       const auto want = wholeNumber<int>(a[4], 0, 1 << 20);
       if (!want) return usage;
       const int have = a[2] == "dots" ? static_cast<int>(map->dots().size()) : map->wallCellsShown();
-      return compare(have, a[3], *want) ? "" : "the minimap shows " + std::to_string(have) + " " + a[2];
+      return compareNumbers(have, a[3], *want) ? "" : "the minimap shows " + std::to_string(have) + " " + a[2];
     }
     if (a.size() == 5 && a[2] == "marker") {
       std::string error;

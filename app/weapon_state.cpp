@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "app/numbers.h"
+#include "app/scenario.h"
 #include "kit/damage.h"
 #include "kit/player_weapons.h"
 
@@ -45,13 +46,7 @@ std::string expectWeapon(Engine& engine, const std::vector<std::string>& a) {
     if (!have.is_number() || !want) return usage;
     const double v = have.get<double>();
     const std::string& op = a[3];
-    const bool ok = op == "=="   ? v == *want
-                    : op == "!=" ? v != *want
-                    : op == "<"  ? v < *want
-                    : op == "<=" ? v <= *want
-                    : op == ">"  ? v > *want
-                    : op == ">=" ? v >= *want
-                                 : false;
+    const bool ok = compareNumbers(v, op, *want);
     std::ostringstream s;
     s << "the weapon's " << field << " is " << v << ", expected " << op << " " << a[4];
     return ok ? "" : s.str();
