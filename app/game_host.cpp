@@ -6,6 +6,7 @@
 #include "ads/sdk/ads_platform.h"
 #include "app/autopilot.h"
 #include "app/campaign.h"
+#include "app/enemy_state.h"
 #include "engine/camera.h"
 #include "kit/bot.h"
 #include "kit/damage.h"
@@ -78,6 +79,7 @@ void GameHost::describe(json& state) {
     level["enemiesInPlay"] = alive;
     state["level"] = std::move(level);
   }
+  describeEnemies(e, state);
 }
 
 void GameHost::letAdsCloseThemselves() {
@@ -104,6 +106,7 @@ void GameHost::restart() {
 }
 
 void GameHost::install(ScenarioRunner& runner) {
+  installEnemyScenario(runner, [this]() -> Engine& { return engine(); });
   runner.addCommand("aim", [this](const Args& a) -> std::string {
     if (a.size() != 2) return "usage: aim OBJECT";
     std::string error;
