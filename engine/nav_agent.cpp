@@ -99,7 +99,7 @@ void NavAgent::update() {
       }
     }
   }
-  if (radius > 0 || avoidRadius > 0) pos = separated(start, pos, dt);
+  if ((radius > 0 || avoidRadius > 0)) pos = separated(start, pos, dt);
   if (pos == start) return;
   transform().setPosition(pos);
   if (walking && (!hasPath() || remainingDistance() <= stoppingDistance + 1e-4f)) resetPath();
@@ -147,14 +147,15 @@ Vec3 NavAgent::separated(Vec3 start, Vec3 walked, float dt) {
   Vec3 to = start + step + push;
   to.y = walked.y;
   if (glm::distance(to, walked) < 1e-6f) return walked;
-  if (const NavMesh* m = home.navMesh.get()) {
-    if (!m->walkable(start, to)) return walked;
-    if (const auto onMesh = m->closestPoint(to)) to.y = onMesh->y;
-  }
+  // A push stays on the floor the walk was on; the mesh is only asked whether a
+  // change of more than a millimetre leaves it.
+  if (const NavMesh* m = home.navMesh.get(); m && glm::distance(to, walked) > 1e-3f && !m->walkable(start, to))
+    return walked;
   return to;
 }
 
 std::int32_t NavCrowd::cellOf(float v) {
+  // Far enough inside the range that a neighbour's cell, one further, is in it too.
   return static_cast<std::int32_t>(std::floor(std::clamp(v / kCell, -1e9f, 1e9f)));
 }
 

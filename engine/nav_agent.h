@@ -84,22 +84,26 @@ class NavCrowd {
   // Members whose centres lie within `reach` of p on the ground plane, p's own among them.
   template <class F>
   void near(Vec3 p, float reach, F&& visit) const {
+    // The three cells of a column follow each other in the order: one search each.
     const auto cx = cellOf(p.x), cz = cellOf(p.z);
-    for (std::int32_t dz = -1; dz <= 1; ++dz)
-      for (std::int32_t dx = -1; dx <= 1; ++dx) {
-        const std::uint64_t key = keyOf(cx + dx, cz + dz);
-        for (auto it = lowerBound(key); it != members_.end() && it->cell == key; ++it) {
-          const float x = it->position.x - p.x, z = it->position.z - p.z;
-          if (x * x + z * z <= reach * reach) visit(*it);
-        }
+    for (std::int32_t dx = -1; dx <= 1; ++dx) {
+      const std::uint64_t last = keyOf(cx + dx, cz + 1);
+      for (auto it = lowerBound(keyOf(cx + dx, cz - 1)); it != members_.end() && it->cell <= last; ++it) {
+        const float x = it->position.x - p.x, z = it->position.z - p.z;
+        if (x * x + z * z <= reach * reach) visit(*it);
       }
+    }
   }
   std::size_t size() const { return members_.size(); }
 
  private:
   static std::int32_t cellOf(float v);
+  // Cells in the order of x, then z; biased so that the order runs on through 0.
   static std::uint64_t keyOf(std::int32_t x, std::int32_t z) {
-    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(x)) << 32) | static_cast<std::uint32_t>(z);
+    const auto bias = [](std::int32_t v) {
+      return static_cast<std::uint64_t>(static_cast<std::int64_t>(v) + (1LL << 31));
+    };
+    return (bias(x) << 32) | bias(z);
   }
   std::vector<Member>::const_iterator lowerBound(std::uint64_t key) const;
 

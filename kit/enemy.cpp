@@ -144,7 +144,9 @@ void Enemy::noticeView() {
 void Enemy::face(Vec3 point) {
   const Vec3 d = point - transform().position();
   if (d.x * d.x + d.z * d.z < 1e-6f) return;
-  transform().setRotation(yawPitch(glm::degrees(std::atan2(-d.x, -d.z))));
+  // Unchanged, it is not written: turning moves every part's collider.
+  const Quat facing = yawPitch(glm::degrees(std::atan2(-d.x, -d.z)));
+  if (transform().rotation() != facing) transform().setRotation(facing);
 }
 
 void Enemy::sense(Object& player) {
@@ -252,8 +254,7 @@ void Enemy::update() {
   const Vec3 target = player->transform().position();
   if (a) {
     a->avoidPoint = target;
-    const auto* body = player->get<CapsuleCollider>();
-    a->avoidRadius = body ? static_cast<float>(body->radius) : kBodyRadius;
+    a->avoidRadius = kBodyRadius;
   }
   const float dist = glm::distance(eyePosition(), target + Vec3{0, kEyeHeight, 0});
   const bool canShoot = settings.shootingRange > 0 && dist <= settings.shootingRange && seesPlayer_;

@@ -84,7 +84,7 @@ class Enemy : public Damageable {
   // camera's at the reference 16:9 screen, a little inside its edges.
   static constexpr float kViewHalfWidthDegrees = 42.0f;
   static constexpr float kViewHalfHeightDegrees = 28.0f;
-  // How far the enemy keeps its centre from the player's.
+  // Half the width of an enemy, and of the player it keeps clear of.
   static constexpr float kBodyRadius = 0.35f;
 
   // Its tuning, from the template. The ranges may change in play: both at 0 stand it down.

@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <string>
 
+#include "engine/camera.h"
+#include "engine/engine.h"
 #include "engine/nav_agent.h"
 #include "engine/object.h"
 #include "engine/visual.h"
@@ -57,10 +61,15 @@ void EnemyAnimation::awake() {
   legR_ = child(root, "LegR");
   flash_ = child(root, "ArmR/Gun/Muzzle/MuzzleFlash");
   tracer_ = child(root, "Tracer");
+  agent_ = Ref<NavAgent>(root.get<NavAgent>());
+  // Spread the far ones' poses over the frames.
+  frame_ = static_cast<int>(std::hash<std::string>{}(root.name()) % 4);
 }
 
 void EnemyAnimation::setTurn(const Ref<Object>& part, Quat q) {
-  if (Object* o = part.get()) o->transform().localRotation = q;
+  // An unchanged joint is not written: a write moves the part's collider, which the
+  // physics then places anew.
+  if (Object* o = part.get(); o && Quat(o->transform().localRotation) != q) o->transform().localRotation = q;
 }
 
 void EnemyAnimation::showShot(const Enemy& e, double now) {
@@ -85,15 +94,29 @@ void EnemyAnimation::update() {
   const Enemy* e = enemy_.get();
   if (!e || pose_ == EnemyPose::Dead) return;
   const double now = time().time();
-  const auto dt = static_cast<float>(time().deltaTime());
   showShot(*e, now);
   if (e->dead()) {
     fall(*e, now);
     return;
   }
+  // Far from the camera a body is posed less often: every pose moves its colliders.
+  waited_ += static_cast<float>(time().deltaTime());
+  if (++frame_ < everyFrames_) return;
+  frame_ = 0;
+  const float dt = waited_;
+  waited_ = 0;
+  everyFrames_ = 1;
+  if (!camera_ || ++cameraAge_ > 30) {
+    camera_ = Ref<Camera>(Camera::main(engine()));
+    cameraAge_ = 0;
+  }
+  if (const Camera* camera = camera_.get()) {
+    const float far = glm::distance(camera->position(), transform().position());
+    everyFrames_ = far > kFarMetres ? 4 : far > kNearMetres ? 2 : 1;
+  }
   const bool zombie = e->settings.kind == EnemyKind::Zombie;
   Vec3 v{0};
-  if (const auto* agent = object().get<NavAgent>()) v = agent->velocity();
+  if (const NavAgent* agent = agent_.get()) v = agent->velocity();
   const float speed = std::sqrt(v.x * v.x + v.z * v.z);
   const double sinceHit = now - e->lastHitTime();
   const double sinceAttack = e->lastAttackTime() >= 0 ? now - e->lastAttackTime() : 1e9;

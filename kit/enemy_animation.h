@@ -9,6 +9,11 @@
 #include "engine/handle.h"
 #include "engine/math.h"
 
+namespace sp {
+class Camera;
+class NavAgent;
+}  // namespace sp
+
 namespace sp::kit {
 
 class Enemy;
@@ -23,6 +28,9 @@ class EnemyAnimation : public Component {
   static constexpr double kFireSeconds = 0.15;
   static constexpr double kFlashSeconds = 0.06;
   static constexpr double kTracerSeconds = 0.08;
+  // Beyond these the pose is taken every second, every fourth frame.
+  static constexpr float kNearMetres = 15.0f;
+  static constexpr float kFarMetres = 35.0f;
 
   EnemyPose pose() const { return pose_; }
 
@@ -36,9 +44,14 @@ class EnemyAnimation : public Component {
   void setTurn(const Ref<Object>& part, Quat turn);
 
   Ref<Enemy> enemy_;
+  Ref<NavAgent> agent_;
   Ref<Object> torso_, head_, armL_, armR_, legL_, legR_, flash_, tracer_;
   EnemyPose pose_ = EnemyPose::Idle;
-  float phase_ = 0;  // of the stride, in radians
+  float phase_ = 0;   // of the stride, in radians
+  float waited_ = 0;  // game seconds since the last pose
+  int frame_ = 0, everyFrames_ = 1;
+  Ref<Camera> camera_;  // looked up again now and then
+  int cameraAge_ = 0;
   Quat upright_ = kIdentityRotation;
   Vec3 standing_{0};
   bool falling_ = false;
