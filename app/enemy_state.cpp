@@ -56,7 +56,7 @@ void describeEnemies(Engine& engine, json& state) {
 
 void installEnemyScenario(ScenarioRunner& runner, std::function<Engine&()> engine) {
   runner.addExpectation("enemy", [engine](const Args& a) -> std::string {
-    // expect enemy OBJECT pose POSE | expect enemy OBJECT alerted|inview|dead true|false
+    // expect enemy OBJECT pose POSE[|POSE...] | expect enemy OBJECT alerted|inview|dead true|false
     if (a.size() != 5) return "usage: expect enemy OBJECT pose POSE | alerted|inview|dead true|false";
     std::string error;
     Object* o = resolveObject(engine(), a[2], &error);
@@ -76,7 +76,9 @@ void installEnemyScenario(ScenarioRunner& runner, std::function<Engine&()> engin
     } else {
       return "expect enemy: '" + a[3] + "' is none of pose, alerted, inview, dead";
     }
-    return have == a[4] ? "" : "'" + o->path() + "' " + a[3] + " is " + have;
+    // POSE may name several, as aim|fire.
+    const std::string wanted = "|" + a[4] + "|";
+    return wanted.find("|" + have + "|") != std::string::npos ? "" : "'" + o->path() + "' " + a[3] + " is " + have;
   });
   runner.addExpectation("enemies", [engine](const Args& a) -> std::string {
     // expect enemies apart METRES | expect enemies announced | expect enemies alive OP N

@@ -167,10 +167,10 @@ void EnemyAnimation::update() {
   if (aims) {
     p.legL = p.legR = 0;
     if (zombie) {
-      // The strike: both arms come down from high over the head.
+      // Reaching for the player; the strike swings both arms up over the head and down.
       const float k = pose_ == EnemyPose::Fire ? static_cast<float>(sinceAttack / kFireSeconds) : 0.0f;
-      p.armL = p.armR = 150 - 80 * k;
-      p.lean = -20 * k - 4;
+      p.armL = p.armR = 85 + 70 * std::sin(3.14159265f * k) - 20 * k;
+      p.lean = -20 * k - 8;
     } else {
       const Vec3 to = e->aimPoint() - (transform().position() + Vec3{0, 1.48f, 0});
       const float flat = std::sqrt(to.x * to.x + to.z * to.z);
