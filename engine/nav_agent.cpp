@@ -68,6 +68,12 @@ std::vector<Vec3> NavAgent::remainingCorners() const {
   return {corners_.begin() + static_cast<std::ptrdiff_t>(next_), corners_.end()};
 }
 
+void NavAgent::onEnable() {
+  Scene& home = scene();
+  if (!home.navCrowd) home.navCrowd = std::make_shared<NavCrowd>();
+  home.navCrowd->join(*this);
+}
+
 void NavAgent::update() {
   velocity_ = Vec3{0};
   if (beforeStep) {
@@ -130,10 +136,9 @@ Vec3 NavAgent::separated(Vec3 start, Vec3 walked, float dt) {
     if (into < 0) step -= d * into;
     if (len < clearance) push += d * ((clearance - len) * share);
   };
-  if (radius > 0) {
-    if (!home.navCrowd) home.navCrowd = std::make_shared<NavCrowd>();
+  if (radius > 0 && home.navCrowd) {
     NavCrowd& crowd = *home.navCrowd;
-    crowd.refresh(home, static_cast<std::uint64_t>(time().frameCount()));
+    crowd.refresh(static_cast<std::uint64_t>(time().frameCount()));
     crowd.near(start, std::min(radius + NavCrowd::kMaxRadius, NavCrowd::kCell) + kContact,
                [&](const NavCrowd::Member& m) {
                  if (m.order != crowdOrder_) away(m.position, radius + m.radius, 0.5f, crowdOrder_ < m.order);
@@ -164,17 +169,27 @@ std::vector<NavCrowd::Member>::const_iterator NavCrowd::lowerBound(std::uint64_t
                           [](const Member& m, std::uint64_t k) { return m.cell < k; });
 }
 
-void NavCrowd::refresh(Scene& scene, std::uint64_t frame) {
+void NavCrowd::join(NavAgent& agent) {
+  for (const Ref<NavAgent>& a : agents_)
+    if (a.get() == &agent) return;
+  agents_.emplace_back(agent);
+}
+
+void NavCrowd::refresh(std::uint64_t frame) {
   if (frame == frame_) return;
   frame_ = frame;
   members_.clear();
+  // The gone drop out for good; the disabled join again when enabled.
+  std::erase_if(agents_,
+                [](const Ref<NavAgent>& a) { return !a || !a->enabled() || !a->object().activeInHierarchy(); });
   std::uint32_t order = 0;
-  scene.forEachComponentOfKind<NavAgent>([&](NavAgent& a) {
-    if (!(a.radius > 0) || !a.enabled() || !a.object().activeInHierarchy()) return;
+  for (const Ref<NavAgent>& r : agents_) {
+    NavAgent& a = *r.get();
+    if (!(a.radius > 0)) continue;
     a.crowdOrder_ = ++order;
     const Vec3 p = a.transform().position();
     members_.push_back({keyOf(cellOf(p.x), cellOf(p.z)), p, a.radius, a.crowdOrder_});
-  });
+  }
   std::sort(members_.begin(), members_.end(),
             [](const Member& a, const Member& b) { return a.cell != b.cell ? a.cell < b.cell : a.order < b.order; });
 }

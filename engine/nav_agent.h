@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/component.h"
+#include "engine/handle.h"
 #include "engine/math.h"
 
 namespace sp {
@@ -51,6 +52,7 @@ class NavAgent : public Component {
   Vec3 velocity() const { return velocity_; }
 
  protected:
+  void onEnable() override;
   void update() override;
 
  private:
@@ -69,6 +71,7 @@ class NavAgent : public Component {
 
 // The agents with a radius in one scene, as they stood when the frame's first agent
 // asked: sorted by grid cell, so a neighbour query reads only the nine cells around.
+// Agents join it as they come into play; those gone or out of play are left out.
 class NavCrowd {
  public:
   static constexpr float kCell = 2.0f;       // metres: two of the widest agents side by side
@@ -80,7 +83,8 @@ class NavCrowd {
     std::uint32_t order;
   };
 
-  void refresh(Scene& scene, std::uint64_t frame);
+  void join(NavAgent& agent);
+  void refresh(std::uint64_t frame);
   // Members whose centres lie within `reach` of p on the ground plane, p's own among them.
   template <class F>
   void near(Vec3 p, float reach, F&& visit) const {
@@ -108,6 +112,7 @@ class NavCrowd {
   std::vector<Member>::const_iterator lowerBound(std::uint64_t key) const;
 
   std::uint64_t frame_ = ~std::uint64_t{0};
+  std::vector<Ref<NavAgent>> agents_;
   std::vector<Member> members_;
 };
 

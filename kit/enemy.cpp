@@ -117,6 +117,14 @@ void Enemy::onEnable() {
   nextAttack_ = now;
 }
 
+const Camera* Enemy::playerCamera() {
+  if (!camera_ || time().time() >= nextCameraLookup_) {
+    camera_ = Ref<Camera>(Camera::main(engine()));
+    nextCameraLookup_ = time().time() + 1.0;
+  }
+  return camera_.get();
+}
+
 bool Enemy::announced() const {
   return inViewAt_ >= 0 || (alertedAt_ >= 0 && time().time() - alertedAt_ >= kWarningSeconds);
 }
@@ -129,7 +137,7 @@ Vec3 Enemy::muzzlePosition() const {
 // Whether the player's camera has this enemy inside its view: sight itself is the
 // enemy's own line to the player, which runs both ways.
 void Enemy::noticeView() {
-  const Camera* camera = Camera::main(engine());
+  const Camera* camera = playerCamera();
   if (!camera || inViewAt_ >= 0) return;
   const Transform& view = camera->transform();
   const Vec3 to = transform().position() + Vec3{0, kChestHeight, 0} - camera->position();
@@ -173,7 +181,7 @@ void Enemy::attack(Object& player, bool shoot) {
   lastAttackTime_ = time().time();
   if (firstAttackAt_ < 0) {
     firstAttackAt_ = lastAttackTime_;
-    if (const Camera* camera = Camera::main(engine())) {
+    if (const Camera* camera = playerCamera()) {
       Vec3 to = transform().position() - camera->position(), look = camera->forward();
       to.y = look.y = 0;
       if (glm::dot(to, to) > 1e-8f && glm::dot(look, look) > 1e-8f)

@@ -15,8 +15,9 @@
 #include "kit/damage.h"
 
 namespace sp {
+class Camera;
 class NavAgent;
-}
+}  // namespace sp
 
 namespace sp::kit {
 
@@ -138,6 +139,7 @@ class Enemy : public Damageable {
   float spreadAgainst(const Object& player, Vec3 aim) const;
   void face(Vec3 point);
   void noticeView();
+  const Camera* playerCamera();
   NavAgent* agent() const;
   Vec3 muzzlePosition() const;
 
@@ -157,6 +159,8 @@ class Enemy : public Damageable {
   float firstAttackBearing_ = 0;
   Vec3 shotFrom_{0}, shotTo_{0}, aimPoint_{0};
   Ref<Object> muzzle_;
+  Ref<Camera> camera_;  // the player's view, looked up again each second
+  double nextCameraLookup_ = 0;
   Vec3 pathGoal_{0};
   int attacks_ = 0;
   bool seesPlayer_ = false;

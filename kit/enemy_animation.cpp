@@ -106,7 +106,7 @@ void EnemyAnimation::update() {
   const float dt = waited_;
   waited_ = 0;
   everyFrames_ = 1;
-  if (!camera_ || ++cameraAge_ > 30) {
+  if (!camera_ || ++cameraAge_ > 120) {
     camera_ = Ref<Camera>(Camera::main(engine()));
     cameraAge_ = 0;
   }

@@ -239,16 +239,17 @@ TEST_F(Crowd, AWalkerStopsShortOfItsAvoidPointAndIsPushedOutOfIt) {
 // The grid finds exactly the agents a search over all of them would, negative cells
 // and cell edges included.
 TEST_F(Crowd, NeighbourQueriesMatchASearchOverAll) {
-  std::vector<Vec3> spots;
   for (int i = 0; i < 120; ++i) {
     const float x = static_cast<float>((i * 37) % 41) * 0.5f - 10;
     const float z = static_cast<float>((i * 53) % 43) * 0.5f - 10;
-    spots.push_back({x, 0, z});
     walker({x, 0, z});
   }
   frames(1);
-  NavCrowd crowd;
-  crowd.refresh(scene(), 1);
+  std::vector<Vec3> spots;
+  for (const NavAgent* a : walkers) spots.push_back(a->transform().position());
+  ASSERT_NE(scene().navCrowd, nullptr);
+  NavCrowd& crowd = *scene().navCrowd;
+  crowd.refresh(1000);  // as they stand now
   ASSERT_EQ(crowd.size(), spots.size());
   for (const Vec3 p : {Vec3{0, 0, 0}, Vec3{-4, 0, 2}, Vec3{-2, 0, -2}, Vec3{3.99f, 0, -0.01f}}) {
     const float reach = NavCrowd::kCell;
