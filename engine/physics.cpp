@@ -452,7 +452,14 @@ void Physics::alongRay(Vec3 origin, Vec3 dir, float maxDistance, LayerMask mask,
   const RayProbe ray(origin, dir);
   // The cheap filters first: most rays leave out whole layers (the enemies' own eyes).
   for (Collider* c : moving_)
-    if (rayMeets(*c, mask) && ray.enters(widened(c->worldBounds()), reach)) reach = test(*c, reach);
+    if (rayMeets(*c, mask)) {
+      const Aabb& bounds = c->worldBounds();
+      if (!c->rayBoundsValid_) {
+        c->rayBounds_ = widened(bounds);
+        c->rayBoundsValid_ = true;
+      }
+      if (ray.enters(c->rayBounds_, reach)) reach = test(*c, reach);
+    }
   level_.alongRay(origin, dir, reach, test);
 }
 
