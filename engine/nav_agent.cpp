@@ -152,10 +152,17 @@ Vec3 NavAgent::separated(Vec3 start, Vec3 walked, float dt) {
   Vec3 to = start + step + push;
   to.y = walked.y;
   if (glm::distance(to, walked) < 1e-6f) return walked;
-  // A push stays on the floor the walk was on; the mesh is only asked whether a
-  // change of more than a millimetre leaves it.
-  if (const NavMesh* m = home.navMesh.get(); m && glm::distance(to, walked) > 1e-3f && !m->walkable(start, to))
-    return walked;
+  // A push stays on the floor the walk was on. The mesh is asked whether it leaves
+  // the mesh only once it strays from the last place it answered for: the mesh keeps
+  // further than that from every wall, so a body pressed in a crowd never enters one.
+  const NavMesh* m = home.navMesh.get();
+  if (!m || glm::distance(to, walked) <= 1e-3f) return to;
+  const Vec3 off{to.x - meshAnchor_.x, 0, to.z - meshAnchor_.z};
+  if (anchored_ && glm::dot(off, off) < kAnchorSlack * kAnchorSlack && std::fabs(to.y - meshAnchor_.y) < 0.5f)
+    return to;
+  if (!m->walkable(start, to)) return walked;
+  meshAnchor_ = to;
+  anchored_ = true;
   return to;
 }
 

@@ -59,7 +59,8 @@ class NavAgent : public Component {
   friend class NavCrowd;
   const NavMesh* mesh();
   Vec3 separated(Vec3 start, Vec3 walked, float dt);
-  static constexpr float kContact = 0.02f;  // this close counts as touching
+  static constexpr float kContact = 0.02f;     // this close counts as touching
+  static constexpr float kAnchorSlack = 0.2f;  // less than the mesh keeps from walls
 
   std::vector<Vec3> corners_;
   std::size_t next_ = 0;
@@ -67,6 +68,8 @@ class NavAgent : public Component {
   Vec3 velocity_{0};
   bool reportedNoMesh_ = false;
   std::uint32_t crowdOrder_ = 0;
+  Vec3 meshAnchor_{0};  // where the mesh last said a push could go
+  bool anchored_ = false;
 };
 
 // The agents with a radius in one scene, as they stood when the frame's first agent
