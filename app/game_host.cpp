@@ -7,6 +7,7 @@
 #include "app/autopilot.h"
 #include "app/campaign.h"
 #include "app/combat_dump.h"
+#include "app/enemy_state.h"
 #include "app/guidance.h"
 #include "app/numbers.h"
 #include "app/play_state.h"
@@ -97,6 +98,7 @@ void GameHost::describe(json& state) {
     state["combat"] = describeCombat(e);
   }
   describeGuidance(e, state);
+  describeEnemies(e, state);
 }
 
 void GameHost::frame(double step) {
@@ -182,6 +184,7 @@ void GameHost::install(ScenarioRunner& runner) {
   });
   installCombatCommands(runner, [this]() -> Engine& { return engine(); });
   addGuidanceExpectations(runner, *this);
+  installEnemyScenario(runner, [this]() -> Engine& { return engine(); });
   runner.addCommand("aim", [this](const Args& a) -> std::string {
     if (a.size() != 2) return "usage: aim OBJECT";
     std::string error;

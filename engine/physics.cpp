@@ -63,14 +63,9 @@ void BoxCollider::place() const {
   const Vec3 h = size * 0.5f;
   sphereCenter_ = Vec3(m * glm::vec4(center.get(), 1.0f));
   sphereRadius_ = glm::length(Vec3(m[0]) * h.x) + glm::length(Vec3(m[1]) * h.y) + glm::length(Vec3(m[2]) * h.z);
-  Aabb box{Vec3(1e30f), Vec3(-1e30f)};
-  for (int i = 0; i < 8; ++i) {
-    const Vec3 corner = center + Vec3((i & 1) ? h.x : -h.x, (i & 2) ? h.y : -h.y, (i & 4) ? h.z : -h.z);
-    const Vec3 w = Vec3(m * glm::vec4(corner, 1.0f));
-    box.min = glm::min(box.min, w);
-    box.max = glm::max(box.max, w);
-  }
-  bounds_ = box;
+  // The box's reach along each world axis: its half sizes through the absolute matrix.
+  const Vec3 reach = glm::abs(Vec3(m[0])) * h.x + glm::abs(Vec3(m[1])) * h.y + glm::abs(Vec3(m[2])) * h.z;
+  bounds_ = {sphereCenter_ - reach, sphereCenter_ + reach};
 }
 
 bool BoxCollider::containsPoint(Vec3 world) const {
@@ -457,7 +452,14 @@ void Physics::alongRay(Vec3 origin, Vec3 dir, float maxDistance, LayerMask mask,
   const RayProbe ray(origin, dir);
   // The cheap filters first: most rays leave out whole layers (the enemies' own eyes).
   for (Collider* c : moving_)
-    if (rayMeets(*c, mask) && ray.enters(widened(c->worldBounds()), reach)) reach = test(*c, reach);
+    if (rayMeets(*c, mask)) {
+      const Aabb& bounds = c->worldBounds();
+      if (!c->rayBoundsValid_) {
+        c->rayBounds_ = widened(bounds);
+        c->rayBoundsValid_ = true;
+      }
+      if (ray.enters(c->rayBounds_, reach)) reach = test(*c, reach);
+    }
   level_.alongRay(origin, dir, reach, test);
 }
 

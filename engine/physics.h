@@ -90,6 +90,7 @@ class Collider : public Component {
       place();
       placedAt_ = version;
       placed_ = true;
+      rayBoundsValid_ = false;
     }
   }
   // Works out the world placement, bounds_ included, from the transform and the shape.
@@ -98,6 +99,10 @@ class Collider : public Component {
 
  private:
   friend class Physics;
+  // The bounds as ray queries widen them, kept until the next placement: a ray over
+  // many moving colliders would otherwise widen each one again.
+  mutable Aabb rayBounds_;
+  mutable bool rayBoundsValid_ = false;
   enum class Role : std::uint8_t { Unsorted, Level, Moving, LevelTrigger, MovingTrigger };
   std::uint64_t shapeVersion_ = 0;
   mutable std::uint64_t placedAt_ = 0;

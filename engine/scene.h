@@ -19,6 +19,7 @@ namespace sp {
 
 class Engine;
 class NavMesh;
+class NavCrowd;
 
 // An object template: a function that builds an object tree under a fresh root.
 struct Template {
@@ -87,6 +88,8 @@ class Scene {
 
   // The navigation mesh of the scene's level geometry, if it has one.
   std::shared_ptr<const NavMesh> navMesh;
+  // Its navigation agents' neighbour grid, made by the first agent that keeps apart.
+  std::shared_ptr<NavCrowd> navCrowd;
 
   // Engine only.
   void goLive();

@@ -2,8 +2,11 @@
 // Enemies: hit points, body parts, the shooting and attack ranges, and the AI that
 // finds the player, walks to them over the navigation mesh and shoots (soldiers) or
 // strikes (zombies) when in range and in sight. A living enemy's root is tagged
-// "Enemy"; its parts are tagged "Flesh". On death the enemy reports it, then turns
-// into its dead body in place: no tags, no colliders, and a removal countdown.
+// "Enemy"; its parts (head, torso, arms, legs) are tagged "Flesh". It sounds an alert
+// when it first sees the player and opens fire only once the player has had it in
+// view or has had the warning time since that alert. On death the enemy reports it,
+// then turns into its dead body in place: no tags, no colliders, and a removal
+// countdown; EnemyAnimation lets it fall.
 #include "engine/audio.h"
 #include "engine/component.h"
 #include "engine/handle.h"
@@ -12,8 +15,9 @@
 #include "kit/damage.h"
 
 namespace sp {
+class Camera;
 class NavAgent;
-}
+}  // namespace sp
 
 namespace sp::kit {
 
@@ -75,6 +79,14 @@ class Enemy : public Damageable {
   static constexpr float kEyeHeight = 1.6f;
   static constexpr float kCrossingSpeed = 5.0f;
   static constexpr float kSteadyRange = 10.0f;
+  // From the alert to the first attack on a player who has not had the enemy in view.
+  static constexpr double kWarningSeconds = 2.5;
+  // Half-angles of the player's view that count as having an enemy in sight: the
+  // camera's at the reference 16:9 screen, a little inside its edges.
+  static constexpr float kViewHalfWidthDegrees = 42.0f;
+  static constexpr float kViewHalfHeightDegrees = 28.0f;
+  // Half the width of an enemy, and of the player it keeps clear of.
+  static constexpr float kBodyRadius = 0.35f;
 
   // Its tuning, from the template. The ranges may change in play: both at 0 stand it down.
   EnemySettings settings;
@@ -82,6 +94,7 @@ class Enemy : public Damageable {
   Clip shotSound;
   Clip strikeSound;
   Clip deathSound;
+  Clip alertSound;
 
   void takeHit(const Hit& hit) override;
   void hitPart(const Hit& hit, BodyPart& part);
@@ -90,6 +103,26 @@ class Enemy : public Damageable {
   int attacks() const { return attacks_; }
   double lastAttackTime() const { return lastAttackTime_; }
   Vec3 eyePosition() const;
+
+  // Sounded its alert: it has seen the player.
+  bool alerted() const { return alertedAt_ >= 0; }
+  double alertedAt() const { return alertedAt_; }
+  // When the player first had it in view; below 0 while never.
+  double inPlayerViewAt() const { return inViewAt_; }
+  // May attack: in the player's view once, or alerted for the warning time.
+  bool announced() const;
+  // Standing to shoot or strike at the player.
+  bool aiming() const { return aiming_; }
+  // The point it aims at while aiming: the player's chest.
+  Vec3 aimPoint() const { return aimPoint_; }
+  double lastHitTime() const { return lastHitAt_; }
+  double diedAt() const { return diedAt_; }
+  double firstAttackTime() const { return firstAttackAt_; }
+  // Degrees between the player's view and this enemy at its first attack.
+  float firstAttackBearing() const { return firstAttackBearing_; }
+  // Where the last shot left the gun and where it ended, for its flash and tracer.
+  Vec3 lastShotFrom() const { return shotFrom_; }
+  Vec3 lastShotTo() const { return shotTo_; }
 
  protected:
   void awake() override;
@@ -105,7 +138,10 @@ class Enemy : public Damageable {
   void attack(Object& player, bool shoot);
   float spreadAgainst(const Object& player, Vec3 aim) const;
   void face(Vec3 point);
+  void noticeView();
+  const Camera* playerCamera();
   NavAgent* agent() const;
+  Vec3 muzzlePosition() const;
 
   Ref<Object> player_;
   double nextLookForPlayer_ = 0;
@@ -115,13 +151,27 @@ class Enemy : public Damageable {
   double nextAttack_ = 0;
   double lastAttackTime_ = -1;
   double hurtAt_ = -1e9;
+  double lastHitAt_ = -1e9;
+  double alertedAt_ = -1;
+  double inViewAt_ = -1;
+  double diedAt_ = -1;
+  double firstAttackAt_ = -1;
+  float firstAttackBearing_ = 0;
+  Vec3 shotFrom_{0}, shotTo_{0}, aimPoint_{0};
+  Ref<Object> muzzle_;
+  Ref<Camera> camera_;  // the player's view, looked up again each second
+  double nextCameraLookup_ = 0;
   Vec3 pathGoal_{0};
   int attacks_ = 0;
   bool seesPlayer_ = false;
+  bool aiming_ = false;
   bool dead_ = false;
 };
 
-// Root at the feet: Enemy, NavAgent and AudioSource; parts Legs, Torso and Head.
+// Root at the feet: Enemy, EnemyAnimation, NavAgent and AudioSource. Its parts Torso,
+// Head, ArmL, ArmR, LegL and LegR each sit at the joint they turn about (neck, shoulder,
+// hip); a soldier's right arm holds its Gun, whose Muzzle carries the MuzzleFlash. The
+// Tracer of its last shot hangs off the root.
 Template enemyTemplate(const EnemySettings& settings);
 
 }  // namespace sp::kit

@@ -113,7 +113,7 @@ TEST_F(EnemyDeath, IsReportedOnceAndBeforeTheBodyReplacesTheEnemy) {
   // The body: untagged, its parts out of reach of rays, counting down.
   EXPECT_EQ(root.tag(), "Untagged");
   EXPECT_TRUE(engine.findAllWithTag("Enemy").empty());
-  for (const char* part : {"Legs", "Torso", "Head"}) {
+  for (const char* part : {"Torso", "Head", "ArmL", "ArmR", "LegL", "LegR"}) {
     EXPECT_EQ(root.find(part)->tag(), "Untagged") << part;
     EXPECT_FALSE(root.find(part)->get<Collider>()->enabled()) << part;
   }

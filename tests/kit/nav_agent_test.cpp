@@ -151,5 +151,117 @@ TEST_F(Navigation, WithoutAMeshTheAgentStaysAndSaysSoOnce) {
   EXPECT_EQ(lines, 1);
 }
 
+// Agents that keep apart: a crowd of walkers, each 0.35 m round.
+class Crowd : public Navigation {
+ protected:
+  static constexpr float kRadius = 0.35f;
+  std::vector<NavAgent*> walkers;
+
+  NavAgent& walker(Vec3 feet) {
+    NavAgent& a = agentAt(feet);
+    a.radius = kRadius;
+    a.speed = 3;
+    walkers.push_back(&a);
+    return a;
+  }
+  static float flat(Vec3 a, Vec3 b) { return glm::length(Vec2{a.x - b.x, a.z - b.z}); }
+  float closestPair() const {
+    float closest = 1e9f;
+    for (std::size_t i = 0; i < walkers.size(); ++i)
+      for (std::size_t j = i + 1; j < walkers.size(); ++j)
+        closest = std::min(closest, flat(walkers[i]->transform().position(), walkers[j]->transform().position()));
+    return closest;
+  }
+};
+
+struct CrowdCase {
+  const char* name;
+  std::vector<Vec3> starts;
+  std::vector<Vec3> goals;  // one for all, or one each
+  float settleSeconds;      // before which overlaps may remain from the start
+};
+
+class CrowdWalks : public Crowd, public ::testing::WithParamInterface<CrowdCase> {};
+
+TEST_P(CrowdWalks, KeepApartOnTheWayAndWhereTheyStop) {
+  const CrowdCase& c = GetParam();
+  floor(30);
+  bakeNavMesh();
+  for (Vec3 p : c.starts) walker(p);
+  frames(1);
+  for (std::size_t i = 0; i < walkers.size(); ++i)
+    ASSERT_TRUE(walkers[i]->setDestination(c.goals[std::min(i, c.goals.size() - 1)]));
+  float closest = 1e9f;
+  for (int f = 0; f < 60 * 8; ++f) {
+    frames(1);
+    if (f >= c.settleSeconds * 60) closest = std::min(closest, closestPair());
+  }
+  // Pressed together at a shared goal they may give a little; never through each other.
+  EXPECT_GE(closest, 2 * kRadius * 0.8f);
+  EXPECT_GE(closestPair(), 2 * kRadius * 0.85f);
+  for (const NavAgent* a : walkers) {
+    const Vec3 p = a->transform().position();
+    EXPECT_LT(std::fabs(p.x), 14.7f);
+    EXPECT_LT(std::fabs(p.z), 14.7f);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kit, CrowdWalks,
+    ::testing::Values(CrowdCase{"AllOnOneSpot", {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, {{0, 0, 0}}, 0.5f},
+                      CrowdCase{"SixToOneGoal",
+                                {{-6, 0, -6}, {-4, 0, -6}, {-2, 0, -6}, {2, 0, -6}, {4, 0, -6}, {6, 0, -6}},
+                                {{0, 0, 6}},
+                                0},
+                      CrowdCase{"HeadOnAlongOneLine", {{-6, 0, 0}, {6, 0, 0}}, {{6, 0, 0}, {-6, 0, 0}}, 0},
+                      CrowdCase{"FollowingInLine", {{-8, 0, 0}, {-7, 0, 0}, {-6, 0, 0}}, {{8, 0, 0}}, 0}),
+    caseName<CrowdCase>);
+
+TEST_F(Crowd, AWalkerStopsShortOfItsAvoidPointAndIsPushedOutOfIt) {
+  floor(20);
+  bakeNavMesh();
+  NavAgent& a = walker({-5, 0, 0});
+  a.avoidPoint = {0, 0, 0};
+  a.avoidRadius = 0.4f;
+  frames(1);
+  ASSERT_TRUE(a.setDestination({0, 0, 0}));
+  float closest = 1e9f;
+  for (int f = 0; f < 60 * 4; ++f) {
+    frames(1);
+    closest = std::min(closest, flat(a.transform().position(), a.avoidPoint));
+  }
+  EXPECT_GE(closest, (kRadius + 0.4f) * 0.9f);
+  a.avoidPoint = a.transform().position() + Vec3{0.1f, 0, 0};  // the player steps into it
+  seconds(0.5);
+  EXPECT_GE(flat(a.transform().position(), a.avoidPoint), (kRadius + 0.4f) * 0.99f);
+}
+
+// The grid finds exactly the agents a search over all of them would, negative cells
+// and cell edges included.
+TEST_F(Crowd, NeighbourQueriesMatchASearchOverAll) {
+  for (int i = 0; i < 120; ++i) {
+    const float x = static_cast<float>((i * 37) % 41) * 0.5f - 10;
+    const float z = static_cast<float>((i * 53) % 43) * 0.5f - 10;
+    walker({x, 0, z});
+  }
+  frames(1);
+  std::vector<Vec3> spots;
+  for (const NavAgent* a : walkers) spots.push_back(a->transform().position());
+  ASSERT_NE(scene().navCrowd, nullptr);
+  NavCrowd& crowd = *scene().navCrowd;
+  crowd.refresh(1000);  // as they stand now
+  ASSERT_EQ(crowd.size(), spots.size());
+  for (const Vec3 p : {Vec3{0, 0, 0}, Vec3{-4, 0, 2}, Vec3{-2, 0, -2}, Vec3{3.99f, 0, -0.01f}}) {
+    const float reach = NavCrowd::kCell;
+    std::vector<std::pair<float, float>> found, expected;
+    crowd.near(p, reach, [&](const NavCrowd::Member& m) { found.emplace_back(m.position.x, m.position.z); });
+    for (const Vec3 q : spots)
+      if (flat(p, q) <= reach) expected.emplace_back(q.x, q.z);
+    std::sort(found.begin(), found.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(found, expected) << p.x << ", " << p.z;
+  }
+}
+
 }  // namespace
 }  // namespace sp::kit::test

@@ -1,4 +1,5 @@
-// The enemy pool: created up front, handed out once each, at random spawn points.
+// The enemy pool: created up front, handed out once each, at random spawn points, no
+// two living ones on the same spot.
 #include "level/enemies_pooling.h"
 
 #include <gtest/gtest.h>
@@ -38,12 +39,23 @@ struct PoolScene {
     for (const auto& e : pool->pooledObjects) n += e && e->activeSelf();
     return n;
   }
+  // On a spawn point, or beside one when all were taken, facing as that point does.
   bool atSpawnPoint(const Object& e) const {
     for (const Object* p : spawns)
-      if (e.transform().position() == p->transform().position() &&
+      if (glm::distance(e.transform().position(), p->transform().position()) <=
+              3 * EnemiesPooling::kSpawnClearance + 1e-4f &&
           glm::all(glm::epsilonEqual(e.transform().rotation(), p->transform().rotation(), 1e-6f)))
         return true;
     return false;
+  }
+  // The closest two enemies in play, in metres.
+  float closestPair() const {
+    float closest = 1e9f;
+    for (const auto& a : pool->pooledObjects)
+      for (const auto& b : pool->pooledObjects)
+        if (a && b && a.get() != b.get() && a->activeSelf() && b->activeSelf())
+          closest = std::min(closest, glm::distance(a->transform().position(), b->transform().position()));
+    return closest;
   }
 };
 
@@ -79,6 +91,7 @@ TEST_P(PoolFlow, BringsInMinOfCountAndLimitThenOnePerDeathUntilUsedUp) {
       EXPECT_TRUE(scene.atSpawnPoint(*e)) << "enemy " << i;
     }
   }
+  EXPECT_GE(scene.closestPair(), EnemiesPooling::kSpawnClearance - 1e-4f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, PoolFlow,
@@ -98,15 +111,37 @@ TEST(EnemiesPooling, DrawsASpawnPointEvenWhenNoEnemyIsLeft) {
   EXPECT_EQ(scene.engine.app().randomRange(0, 1000), reference.randomRange(0, 1000));
 }
 
-TEST(EnemiesPooling, OneSpawnPointTakesEveryEnemy) {
+// Seed 5 of Shooting level 1 drew the same point twice: two enemies stood as one.
+TEST(EnemiesPooling, ASpawnPointStoodOnHandsOverToTheNextFreeOne) {
+  PoolScene scene(3);
+  scene.pool->maxEnemiesAllowedInScene = 3;
+  scene.pool->PoolEnemies(3);
+  std::vector<Vec3> points;
+  for (const auto& e : scene.pool->pooledObjects) points.push_back(e->transform().position());
+  for (const Object* p : scene.spawns)
+    EXPECT_EQ(std::count(points.begin(), points.end(), p->transform().position()), 1);
+}
+
+TEST(EnemiesPooling, OneSpawnPointTakesEveryEnemyEachOnASpotOfItsOwn) {
   PoolScene scene(1);
   scene.pool->maxEnemiesAllowedInScene = 4;
   scene.pool->PoolEnemies(4);
   for (const auto& e : scene.pool->pooledObjects) {
     ASSERT_TRUE(e);
     EXPECT_TRUE(e->activeSelf());
-    EXPECT_EQ(e->transform().position(), scene.spawns[0]->transform().position());
+    EXPECT_TRUE(scene.atSpawnPoint(*e.get()));
   }
+  EXPECT_EQ(scene.pool->pooledObjects[0]->transform().position(), scene.spawns[0]->transform().position());
+  EXPECT_GE(scene.closestPair(), EnemiesPooling::kSpawnClearance - 1e-4f);
+}
+
+TEST(EnemiesPooling, AnEnemyOutOfPlayFreesItsSpot) {
+  PoolScene scene(1);
+  scene.pool->maxEnemiesAllowedInScene = 1;
+  scene.pool->PoolEnemies(2);
+  scene.pool->pooledObjects[0]->setActive(false);
+  scene.pool->InstantiateAnEnemy();
+  EXPECT_EQ(scene.pool->pooledObjects[1]->transform().position(), scene.spawns[0]->transform().position());
 }
 
 TEST(EnemiesPooling, WithoutSpawnPointsEnemiesStartAtThePoolAndOneErrorIsLogged) {
