@@ -125,7 +125,7 @@ TEST_P(HitMarker, TellsABodyHitAHeadshotAndAKillApartAndGoes) {
 
 INSTANTIATE_TEST_SUITE_P(Level, HitMarker,
                          ::testing::Values(MarkerCase{"Body", "Torso", 10, true, CombatHud::Marker::Body},
-                                           MarkerCase{"Legs", "Legs", 10, true, CombatHud::Marker::Body},
+                                           MarkerCase{"Leg", "LegL", 10, true, CombatHud::Marker::Body},
                                            MarkerCase{"Head", "Head", 10, true, CombatHud::Marker::Headshot},
                                            MarkerCase{"Kill", "Torso", 500, true, CombatHud::Marker::Kill},
                                            MarkerCase{"HeadshotKill", "Head", 500, true, CombatHud::Marker::Kill},
