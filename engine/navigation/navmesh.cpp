@@ -136,6 +136,14 @@ struct NavMesh::Impl {
   std::vector<std::uint32_t> seen;
   std::uint32_t seenStamp = 0;
   std::vector<std::uint16_t> corridor;
+  // The goal of the last path asked for, as found on the mesh: a crowd chasing the
+  // player asks for paths to the same point one after another.
+  struct Goal {
+    bool valid = false, found = false;
+    glm::vec3 at{0.0f}, snapped{0.0f};
+    std::uint16_t poly = kNone;
+  };
+  Goal lastGoal;
 
   void prepare();
   int polyVerts(std::size_t poly, glm::vec3* out) const;
@@ -480,7 +488,16 @@ std::vector<glm::vec3> NavMesh::findPath(glm::vec3 from, glm::vec3 to) const {
   Impl& m = *impl_;
   std::uint16_t startPoly = kNone, endPoly = kNone;
   glm::vec3 start, end;
-  if (!m.nearest(from, kDefaultExtents, startPoly, start) || !m.nearest(to, kDefaultExtents, endPoly, end)) return {};
+  if (!m.nearest(from, kDefaultExtents, startPoly, start)) return {};
+  Impl::Goal& goal = m.lastGoal;
+  if (!goal.valid || goal.at != to) {
+    goal.valid = true;
+    goal.at = to;
+    goal.found = m.nearest(to, kDefaultExtents, goal.poly, goal.snapped);
+  }
+  if (!goal.found) return {};
+  endPoly = goal.poly;
+  end = goal.snapped;
   if (m.island[startPoly] != m.island[endPoly]) {
     // Unreachable: walk instead to the reachable point closest to the target.
     const glm::vec3 target = end;
