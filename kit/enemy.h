@@ -18,6 +18,7 @@ class NavAgent;
 namespace sp::kit {
 
 class Enemy;
+class Player;
 
 class BodyPart : public Component {
  public:
@@ -108,6 +109,7 @@ class Enemy : public Damageable {
   NavAgent* agent() const;
 
   Ref<Object> player_;
+  Ref<const Player> victim_;  // the Player of player_, looked up once
   double nextLookForPlayer_ = 0;
   double nextSense_ = 0;
   double nextRepath_ = 0;
