@@ -3,6 +3,7 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
@@ -34,6 +35,10 @@ class ThreadCheckpointer final : public WalCheckpointer {
 
   ThreadCheckpointer(const ThreadCheckpointer&) = delete;
   ThreadCheckpointer& operator=(const ThreadCheckpointer&) = delete;
+
+  void writerIdle() override {
+    if (behind_.load(std::memory_order_relaxed)) ask();
+  }
 
   void settle() override {
     std::unique_lock lock(mutex_);
@@ -77,8 +82,12 @@ class ThreadCheckpointer final : public WalCheckpointer {
       running_ = true;
       lock.unlock();
       // Passive: copies what it can and never holds up a commit. A failure leaves the
-      // WAL as it is, for a later commit to ask again.
-      sqlite3_wal_checkpoint_v2(own_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+      // WAL as it is, for a later commit to ask again; a WAL that grew while it ran is
+      // taken up again when the writer pauses.
+      int walFrames = 0, copied = 0;
+      const int rc = sqlite3_wal_checkpoint_v2(own_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &walFrames, &copied);
+      // Busy: a reader of another connection held it back.
+      behind_.store((rc == SQLITE_OK || rc == SQLITE_BUSY) && copied < walFrames, std::memory_order_relaxed);
       lock.lock();
       running_ = false;
       idle_.notify_all();
@@ -96,7 +105,8 @@ class ThreadCheckpointer final : public WalCheckpointer {
   bool asked_ = false;
   bool running_ = false;
   bool stopping_ = false;
-  std::thread thread_;  // last: starts once everything it reads is set
+  std::atomic<bool> behind_ = false;  // the last checkpoint left frames in the WAL
+  std::thread thread_;                // last: starts once everything it reads is set
 };
 
 }  // namespace
