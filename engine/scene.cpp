@@ -179,7 +179,11 @@ void Scene::destroyNow(Component& component) {
   }
   auto it =
       std::find_if(o.components_.begin(), o.components_.end(), [&](const auto& p) { return p.get() == &component; });
-  if (it != o.components_.end()) o.components_.erase(it);
+  if (it != o.components_.end()) {
+    o.componentsChanged();
+    o.components_.erase(it);
+    o.componentsChanged();
+  }
 }
 
 void Scene::unloadAll() {
