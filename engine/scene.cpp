@@ -207,9 +207,25 @@ void Scene::unloadAll() {
 void Scene::compact() {
   if (tombstones_ < 64 && tombstones_ * 4 < objects_.size() + components_.size()) return;
   objects_.erase(std::remove(objects_.begin(), objects_.end(), nullptr), objects_.end());
-  const std::size_t before = components_.size();
+  // The lists by kind keep what they hold: each slot moves down past the gaps before it.
+  // A busy scene compacts every few frames; sorting it all again each time would undo
+  // what the lists save.
+  movedTo_.resize(components_.size() + 1);
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < components_.size(); ++i) {
+    movedTo_[i] = kept;
+    if (components_[i]) ++kept;
+  }
+  movedTo_[components_.size()] = kept;
+  for (Kind& kind : kinds_) {
+    if (kind.layout != layout_) continue;
+    std::size_t out = 0;
+    for (const Kind::Item& item : kind.items)
+      if (components_[item.slot]) kind.items[out++] = {movedTo_[item.slot], item.item};
+    kind.items.resize(out);
+    kind.scanned = movedTo_[kind.scanned];
+  }
   components_.erase(std::remove(components_.begin(), components_.end(), nullptr), components_.end());
-  if (components_.size() != before) ++layout_;
   tombstones_ = 0;
 }
 

@@ -122,8 +122,8 @@ class Scene {
   std::size_t stagesDone_ = 0;
   std::size_t tombstones_ = 0;
   // Lists of components by kind: where each sits in components_ (read empty once it is
-  // gone) and its T*. Valid while components_ keeps its order; compacting it or
-  // clearing it advances the layout, and every list starts over.
+  // gone) and its T*. Compacting components_ moves the slots along; clearing it advances
+  // the layout, and every list starts over.
   struct Kind {
     struct Item {
       std::size_t slot;
@@ -147,6 +147,7 @@ class Scene {
   }
   std::vector<Kind> kinds_;
   std::uint64_t layout_ = 1;
+  std::vector<std::size_t> movedTo_;  // compact's scratch
 };
 
 }  // namespace sp
