@@ -108,8 +108,9 @@ BENCHMARK_CAPTURE(BM_LevelFromProcessStart, Bomb, kModeBomb, "BombLevels")
 // A level at its busiest, the hard case: the last Zombies level with N zombies in play
 // (the pool brings one back as each falls, and the level never runs out of them), the
 // bot aiming, firing and throwing grenades, the level's barrels going off one after
-// another and standing again, and the player patched up (and rearmed) before it would
-// die or run dry.
+// another and standing again, and the player kept alive all the while: a crowd's strikes
+// and a barrel can take more than its maximum in one frame, so it is kept well above it,
+// and rearmed before it would run dry.
 void BM_BusiestLevelFrame(benchmark::State& state) {
   const int live = static_cast<int>(state.range(0));
   Game game(GameOptions{});
@@ -138,8 +139,8 @@ void BM_BusiestLevelFrame(benchmark::State& state) {
   int frames = 0, barrelsSetOff = 0;
   auto topUp = [&] {
     if (Object* p = kit::findPlayer(engine))
-      if (auto* player = p->get<kit::Player>(); player && player->hitPoints < 0.3f * player->maximumHitPoints)
-        player->hitPoints = player->maximumHitPoints;
+      if (auto* player = p->get<kit::Player>(); player && player->hitPoints < 5 * player->maximumHitPoints)
+        player->hitPoints = 10 * player->maximumHitPoints;
     // Its reserve too: a weapon run dry would leave the frame without its shots.
     if (Object* p = kit::findPlayer(engine))
       if (auto* weapons = p->get<kit::PlayerWeapons>())

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <numeric>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/frame_times.h"
@@ -177,6 +178,35 @@ void BM_WriteIntFile(benchmark::State& state) {
   state.counters["wal_max_kib"] = static_cast<double>(walMax) / 1024;
 }
 BENCHMARK(BM_WriteIntFile)->UseManualTime()->Iterations(kWrites);
+
+// The store as the game writes to it: bursts of writes (a level ends, the player goes
+// through the settings), each longer than a checkpoint's worth of pages, with quiet
+// frames between them. The WAL's largest size shows whether the checkpoints that fell
+// behind in a burst catch up in the quiet that follows.
+void BM_WriteIntFileInBursts(benchmark::State& state) {
+  constexpr int kBurst = 1500;
+  constexpr int kQuietFrames = 10;
+  constexpr auto kFrame = std::chrono::microseconds(16667);
+  TempStore store;
+  const auto keys = makeKeys("progress.level.");
+  const fs::path wal = store.file().string() + "-wal";
+  sp::bench::FrameTimes frames;
+  std::uintmax_t walMax = 0;
+  std::int32_t value = 0;
+  for (auto _ : state) {
+    frames.time(state, [&] { store.prefs().setInt(keys[static_cast<std::size_t>(value) & 255], value); });
+    std::error_code ec;
+    if (++value % 64 == 0) walMax = std::max(walMax, fs::file_size(wal, ec));
+    if (value % kBurst == 0)
+      for (int i = 0; i < kQuietFrames; ++i) {
+        std::this_thread::sleep_for(kFrame);
+        store.prefs().beginFrame();
+      }
+  }
+  frames.report(state, {.maxUs = kMaxWriteUs});
+  state.counters["wal_max_kib"] = static_cast<double>(walMax) / 1024;
+}
+BENCHMARK(BM_WriteIntFileInBursts)->UseManualTime()->Iterations(6 * 1500);
 
 void BM_WriteIntMemory(benchmark::State& state) {
   auto prefs = sp::Prefs::inMemory();

@@ -3,6 +3,7 @@
 // The headless mixer keeps the voices and a history of every play; a real output
 // (the desktop game's) is told about voices as they start, change and stop.
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -60,7 +61,7 @@ class Audio {
   void stop(const AudioSource& source, bool oneShotsToo);
   bool isPlaying(const AudioSource& source) const;
   const std::vector<Voice>& voices() const { return voices_; }
-  const std::vector<PlayRecord>& history() const { return history_; }
+  const std::deque<PlayRecord>& history() const { return history_; }
   std::size_t playCount(const std::string& clipName) const;
   void clearHistory() { history_.clear(); }
 
@@ -78,7 +79,9 @@ class Audio {
   bool paused_ = false;
   AudioOutput* output_ = nullptr;
   std::vector<Voice> voices_;
-  std::vector<PlayRecord> history_;
+  // A deque: a busy scene plays sounds every frame, and a vector would now and then move
+  // the whole history in one of them.
+  std::deque<PlayRecord> history_;
   std::uint64_t nextVoice_ = 1;
 };
 

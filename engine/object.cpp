@@ -14,7 +14,11 @@ Object::Object(Scene& scene, Object* parent, std::string name)
 Object::~Object() {
   // Children and components go first, while this object is still whole.
   children_.clear();
-  while (!components_.empty()) components_.pop_back();
+  while (!components_.empty()) {
+    componentsChanged();
+    components_.pop_back();
+  }
+  componentsChanged();
   releaseToken();
 }
 
@@ -74,6 +78,7 @@ void Object::attach(std::unique_ptr<Component> component) {
   c.object_ = this;
   c.serial_ = engine().nextSerial();
   components_.push_back(std::move(component));
+  componentsChanged();
   scene_->registerComponent(c);
   c.onAttach();
   if (scene_->canWake() && activeInHierarchy_) {

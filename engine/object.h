@@ -3,10 +3,13 @@
 // transform, components and children. An object is active in the scene only when it
 // and all its parents are active. Destroying is deferred to the end of the frame;
 // references to a destroyed object read empty from then on.
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/component.h"
@@ -59,9 +62,22 @@ class Object final : public Trackable {
   }
   template <class T>
   T* get() const {
+    // Asked often of the same objects (a hit's part for its enemy, a strike for the
+    // player's sound), each a dynamic_cast per component: the last few answers are kept
+    // until a component comes or goes, or the one found is destroyed.
+    const std::type_info* kind = &typeid(T);
+    for (const Found& f : found_)
+      if (f.kind == kind) {
+        if (!f.component || !f.component->destroyed_) return static_cast<T*>(f.item);
+        break;
+      }
     for (const auto& c : components_)
       if (!c->destroyed_)
-        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        if (auto* t = dynamic_cast<T*>(c.get())) {
+          remember(kind, c.get(), t);
+          return t;
+        }
+    remember(kind, nullptr, nullptr);
     return nullptr;
   }
   template <class T>
@@ -116,6 +132,19 @@ class Object final : public Trackable {
   void transformChanged();
   void attach(std::unique_ptr<Component> component);
   void refreshActive(bool parentActive);
+  struct Found {
+    const std::type_info* kind = nullptr;
+    const Component* component = nullptr;  // null: none of that kind
+    void* item = nullptr;                  // the component as that kind
+  };
+  void remember(const std::type_info* kind, const Component* component, void* item) const {
+    Found* slot = nullptr;
+    for (Found& f : found_)
+      if (f.kind == kind) slot = &f;
+    if (!slot) slot = &found_[nextFound_++ % found_.size()];
+    *slot = {kind, component, item};
+  }
+  void componentsChanged() const { found_ = {}; }
   void setSceneRecursive(Scene& scene);
   template <class T>
   void collectInChildren(std::vector<T*>& out, bool includeInactive) const {
@@ -138,6 +167,8 @@ class Object final : public Trackable {
   Transform transform_{*this};
   std::vector<std::unique_ptr<Component>> components_;
   std::vector<std::unique_ptr<Object>> children_;
+  mutable std::array<Found, 4> found_{};
+  mutable std::uint8_t nextFound_ = 0;
 };
 
 }  // namespace sp

@@ -57,20 +57,29 @@ std::optional<float> raySphere(Vec3 o, Vec3 d, Vec3 c, float r) {
 // --- Box: an oriented box in the object's space.
 void BoxCollider::place() const {
   toWorld_ = transform().localToWorld();
-  toLocal_ = glm::affineInverse(toWorld_);
+  localPlaced_ = false;  // most queries are done with the bounds: inverted when first needed
   rotation_ = transform().rotation();
   const Mat4& m = toWorld_;
   const Vec3 h = size * 0.5f;
   sphereCenter_ = Vec3(m * glm::vec4(center.get(), 1.0f));
-  sphereRadius_ = glm::length(Vec3(m[0]) * h.x) + glm::length(Vec3(m[1]) * h.y) + glm::length(Vec3(m[2]) * h.z);
-  // The box's reach along each world axis: its half sizes through the absolute matrix.
-  const Vec3 reach = glm::abs(Vec3(m[0])) * h.x + glm::abs(Vec3(m[1])) * h.y + glm::abs(Vec3(m[2])) * h.z;
+  const Vec3 x = Vec3(m[0]) * h.x, y = Vec3(m[1]) * h.y, z = Vec3(m[2]) * h.z;
+  sphereRadius_ = glm::length(x) + glm::length(y) + glm::length(z);
+  // The box's corners reach this far from its centre along each world axis.
+  const Vec3 reach = glm::abs(x) + glm::abs(y) + glm::abs(z);
   bounds_ = {sphereCenter_ - reach, sphereCenter_ + reach};
 }
 
-bool BoxCollider::containsPoint(Vec3 world) const {
+const Mat4& BoxCollider::toLocal() const {
   refresh();
-  const Vec3 p = Vec3(toLocal_ * glm::vec4(world, 1.0f)) - center.get();
+  if (!localPlaced_) {
+    toLocal_ = glm::affineInverse(toWorld_);
+    localPlaced_ = true;
+  }
+  return toLocal_;
+}
+
+bool BoxCollider::containsPoint(Vec3 world) const {
+  const Vec3 p = Vec3(toLocal() * glm::vec4(world, 1.0f)) - center.get();
   const Vec3 h = size * 0.5f;
   return std::fabs(p.x) <= h.x && std::fabs(p.y) <= h.y && std::fabs(p.z) <= h.z;
 }
@@ -86,9 +95,10 @@ std::optional<RaycastHit> BoxCollider::raycast(Vec3 origin, Vec3 direction, floa
     if (along < -r || along > maxDistance + r) return std::nullopt;
     if (glm::dot(oc, oc) - along * along > r * r) return std::nullopt;
   }
-  const Vec3 lo = Vec3(toLocal_ * glm::vec4(origin, 1.0f)) - center.get();
+  const Mat4& toLocal = this->toLocal();
+  const Vec3 lo = Vec3(toLocal * glm::vec4(origin, 1.0f)) - center.get();
   if (std::fabs(lo.x) <= h.x && std::fabs(lo.y) <= h.y && std::fabs(lo.z) <= h.z) return std::nullopt;  // inside
-  const Vec3 ld = Vec3(toLocal_ * glm::vec4(direction, 0.0f));
+  const Vec3 ld = Vec3(toLocal * glm::vec4(direction, 0.0f));
   float tNear = -1e30f, tFar = 1e30f;
   int axis = -1;
   float sign = 1;

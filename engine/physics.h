@@ -121,7 +121,9 @@ class BoxCollider : public Collider {
   void place() const override;
 
  private:
+  const Mat4& toLocal() const;
   mutable Mat4 toWorld_{1}, toLocal_{1};
+  mutable bool localPlaced_ = false;
   mutable Quat rotation_ = kIdentityRotation;
   mutable Vec3 sphereCenter_{0};  // of a sphere around the box, for a cheap miss
   mutable float sphereRadius_ = 0;

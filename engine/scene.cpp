@@ -1,6 +1,7 @@
 #include "engine/scene.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "engine/engine.h"
 
@@ -66,7 +67,11 @@ void Scene::registerObject(Object& object) {
 
 void Scene::registerComponent(Component& component) {
   components_.push_back(&component);
-  ++generation_;
+}
+
+std::size_t Scene::nextKindSlot() {
+  static std::atomic<std::size_t> next{0};
+  return next++;
 }
 
 void Scene::wakeComponents(Object& o) {
@@ -132,7 +137,6 @@ void Scene::destroyCallbacks(Object& o) {
 }
 
 void Scene::unregisterTree(Object& object) {
-  ++generation_;
   forTree(object, [&](Object& o) {
     auto it = std::find(objects_.begin(), objects_.end(), &o);
     if (it != objects_.end()) {
@@ -172,11 +176,14 @@ void Scene::destroyNow(Component& component) {
   if (ct != components_.end()) {
     *ct = nullptr;
     ++tombstones_;
-    ++generation_;
   }
   auto it =
       std::find_if(o.components_.begin(), o.components_.end(), [&](const auto& p) { return p.get() == &component; });
-  if (it != o.components_.end()) o.components_.erase(it);
+  if (it != o.components_.end()) {
+    o.componentsChanged();
+    o.components_.erase(it);
+    o.componentsChanged();
+  }
 }
 
 void Scene::unloadAll() {
@@ -189,7 +196,7 @@ void Scene::unloadAll() {
   roots_.clear();
   objects_.clear();
   components_.clear();
-  ++generation_;
+  ++layout_;
   startQueue_.clear();
   pendingWake_.clear();
   tombstones_ = 0;
@@ -200,6 +207,24 @@ void Scene::unloadAll() {
 void Scene::compact() {
   if (tombstones_ < 64 && tombstones_ * 4 < objects_.size() + components_.size()) return;
   objects_.erase(std::remove(objects_.begin(), objects_.end(), nullptr), objects_.end());
+  // The lists by kind keep what they hold: each slot moves down past the gaps before it.
+  // A busy scene compacts every few frames; sorting it all again each time would undo
+  // what the lists save.
+  movedTo_.resize(components_.size() + 1);
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < components_.size(); ++i) {
+    movedTo_[i] = kept;
+    if (components_[i]) ++kept;
+  }
+  movedTo_[components_.size()] = kept;
+  for (Kind& kind : kinds_) {
+    if (kind.layout != layout_) continue;
+    std::size_t out = 0;
+    for (const Kind::Item& item : kind.items)
+      if (components_[item.slot]) kind.items[out++] = {movedTo_[item.slot], item.item};
+    kind.items.resize(out);
+    kind.scanned = movedTo_[kind.scanned];
+  }
   components_.erase(std::remove(components_.begin(), components_.end(), nullptr), components_.end());
   tombstones_ = 0;
 }
@@ -209,7 +234,6 @@ void Scene::adopt(std::unique_ptr<Object> root) {
   roots_.push_back(std::move(root));
   r.parent_ = nullptr;
   r.setSceneRecursive(*this);
-  ++generation_;
   forTree(r, [&](Object& o) {
     objects_.push_back(&o);
     for (const auto& c : o.components()) {

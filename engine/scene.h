@@ -7,9 +7,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <typeindex>
-#include <typeinfo>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/math.h"
@@ -57,20 +54,18 @@ class Scene {
     for (std::size_t i = 0; i < components_.size(); ++i)
       if (Component* c = components_[i]) f(*c);
   }
-  // Every component of kind T in registration order, active or not. The list is kept
-  // until a component comes or goes, so a search made every frame costs only its hits.
+  // Every component of kind T in registration order, active or not. Each kind's list
+  // takes in only the components registered since it was last asked for, so a search
+  // made every frame costs its hits and the newcomers, however busy the scene.
   // `f` must not add or remove components.
   template <class T, class F>
   void forEachComponentOfKind(F&& f) {
-    Kind& kind = kinds_[std::type_index(typeid(T))];
-    if (kind.generation != generation_) {
-      kind.items.clear();
-      for (Component* c : components_)
-        if (c)
-          if (T* t = dynamic_cast<T*>(c)) kind.items.push_back(t);
-      kind.generation = generation_;
-    }
-    for (std::size_t i = 0; i < kind.items.size(); ++i) f(*static_cast<T*>(kind.items[i]));
+    Kind& kind = kindOf(kindSlot<T>());
+    for (; kind.scanned < components_.size(); ++kind.scanned)
+      if (Component* c = components_[kind.scanned])
+        if (T* t = dynamic_cast<T*>(c)) kind.items.push_back({kind.scanned, t});
+    for (std::size_t i = 0; i < kind.items.size(); ++i)
+      if (components_[kind.items[i].slot]) f(*static_cast<T*>(kind.items[i].item));
   }
   Object* findByPath(std::string_view path) const;
 
@@ -129,13 +124,33 @@ class Scene {
   std::vector<std::function<void(Scene&)>> stages_;
   std::size_t stagesDone_ = 0;
   std::size_t tombstones_ = 0;
-  // Lists of components by kind, each valid while its generation is the scene's.
+  // Lists of components by kind: where each sits in components_ (read empty once it is
+  // gone) and its T*. Compacting components_ moves the slots along; clearing it advances
+  // the layout, and every list starts over.
   struct Kind {
-    std::uint64_t generation = 0;
-    std::vector<void*> items;  // each a T* of its kind
+    struct Item {
+      std::size_t slot;
+      void* item;  // a T* of its kind
+    };
+    std::uint64_t layout = 0;
+    std::size_t scanned = 0;  // components_ up to here are sorted into items
+    std::vector<Item> items;
   };
-  std::unordered_map<std::type_index, Kind> kinds_;
-  std::uint64_t generation_ = 1;  // advanced whenever a component comes or goes
+  static std::size_t nextKindSlot();
+  template <class T>
+  static std::size_t kindSlot() {
+    static const std::size_t slot = nextKindSlot();
+    return slot;
+  }
+  Kind& kindOf(std::size_t slot) {
+    if (slot >= kinds_.size()) kinds_.resize(slot + 1);
+    Kind& kind = kinds_[slot];
+    if (kind.layout != layout_) kind = Kind{.layout = layout_};
+    return kind;
+  }
+  std::vector<Kind> kinds_;
+  std::uint64_t layout_ = 1;
+  std::vector<std::size_t> movedTo_;  // compact's scratch
 };
 
 }  // namespace sp

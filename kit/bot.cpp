@@ -605,11 +605,12 @@ bool Bot::backAway(Controls& c) {
     for (int i = 0; i < 12; ++i) {
       const Vec3 dir = yawPitch(30.0f * static_cast<float>(i)) * Vec3{0, 0, -1};
       const auto spot = mesh->closestPoint(at + dir * radius, {0.5f, 2.0f, 0.5f});
-      if (!spot || !mesh->walkable(at, *spot)) continue;
+      if (!spot) continue;
       float nearest = std::numeric_limits<float>::max();
       for (const Sighting& s : sightings_)
         if (const Enemy* e = s.enemy.get(); e && bites(*e)) nearest = std::min(nearest, flatDistance(*spot, s.feet));
-      if (nearest > best) {
+      // The line is walked only for a spot that would win.
+      if (nearest > best && mesh->walkable(at, *spot)) {
         best = nearest;
         retreat_ = *spot;
         hasRetreat_ = true;

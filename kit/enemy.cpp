@@ -20,6 +20,10 @@ namespace {
 constexpr LayerMask kEnemySight = kDefaultRaycastLayers & ~(LayerMask{1} << kLayerEnemy);
 constexpr double kSensePeriod = 0.2;
 constexpr double kRepathPeriod = 0.5;
+// The player moving on sends each enemy after it within this long, at a delay of its
+// own: a crowd that looks for its paths all in one frame makes that frame a slow one.
+constexpr double kRepathSpread = 0.25;
+constexpr int kRepathSlots = 16;
 constexpr float kChestHeight = 1.25f;
 }  // namespace
 
@@ -247,8 +251,13 @@ void Enemy::update() {
     nextLookForPlayer_ = now + 0.5;
     player = findPlayer(engine());
     player_ = Ref<Object>(player);
+    victim_.reset();
   }
-  const auto* victim = player ? player->get<Player>() : nullptr;
+  const Player* victim = victim_.get();
+  if (!victim && player) {
+    victim = player->get<Player>();
+    victim_ = Ref<const Player>(victim);
+  }
   aiming_ = false;
   if (!player || !player->activeInHierarchy() || !victim || victim->dead()) {
     if (a) a->stop();
@@ -281,7 +290,11 @@ void Enemy::update() {
   if (!a) return;
   a->speed = settings.walkSpeed;
   a->resume();
-  if (now >= nextRepath_ || glm::distance(pathGoal_, target) > 2.0f) {
+  if (now < nextRepath_ && glm::distance(pathGoal_, target) > 2.0f) {
+    const auto slot = static_cast<double>((object().serial() * 7) % kRepathSlots);
+    nextRepath_ = std::min(nextRepath_, now + kRepathSpread * slot / kRepathSlots);
+  }
+  if (now >= nextRepath_) {
     nextRepath_ = now + kRepathPeriod;
     pathGoal_ = target;
     a->setDestination(target);

@@ -22,6 +22,7 @@ class NavAgent;
 namespace sp::kit {
 
 class Enemy;
+class Player;
 
 class BodyPart : public Component {
  public:
@@ -144,6 +145,7 @@ class Enemy : public Damageable {
   Vec3 muzzlePosition() const;
 
   Ref<Object> player_;
+  Ref<const Player> victim_;  // the Player of player_, looked up once
   double nextLookForPlayer_ = 0;
   double nextSense_ = 0;
   double nextRepath_ = 0;

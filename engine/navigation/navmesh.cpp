@@ -136,6 +136,16 @@ struct NavMesh::Impl {
   std::vector<std::uint32_t> seen;
   std::uint32_t seenStamp = 0;
   std::vector<std::uint16_t> corridor;
+  // The last two points looked up with the default extents, as found on the mesh: a
+  // crowd asks for paths to the one player, and a walker tries many lines from where
+  // it stands.
+  struct Found {
+    bool valid = false, found = false;
+    glm::vec3 at{0.0f}, snapped{0.0f};
+    std::uint16_t poly = kNone;
+  };
+  Found recent[2];
+  bool nearestDefault(glm::vec3 p, std::uint16_t& poly, glm::vec3& snapped);
 
   void prepare();
   int polyVerts(std::size_t poly, glm::vec3* out) const;
@@ -334,6 +344,26 @@ bool NavMesh::Impl::nearest(glm::vec3 p, glm::vec3 extents, std::uint16_t& poly,
   return found;
 }
 
+bool NavMesh::Impl::nearestDefault(glm::vec3 p, std::uint16_t& poly, glm::vec3& snapped) {
+  // The mesh never changes: a point found once is found the same way again.
+  Found* hit = recent[0].valid && recent[0].at == p   ? &recent[0]
+               : recent[1].valid && recent[1].at == p ? &recent[1]
+                                                      : nullptr;
+  if (!hit) {
+    recent[1] = recent[0];
+    hit = &recent[0];
+    *hit = Found{.valid = true, .at = p};
+    hit->found = nearest(p, kDefaultExtents, hit->poly, hit->snapped);
+  } else if (hit == &recent[1]) {
+    std::swap(recent[0], recent[1]);
+    hit = &recent[0];
+  }
+  if (!hit->found) return false;
+  poly = hit->poly;
+  snapped = hit->snapped;
+  return true;
+}
+
 int NavMesh::Impl::edgeTo(std::size_t poly, std::uint16_t neighbour) const {
   const NavPoly& p = data.polys[poly];
   for (int j = 0; j < p.vertCount; ++j)
@@ -480,7 +510,7 @@ std::vector<glm::vec3> NavMesh::findPath(glm::vec3 from, glm::vec3 to) const {
   Impl& m = *impl_;
   std::uint16_t startPoly = kNone, endPoly = kNone;
   glm::vec3 start, end;
-  if (!m.nearest(from, kDefaultExtents, startPoly, start) || !m.nearest(to, kDefaultExtents, endPoly, end)) return {};
+  if (!m.nearestDefault(from, startPoly, start) || !m.nearestDefault(to, endPoly, end)) return {};
   if (m.island[startPoly] != m.island[endPoly]) {
     // Unreachable: walk instead to the reachable point closest to the target.
     const glm::vec3 target = end;
@@ -501,7 +531,7 @@ bool NavMesh::walkable(glm::vec3 a, glm::vec3 b) const {
   Impl& m = *impl_;
   std::uint16_t poly = kNone, endPoly = kNone;
   glm::vec3 aPos, bPos;
-  if (!m.nearest(a, kDefaultExtents, poly, aPos) || !m.nearest(b, kDefaultExtents, endPoly, bPos)) return false;
+  if (!m.nearestDefault(a, poly, aPos) || !m.nearestDefault(b, endPoly, bPos)) return false;
   // Walk the polygons the line crosses on x, z until it ends inside one.
   for (std::size_t steps = 0; steps <= m.data.polys.size(); ++steps) {
     glm::vec3 pv[kNavMaxVertsPerPoly];

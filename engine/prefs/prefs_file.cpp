@@ -497,7 +497,10 @@ class FilePrefs final : public Prefs {
   float getFloat(std::string_view key) const override { return cache_->getFloat(key); }
   bool hasKey(std::string_view key) const override { return cache_->hasKey(key); }
   void setLog(Log& log) override { log_ = &log; }
-  void beginFrame() override { writesSinceLookup_ = kWritesPerLookup; }
+  void beginFrame() override {
+    writesSinceLookup_ = kWritesPerLookup;
+    if (checkpointer_) checkpointer_->writerIdle();
+  }
   std::vector<Entry> entries() const override { return cache_->entries(); }
 
   void setInt(std::string_view key, std::int32_t value) override {

@@ -3,6 +3,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
@@ -35,6 +37,10 @@ class ThreadCheckpointer final : public WalCheckpointer {
   ThreadCheckpointer(const ThreadCheckpointer&) = delete;
   ThreadCheckpointer& operator=(const ThreadCheckpointer&) = delete;
 
+  void writerIdle() override {
+    if (behind_.load(std::memory_order_relaxed)) ask();
+  }
+
   void settle() override {
     std::unique_lock lock(mutex_);
     idle_.wait(lock, [this] { return !asked_ && !running_; });
@@ -51,6 +57,7 @@ class ThreadCheckpointer final : public WalCheckpointer {
   // during the checkpoint, is checkpointed again once it holds as many pages more:
   // checkpoints back to back would only contend with those commits for the disk.
   void committed(int walPages) {
+    walPages_.store(walPages, std::memory_order_relaxed);
     if (walPages < lastWalPages_) nextAsk_ = pages_;
     lastWalPages_ = walPages;
     if (walPages < nextAsk_) return;
@@ -77,8 +84,14 @@ class ThreadCheckpointer final : public WalCheckpointer {
       running_ = true;
       lock.unlock();
       // Passive: copies what it can and never holds up a commit. A failure leaves the
-      // WAL as it is, for a later commit to ask again.
-      sqlite3_wal_checkpoint_v2(own_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+      // WAL as it is, for a later commit to ask again; a WAL that grew while it ran is
+      // taken up again when the writer pauses.
+      int walFrames = 0, copied = 0;
+      const int rc = sqlite3_wal_checkpoint_v2(own_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &walFrames, &copied);
+      // Busy: a reader of another connection held it back. Behind also when it copied
+      // all it saw, but commits came while it ran.
+      const int now = std::max(walFrames, walPages_.load(std::memory_order_relaxed));
+      behind_.store((rc == SQLITE_OK || rc == SQLITE_BUSY) && copied >= 0 && copied < now, std::memory_order_relaxed);
       lock.lock();
       running_ = false;
       idle_.notify_all();
@@ -96,7 +109,9 @@ class ThreadCheckpointer final : public WalCheckpointer {
   bool asked_ = false;
   bool running_ = false;
   bool stopping_ = false;
-  std::thread thread_;  // last: starts once everything it reads is set
+  std::atomic<bool> behind_ = false;  // the last checkpoint left frames in the WAL
+  std::atomic<int> walPages_ = 0;     // as the writer's last commit left it
+  std::thread thread_;                // last: starts once everything it reads is set
 };
 
 }  // namespace

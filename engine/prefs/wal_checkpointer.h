@@ -8,7 +8,10 @@
 // A checkpoint only copies what the commits have already put in the WAL, so a process
 // killed in the middle of one loses nothing: SQLite reads the WAL again on the next open.
 // The WAL starts over at the first commit after a checkpoint that copied all of it; while
-// commits keep coming during every checkpoint it cannot, and grows until they pause.
+// commits keep coming during every checkpoint it cannot, and grows until they pause. A
+// checkpoint that fell short is run again at the writer's next idle moment, so the WAL
+// starts over after the first pause longer than a checkpoint, not only after as many
+// pages more.
 #include <filesystem>
 #include <memory>
 
@@ -29,6 +32,10 @@ class WalCheckpointer {
   // Finishes the checkpoint in progress and hands checkpointing back to SQLite; `writer`
   // must still be open. The final checkpoint is the writer's, when it closes.
   virtual ~WalCheckpointer() = default;
+
+  // The writer has nothing to commit for a while (the store: a frame begins): a WAL the
+  // last checkpoint could not copy all of is checkpointed again. Never waits.
+  virtual void writerIdle() = 0;
 
   // Waits until no checkpoint is asked for or running (tests; the game never waits).
   virtual void settle() = 0;

@@ -181,6 +181,26 @@ TEST(Lifecycle, FindsByKindAfterComponentsComeAndGo) {
   EXPECT_EQ(engine.findObjectOfType<Marker>()->n, 1);
   scene.createObject("Third").add<Marker>().n = 4;
   EXPECT_EQ(numbers(), (std::vector<int>{4, 1}));
+
+  // Enough going at once that the scene compacts its lists, some of it before the
+  // search had seen it.
+  std::vector<Object*> crowd;
+  for (int i = 0; i < 200; ++i) {
+    crowd.push_back(&scene.createObject("Crowd"));
+    crowd.back()->add<Marker>().n = 10 + i;
+    if (i == 99) numbers();
+  }
+  std::vector<int> expected{4};
+  for (int i = 0; i < 200; ++i)
+    if (i % 2 == 0)
+      crowd[static_cast<std::size_t>(i)]->destroy();
+    else
+      expected.push_back(10 + i);
+  engine.frame(0.1);
+  scene.createObject("Last").add<Marker>().n = 5;
+  expected.push_back(5);
+  expected.push_back(1);
+  EXPECT_EQ(numbers(), expected);
 }
 
 class Listener : public Component {

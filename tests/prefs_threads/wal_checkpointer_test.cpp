@@ -93,6 +93,35 @@ TEST(WalCheckpointer, KeepsTheWalShortWhenWritesComeInBursts) {
   EXPECT_EQ(prefs->getInt("k39"), 99);
 }
 
+// A checkpoint that fell short (here a reader held it back; in play, commits kept coming)
+// is run again when the writer pauses, without waiting for the WAL to grow by as much
+// again: the next commit starts the WAL over.
+TEST(WalCheckpointer, CatchesUpWithAWalLeftBehindWhenTheWriterPauses) {
+  constexpr int kPages = 8;
+  TempDir dir;
+  const fs::path file = dir.path() / "prefs.db";
+  Writer writer(file);
+  auto checkpointer = WalCheckpointer::start(writer.db(), file, kPages);
+  ASSERT_NE(checkpointer, nullptr);
+  ASSERT_TRUE(writer.setInt("k0", 0));  // the reader's snapshot ends in the WAL
+  sqlite3* reader = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(file.c_str(), &reader, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM prefs;", nullptr, nullptr, nullptr), SQLITE_OK);
+  for (int i = 0; i < 3 * kPages; ++i) ASSERT_TRUE(writer.setInt("k" + std::to_string(i % 4), i));
+  checkpointer->settle();
+  ASSERT_EQ(sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(reader);
+  ASSERT_GT(walBytes(file), 2 * kPages * kFrameBytes);
+
+  checkpointer->writerIdle();
+  checkpointer->settle();
+  ASSERT_TRUE(writer.setInt("k0", -1));
+  // Started over: the WAL holds that commit alone.
+  int walFrames = -1, copied = -1;
+  ASSERT_EQ(sqlite3_wal_checkpoint_v2(writer.db(), nullptr, SQLITE_CHECKPOINT_PASSIVE, &walFrames, &copied), SQLITE_OK);
+  EXPECT_LE(walFrames, 2);
+}
+
 // Closing while a checkpoint is asked for or running waits for it, and the writer's
 // final checkpoint takes in all of the WAL.
 TEST(WalCheckpointer, ClosingWithACheckpointPendingLosesNothing) {
