@@ -402,6 +402,10 @@ void Physics::unsort(Collider& c) const {
       break;
     case Role::Moving:
     case Role::MovingTrigger: {
+      if (c.grouped_) {
+        leaveGroup(c);
+        break;
+      }
       Collider* last = moving_.back();
       moving_[c.movingSlot_] = last;
       last->movingSlot_ = c.movingSlot_;
@@ -412,10 +416,36 @@ void Physics::unsort(Collider& c) const {
   c.role_ = Role::Unsorted;
 }
 
+void Physics::leaveGroup(Collider& c) const {
+  // The group itself may be gone: its entry is the one holding c at its slot.
+  for (std::size_t g = 0; g < groups_.size(); ++g) {
+    std::vector<Collider*>& members = groups_[g].members;
+    if (c.movingSlot_ >= members.size() || members[c.movingSlot_] != &c) continue;
+    Collider* last = members.back();
+    members[c.movingSlot_] = last;
+    last->movingSlot_ = c.movingSlot_;
+    members.pop_back();
+    if (members.empty()) {
+      groups_[g] = std::move(groups_.back());
+      groups_.pop_back();
+    }
+    break;
+  }
+  c.grouped_ = false;
+}
+
 void Physics::sort(Collider& c) const {
   using Role = Collider::Role;
   if (c.movable) {
     c.role_ = c.isTrigger ? Role::MovingTrigger : Role::Moving;
+    if (ColliderGroup* group = c.object().getInParent<ColliderGroup>()) {
+      auto it = std::find_if(groups_.begin(), groups_.end(), [group](const Group& g) { return g.group.get() == group; });
+      if (it == groups_.end()) it = groups_.insert(groups_.end(), Group{Ref<ColliderGroup>(group), {}});
+      c.grouped_ = true;
+      c.movingSlot_ = it->members.size();
+      it->members.push_back(&c);
+      return;
+    }
     c.movingSlot_ = moving_.size();
     moving_.push_back(&c);
     return;
@@ -460,18 +490,40 @@ void Physics::alongRay(Vec3 origin, Vec3 dir, float maxDistance, LayerMask mask,
   };
   float reach = maxDistance;
   const RayProbe ray(origin, dir);
+  auto passesNear = [&](Vec3 centre, float radius) {
+    const float t = std::clamp(glm::dot(centre - origin, dir), 0.0f, reach);
+    const Vec3 d = origin + dir * t - centre;
+    const float r = radius * (1 + kSlack) + kSlack;
+    return glm::dot(d, d) <= r * r;
+  };
   // The cheap filters first: most rays leave out whole layers (the enemies' own eyes).
-  for (Collider* c : moving_)
-    if (rayMeets(*c, mask)) {
-      const Aabb& bounds = c->worldBounds();
-      if (!c->rayBoundsValid_) {
-        c->rayBounds_ = widened(bounds);
-        c->rayBoundsValid_ = true;
-      }
-      if (ray.enters(c->rayBounds_, reach)) reach = test(*c, reach);
+  eachMoving(passesNear, [&](Collider& c) {
+    if (!rayMeets(c, mask)) return;
+    const Aabb& bounds = c.worldBounds();
+    if (!c.rayBoundsValid_) {
+      c.rayBounds_ = widened(bounds);
+      c.rayBoundsValid_ = true;
     }
+    if (ray.enters(c.rayBounds_, reach)) reach = test(c, reach);
+  });
   level_.alongRay(origin, dir, reach, test);
 }
+
+template <class Near, class Visit>
+void Physics::eachMoving(Near&& near, Visit&& visit) const {
+  for (Collider* c : moving_) visit(*c);
+  for (const Group& g : groups_) {
+    const ColliderGroup* group = g.group.get();
+    if (group && !near(group->transform().position(), std::fabs(group->radius))) continue;
+    for (Collider* c : g.members) visit(*c);
+  }
+}
+
+namespace {
+Aabb aroundPoint(Vec3 centre, float radius) {
+  return {centre - Vec3(radius), centre + Vec3(radius)};
+}
+}  // namespace
 
 namespace {
 bool validRay(Vec3 origin, Vec3 direction, float maxDistance, float& length) {
@@ -530,8 +582,10 @@ std::vector<Collider*> Physics::overlapSphere(Vec3 center, float radius, LayerMa
   };
   const float r = std::fabs(radius);
   const Aabb area{center - Vec3(r), center + Vec3(r)};
-  for (Collider* c : moving_)
-    if (c->worldBounds().overlaps(area)) consider(*c);
+  eachMoving([&](Vec3 centre, float reach) { return aroundPoint(centre, reach).overlaps(area); },
+             [&](Collider& c) {
+               if (c.worldBounds().overlaps(area)) consider(c);
+             });
   level_.overlapping(area, consider);
   // In the order the colliders came, as a walk over all of them would give.
   std::sort(out.begin(), out.end(), [](const Collider* a, const Collider* b) { return a->serial_ < b->serial_; });
@@ -578,19 +632,26 @@ void Physics::runTriggers() {
     if (overlapping(t, o)) now[{t.serial_, o.serial_}] = {Ref<Collider>(&t), Ref<Collider>(&o)};
   };
   // Level triggers against what moves; moving triggers against every solid near them.
-  for (Collider* o : moving_) {
-    if (o->isTrigger || !o->participates()) continue;
-    levelTriggers_.overlapping(o->worldBounds(), [&](Collider& t) {
-      if (t.participates()) consider(t, *o);
+  auto nearLevelTrigger = [&](Vec3 centre, float reach) {
+    bool any = false;
+    levelTriggers_.overlapping(aroundPoint(centre, reach), [&any](Collider&) { any = true; });
+    return any;
+  };
+  eachMoving(nearLevelTrigger, [&](Collider& o) {
+    if (o.isTrigger || !o.participates()) return;
+    levelTriggers_.overlapping(o.worldBounds(), [&](Collider& t) {
+      if (t.participates()) consider(t, o);
     });
-  }
-  for (Collider* t : moving_) {
-    if (!t->isTrigger || !t->participates()) continue;
-    const Aabb& area = t->worldBounds();
-    for (Collider* o : moving_)
-      if (o->worldBounds().overlaps(area)) consider(*t, *o);
-    level_.overlapping(area, [&](Collider& o) { consider(*t, o); });
-  }
+  });
+  eachMoving([](Vec3, float) { return true; }, [&](Collider& t) {
+    if (!t.isTrigger || !t.participates()) return;
+    const Aabb area = t.worldBounds();
+    eachMoving([&](Vec3 centre, float reach) { return aroundPoint(centre, reach).overlaps(area); },
+               [&](Collider& o) {
+                 if (o.worldBounds().overlaps(area)) consider(t, o);
+               });
+    level_.overlapping(area, [&](Collider& o) { consider(t, o); });
+  });
   auto notify = [](Collider& a, Collider& b, int kind) {
     // Snapshot the receivers: a handler may add components.
     std::vector<Ref<Component>> receivers;

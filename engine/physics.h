@@ -13,6 +13,9 @@
 //    hierarchy, taken again only when one of them comes, goes, moves or changes shape
 //    (enabled or not, and layers, are read at each query); each collider keeps its world
 //    placement until its object, one above it, or a field of its shape is assigned.
+//  - Moving colliders under a `ColliderGroup` are passed over together by any query that
+//    comes no nearer than the group's reach: a crowd's body parts cost a ray one test a
+//    body, not one a part, and are not placed again until something comes near.
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -108,7 +111,8 @@ class Collider : public Component {
   mutable std::uint64_t placedAt_ = 0;
   mutable bool placed_ = false;
   Role role_ = Role::Unsorted;
-  std::size_t movingSlot_ = 0;
+  std::size_t movingSlot_ = 0;  // in the list of the moving, or in its group's
+  bool grouped_ = false;        // sorted into a group (which may since have gone)
 };
 
 class BoxCollider : public Collider {
@@ -176,6 +180,14 @@ class CapsuleCollider : public Collider {
   mutable float worldRadius_ = 0;
 };
 
+// Declares that every movable collider on this object and under it stays within `radius`
+// metres (in the world) of the object's origin, whatever pose or state it takes. A
+// collider finds its group when it is sorted: when it comes, or its shape changes.
+class ColliderGroup : public Component {
+ public:
+  float radius = 1;
+};
+
 // Colliders by their bounds, for queries that look only near where they ask.
 class BoundsTree {
  public:
@@ -234,11 +246,22 @@ class Physics {
   static void countStatic(Collider& c, int change);
   template <class Visit>
   void alongRay(Vec3 origin, Vec3 dir, float maxDistance, LayerMask mask, Visit&& visit) const;
+  // Every moving collider, group by group: `near(centre, radius)` says whether a group
+  // is worth a look (colliders outside any group, or of a group gone, are always visited).
+  template <class Near, class Visit>
+  void eachMoving(Near&& near, Visit&& visit) const;
+
+  struct Group {
+    Ref<ColliderGroup> group;
+    std::vector<Collider*> members;
+  };
+  void leaveGroup(Collider& c) const;
 
   std::vector<Collider*> colliders_;  // in the order they came, which breaks ties
   // The index, kept up to date by every query before it looks.
   mutable std::vector<Collider*> unsorted_;
-  mutable std::vector<Collider*> moving_;  // solids and triggers that can move
+  mutable std::vector<Collider*> moving_;  // solids and triggers that can move, in no group
+  mutable std::vector<Group> groups_;      // the moving ones in groups
   mutable BoundsTree level_;               // static solids
   mutable BoundsTree levelTriggers_;       // static triggers
   mutable bool levelStale_ = false, triggersStale_ = false;

@@ -407,6 +407,7 @@ Template enemyTemplate(const EnemySettings& s) {
   return {
       s.kind == EnemyKind::Zombie ? "Zombie" : "Soldier", [s, looks = looksOf(s.kind)](Object& root) {
         root.setTag(std::string(kEnemyTag));
+        root.add<ColliderGroup>().radius = Enemy::kReach;
         auto& e = root.add<Enemy>();
         e.settings = s;
         e.hitPoints = s.hitPoints;

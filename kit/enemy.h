@@ -88,6 +88,8 @@ class Enemy : public Damageable {
   static constexpr float kViewHalfHeightDegrees = 28.0f;
   // Half the width of an enemy, and of the player it keeps clear of.
   static constexpr float kBodyRadius = 0.35f;
+  // How far from its feet any part of the body reaches, in any pose, lying dead included.
+  static constexpr float kReach = 2.5f;
 
   // Its tuning, from the template. The ranges may change in play: both at 0 stand it down.
   EnemySettings settings;

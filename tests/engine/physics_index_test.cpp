@@ -74,10 +74,31 @@ TEST(PhysicsIndex, RandomRaysAndSpheresFindWhatTestingEveryColliderFinds) {
     if (i % 19 == 0) o.setActive(false);
     if (i % 23 == 0) o.setLayer(kLayerIgnoreRaycast);
   }
-  // The first query builds the index; the later ones see these two move.
+  // Bodies whose moving parts keep within their group's reach, one of them scaled.
+  std::vector<Object*> bodies;
+  for (int g = 0; g < 24; ++g) {
+    Object& body = e.activeScene().createObject("Body" + std::to_string(g));
+    body.transform().setPosition({across(rng), 0, across(rng)});
+    body.add<ColliderGroup>().radius = 2.5f;
+    for (int p = 0; p < 5; ++p) {
+      Object& part = body.createChild("Part" + std::to_string(p));
+      part.transform().localPosition = {unit(rng) - 0.5f, 0.3f + 1.5f * unit(rng), unit(rng) - 0.5f};
+      part.transform().setRotation(yawPitch(360 * unit(rng), 0));
+      auto& box = part.add<BoxCollider>();
+      box.size = {0.3f, 0.4f, 0.3f};
+      box.movable = true;
+      if (p == 4 && g % 5 == 0) box.isTrigger = true;
+    }
+    bodies.push_back(&body);
+  }
+  // The first query builds the index; the later ones see these move, and one body
+  // lose its group (its parts are then looked at one by one).
   (void)e.physics().raycast({0, 0, 0}, {0, 0, -1}, 1);
   turned.transform().setRotation(yawPitch(-20, 5));
   e.physics().colliders()[5]->object().transform().setPosition({0, 1, -6});
+  for (int g = 0; g < 24; g += 3) bodies[g]->transform().setPosition({across(rng), 0, across(rng)});
+  bodies[7]->get<ColliderGroup>()->destroy();
+  e.runFrames(1, 1.0 / 60);
 
   const Vec3 axes[] = {{1, 0, 0}, {0, -1, 0}, {0, 0, 1}};
   for (int i = 0; i < 3000; ++i) {

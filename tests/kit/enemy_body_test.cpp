@@ -71,12 +71,26 @@ INSTANTIATE_TEST_SUITE_P(
 
 class EnemyPoses : public KitWorld {
  protected:
-  EnemyPose poseOf(const Enemy& e) { return e.object().get<EnemyAnimation>()->pose(); }
+  static EnemyPose poseOf(const Enemy& e) { return e.object().get<EnemyAnimation>()->pose(); }
   // The lowest point of the body's parts, from their colliders.
   static float lowest(const Enemy& e) {
     float y = 1e9f;
     for (const Collider* c : e.object().getAllInChildren<Collider>(true)) y = std::min(y, c->worldBounds().min.y);
     return y;
+  }
+  // Every part within the reach its collider group promises: rays pass over the lot
+  // when they come no nearer.
+  static void expectWithinReach(const Enemy& e) {
+    const auto* group = e.object().get<ColliderGroup>();
+    ASSERT_TRUE(group);
+    const Vec3 feet = e.transform().position();
+    for (const Collider* c : e.object().getAllInChildren<Collider>(true)) {
+      const Aabb& b = c->worldBounds();
+      for (int corner = 0; corner < 8; ++corner) {
+        const Vec3 p{corner & 1 ? b.max.x : b.min.x, corner & 2 ? b.max.y : b.min.y, corner & 4 ? b.max.z : b.min.z};
+        ASSERT_LE(glm::distance(p, feet), group->radius) << c->object().path() << " in " << toString(poseOf(e));
+      }
+    }
   }
 };
 
@@ -100,7 +114,10 @@ TEST_P(DeathFall, EndsWithTheBodyLyingStillOnTheGround) {
   EXPECT_EQ(poseOf(enemy), EnemyPose::Dying);
   EXPECT_GT(enemy.transform().up().y, 0.9f) << "it falls; it does not drop flat at once";
 
-  seconds(EnemyAnimation::kFallSeconds + 0.1);
+  for (int f = 0; f < (EnemyAnimation::kFallSeconds + 0.1) * 60; ++f) {
+    frames(1);
+    expectWithinReach(enemy);
+  }
   EXPECT_EQ(poseOf(enemy), EnemyPose::Dead);
   EXPECT_NEAR(enemy.transform().up().y, 0, 1e-3f) << "lying";
   EXPECT_GE(lowest(enemy), -0.02f) << "not sunk into the floor";
@@ -132,6 +149,7 @@ TEST_F(EnemyPoses, GoFromWalkingToAimingFiringAndFlinching) {
   std::vector<EnemyPose> unawareSeen;
   for (int f = 0; f < 60 * 6; ++f) {
     frames(1);
+    expectWithinReach(enemy);
     if (seen.empty() || seen.back() != poseOf(enemy)) seen.push_back(poseOf(enemy));
     if (unawareSeen.empty() || unawareSeen.back() != poseOf(unaware)) unawareSeen.push_back(poseOf(unaware));
     if (f == 60 * 5) {
