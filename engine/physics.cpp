@@ -439,7 +439,8 @@ void Physics::sort(Collider& c) const {
   if (c.movable) {
     c.role_ = c.isTrigger ? Role::MovingTrigger : Role::Moving;
     if (ColliderGroup* group = c.object().getInParent<ColliderGroup>()) {
-      auto it = std::find_if(groups_.begin(), groups_.end(), [group](const Group& g) { return g.group.get() == group; });
+      auto it =
+          std::find_if(groups_.begin(), groups_.end(), [group](const Group& g) { return g.group.get() == group; });
       if (it == groups_.end()) it = groups_.insert(groups_.end(), Group{Ref<ColliderGroup>(group), {}});
       c.grouped_ = true;
       c.movingSlot_ = it->members.size();
@@ -643,15 +644,16 @@ void Physics::runTriggers() {
       if (t.participates()) consider(t, o);
     });
   });
-  eachMoving([](Vec3, float) { return true; }, [&](Collider& t) {
-    if (!t.isTrigger || !t.participates()) return;
-    const Aabb area = t.worldBounds();
-    eachMoving([&](Vec3 centre, float reach) { return aroundPoint(centre, reach).overlaps(area); },
-               [&](Collider& o) {
-                 if (o.worldBounds().overlaps(area)) consider(t, o);
-               });
-    level_.overlapping(area, [&](Collider& o) { consider(t, o); });
-  });
+  eachMoving([](Vec3, float) { return true; },
+             [&](Collider& t) {
+               if (!t.isTrigger || !t.participates()) return;
+               const Aabb area = t.worldBounds();
+               eachMoving([&](Vec3 centre, float reach) { return aroundPoint(centre, reach).overlaps(area); },
+                          [&](Collider& o) {
+                            if (o.worldBounds().overlaps(area)) consider(t, o);
+                          });
+               level_.overlapping(area, [&](Collider& o) { consider(t, o); });
+             });
   auto notify = [](Collider& a, Collider& b, int kind) {
     // Snapshot the receivers: a handler may add components.
     std::vector<Ref<Component>> receivers;
