@@ -99,4 +99,18 @@ inline ProcessRun runGlProcess(std::vector<std::string> args, const std::filesys
   return run;
 }
 
+// Plays a scenario script in the game's hidden window (`game`, the executable) at
+// 1280 x 720 with a fixed step, seed 7 and date, its store in `dir`: on the offscreen
+// driver, and once more under a virtual X server when that finds no GL context (kNoGl
+// when neither has one).
+inline ProcessRun playScenarioInWindow(const std::string& game, const std::filesystem::path& script,
+                                       const std::filesystem::path& dir) {
+  const std::vector<std::string> args{
+      game, "--hidden", "--step",     "0.0166667",  "--size",        "1280x720", "--seed",
+      "7",  "--date",   "2026-06-01", "--scenario", script.string(), "--store",  (dir / "store.db").string()};
+  ProcessRun r = runGlProcess(args, dir, false);
+  if (r.exitCode == kNoGl && onPath("xvfb-run")) r = runGlProcess(args, dir, true);
+  return r;
+}
+
 }  // namespace sp::testing_support

@@ -21,7 +21,6 @@ using testing_support::hueDistance;
 using testing_support::hueSaturation;
 using testing_support::kNoGl;
 using testing_support::load;
-using testing_support::onPath;
 using testing_support::Picture;
 
 std::string fightScript(const fs::path& dir) {
@@ -76,15 +75,7 @@ TEST(CombatFeedbackScreenshots, AFightShowsWhereHitsCameFromWhatTheShotsDidAndLo
   fs::create_directories(dir);
   const auto script = dir / "fight.scn";
   std::ofstream(script) << fightScript(dir);
-  std::vector<std::string> args{SP_STRIKEPOINT, "--hidden",
-                                "--step",       "0.0166667",
-                                "--size",       "1280x720",
-                                "--seed",       "7",
-                                "--date",       "2026-06-01",
-                                "--scenario",   script.string(),
-                                "--store",      (dir / "store.db").string()};
-  testing_support::ProcessRun r = testing_support::runGlProcess(args, dir, false);
-  if (r.exitCode == kNoGl && onPath("xvfb-run")) r = testing_support::runGlProcess(args, dir, true);
+  const testing_support::ProcessRun r = testing_support::playScenarioInWindow(SP_STRIKEPOINT, script, dir);
   if (r.exitCode == kNoGl) {
     fs::remove_all(dir);
     GTEST_SKIP() << "no GL context on this machine: " << r.errors;

@@ -17,7 +17,6 @@ namespace {
 namespace fs = std::filesystem;
 using testing_support::kNoGl;
 using testing_support::load;
-using testing_support::onPath;
 using testing_support::Picture;
 
 std::string bodiesScript(const fs::path& dir) {
@@ -55,15 +54,7 @@ TEST(EnemyBodyScreenshots, ASoldierStandsWithItsHeadAboveItsBodyAndFallsToABodyT
   fs::create_directories(dir);
   const auto script = dir / "bodies.scn";
   std::ofstream(script) << bodiesScript(dir);
-  std::vector<std::string> args{SP_STRIKEPOINT, "--hidden",
-                                "--step",       "0.0166667",
-                                "--size",       "1280x720",
-                                "--seed",       "7",
-                                "--date",       "2026-06-01",
-                                "--scenario",   script.string(),
-                                "--store",      (dir / "store.db").string()};
-  testing_support::ProcessRun r = testing_support::runGlProcess(args, dir, false);
-  if (r.exitCode == kNoGl && onPath("xvfb-run")) r = testing_support::runGlProcess(args, dir, true);
+  const testing_support::ProcessRun r = testing_support::playScenarioInWindow(SP_STRIKEPOINT, script, dir);
   if (r.exitCode == kNoGl) {
     fs::remove_all(dir);
     GTEST_SKIP() << "no GL context on this machine: " << r.errors;

@@ -24,7 +24,6 @@ using testing_support::hueDistance;
 using testing_support::hueSaturation;
 using testing_support::kNoGl;
 using testing_support::load;
-using testing_support::onPath;
 using testing_support::Picture;
 
 constexpr int kWidth = 1280, kHeight = 720;
@@ -71,12 +70,7 @@ class GuidanceScreenshot : public ::testing::Test {
 TEST_F(GuidanceScreenshot, TheBombIsMarkedOnTheMinimapAndInTheWorld) {
   const fs::path script = dir_ / "bomb.scn";
   std::ofstream(script) << kScript << "screenshot " << (dir_ / "bomb.png").string() << "\n";
-  std::vector<std::string> args{
-      SP_STRIKEPOINT, "--hidden",   "--step",     "0.0166667",    "--size",
-      "1280x720",     "--seed",     "7",          "--store",      (dir_ / "store.db").string(),
-      "--date",       "2026-06-01", "--scenario", script.string()};
-  auto run = testing_support::runGlProcess(args, dir_, false);
-  if (run.exitCode == kNoGl && onPath("xvfb-run")) run = testing_support::runGlProcess(args, dir_, true);
+  const auto run = testing_support::playScenarioInWindow(SP_STRIKEPOINT, script, dir_);
   if (run.exitCode == kNoGl) GTEST_SKIP() << "no GL context on this machine: " << run.errors;
   ASSERT_EQ(run.exitCode, 0) << run.output << run.errors;
   const Picture shot = load(dir_ / "bomb.png");
