@@ -13,6 +13,7 @@ SoundKind soundKindOf(std::string_view n) {
   // "headshot" before "shot": it contains it.
   if (has("headshot")) return SoundKind::Headshot;
   if (has("heartbeat")) return SoundKind::Heartbeat;
+  if (has("alert")) return SoundKind::Alert;
   if (has("explosion")) return SoundKind::Explosion;
   // "reload" before "shot": the shotgun's reload names both.
   if (has("reload")) return SoundKind::Reload;
@@ -34,7 +35,7 @@ SoundKind soundKindOf(std::string_view n) {
 const char* toString(SoundKind k) {
   constexpr std::array names{"shot",        "headshot", "hit",   "death",     "explosion", "strike",
                              "reload",      "throw",    "tick",  "typing",    "win",       "loss",
-                             "level_start", "pickup",   "music", "heartbeat", "blip"};
+                             "level_start", "pickup",   "music", "heartbeat", "alert",     "blip"};
   return names[static_cast<std::size_t>(k)];
 }
 
@@ -258,6 +259,26 @@ void heartbeat(Writer w) {
   }
 }
 
+// An enemy that has seen the player: a soldier's sharp two-note call, rising; a
+// zombie's low, rough growl that swells and fades.
+void alert(Writer w, Noise& noise, bool zombie) {
+  Sweep s;
+  const double len = w.t(w.size());
+  double rough = 0;
+  for (std::size_t i = 0; i < w.size(); ++i) {
+    const double t = w.t(i), u = t / len;
+    if (zombie) {
+      rough += 0.08 * (noise.next() - rough);  // low-passed noise
+      const double swell = std::sin(std::numbers::pi * u);
+      w.out[i] = static_cast<float>(0.45 * swell * (0.6 * s.square(70 + 25 * u, w.rate) * (0.7 + 3 * rough)));
+    } else {
+      const double f = t < 0.45 * len ? note(5) : note(10);
+      const double edge = std::min(1.0, t * 300) * std::exp(-std::fmod(t, 0.45 * len) * 6);
+      w.out[i] = static_cast<float>(0.3 * edge * s.square(f, w.rate));
+    }
+  }
+}
+
 void blip(Writer w) {
   Sweep s;
   for (std::size_t i = 0; i < w.size(); ++i) {
@@ -331,6 +352,7 @@ std::vector<float> synthesize(const AudioClip& clip, int sampleRate) {
     case SoundKind::Pickup: pickup(w); break;
     case SoundKind::Music: music(w); break;
     case SoundKind::Heartbeat: heartbeat(w); break;
+    case SoundKind::Alert: alert(w, noise, clip.name.find("zombie") != std::string::npos); break;
     case SoundKind::Blip: blip(w); break;
   }
   for (float& s : out) s = std::clamp(s, -1.0f, 1.0f);

@@ -25,6 +25,7 @@ enum class SoundKind {
   Pickup,
   Music,
   Heartbeat,
+  Alert,
   Blip
 };
 

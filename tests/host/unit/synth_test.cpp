@@ -46,6 +46,8 @@ TEST(Synth, EveryClipNameGetsItsKind) {
       {"pickup", SoundKind::Pickup},
       {"menu_music", SoundKind::Music},
       {"heartbeat", SoundKind::Heartbeat},
+      {"enemy_alert", SoundKind::Alert},
+      {"zombie_alert", SoundKind::Alert},
       {"something_new", SoundKind::Blip},
   };
   for (const auto& c : cases)
@@ -70,6 +72,8 @@ TEST(Synth, LengthFollowsTheClipAndEveryKindIsAudible) {
                                 sounds::menuMusic(),
                                 sounds::heartbeat(),
                                 sounds::hitConfirm(),
+                                makeClip("enemy_alert", 0.5),
+                                makeClip("zombie_alert", 0.7),
                                 makeClip("mystery", 0.2)};
   for (const Clip& c : clips) {
     SCOPED_TRACE(c->name);
