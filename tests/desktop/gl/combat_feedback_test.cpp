@@ -105,7 +105,7 @@ TEST(CombatFeedbackScreenshots, AFightShowsWhereHitsCameFromWhatTheShotsDidAndLo
   {
     SCOPED_TRACE("low_health.png");
     // The corners, where the vignette is deepest, turn red; so does the health figure.
-    for (const auto [x, y] : {std::pair{2, 2}, std::pair{1262, 2}, std::pair{2, 702}, std::pair{1262, 702}}) {
+    for (const auto& [x, y] : {std::pair{2, 2}, std::pair{1262, 2}, std::pair{2, 702}, std::pair{1262, 702}}) {
       const Vec3 c = low.mean(x, y, x + 16, y + 16);
       EXPECT_GT(redness(c), 0.25f) << x << "," << y;
       EXPECT_GT(redness(c), redness(calm.mean(x, y, x + 16, y + 16)) + 0.1f) << x << "," << y;

@@ -220,7 +220,9 @@ TEST_F(PointerRouterTest, AControlHeldByAFingerOrTheMouseShowsPressedAndIsNoShot
     for (bool play : {false, true}) {
       send(Phase::Down, id, {250, 140}, play);
       router.update(engine, play);
-      if (id != kMousePointer) EXPECT_EQ(in.pointerPosition, Vec2(250, 140));
+      if (id != kMousePointer) {
+        EXPECT_EQ(in.pointerPosition, Vec2(250, 140));
+      }
       EXPECT_TRUE(in.pointerHeld);
       send(Phase::Up, id, {250, 140}, play);
       router.update(engine, play);
