@@ -41,11 +41,15 @@ void Limiter::process(float* io, std::size_t frames) {
     float* x = io + 2 * i;
     const float peak = std::max(std::fabs(x[0]), std::fabs(x[1]));
     const float need = peak > kCeiling ? kCeiling / peak : 1.0f;
-    while (count_ > 0 && window_[(front_ + count_ - 1) % cap].second >= need) --count_;
-    window_[(front_ + count_) % cap] = {frame_, need};
+    auto at = [&](std::size_t k) -> std::pair<std::uint64_t, float>& {
+      const std::size_t j = front_ + k;
+      return window_[j < cap ? j : j - cap];
+    };
+    while (count_ > 0 && at(count_ - 1).second >= need) --count_;
+    at(count_) = {frame_, need};
     ++count_;
     while (window_[front_].first + ahead_ < frame_) {
-      front_ = (front_ + 1) % cap;
+      front_ = front_ + 1 < cap ? front_ + 1 : 0;
       --count_;
     }
     held_ = std::min(static_cast<double>(window_[front_].second), held_ + release_ * (1 - held_));
@@ -59,7 +63,7 @@ void Limiter::process(float* io, std::size_t frames) {
     // The sum of the held gains can round a hair above the ceiling; never more.
     x[0] = std::clamp(l, -kCeiling, kCeiling);
     x[1] = std::clamp(r, -kCeiling, kCeiling);
-    pos_ = (pos_ + 1) % ahead_;
+    pos_ = pos_ + 1 < ahead_ ? pos_ + 1 : 0;
   }
 }
 
