@@ -81,9 +81,12 @@ void Mixer::startVoice(std::uint64_t voice, const AudioClip& clip, float volume,
   const float v = clampVolume(volume), p = clampPan(pan);
   std::lock_guard lock(mutex_);
   if (voices_.size() >= kMaxVoices) {
-    // The oldest one-off sound makes room; the music keeps playing.
-    auto oldest = std::find_if(voices_.begin(), voices_.end(), [](const Voice& x) { return !x.loop; });
-    voices_.erase(oldest == voices_.end() ? voices_.begin() : oldest);
+    // The quietest one-off sound (the oldest of those) makes room: a far enemy's step
+    // before a shot nearby; the music keeps playing.
+    auto quietest = voices_.end();
+    for (auto it = voices_.begin(); it != voices_.end(); ++it)
+      if (!it->loop && (quietest == voices_.end() || it->target < quietest->target)) quietest = it;
+    voices_.erase(quietest == voices_.end() ? voices_.begin() : quietest);
   }
   // Starts at full gain: a shot's attack is its first millisecond.
   voices_.push_back(Voice{voice, std::move(samples), 0, v, v, p, p, loop, false});

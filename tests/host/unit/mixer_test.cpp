@@ -120,6 +120,14 @@ TEST(Mixer, ManyVoicesMakeRoomButKeepTheMusic) {
   for (std::uint64_t v = 2; v < 2 + 2 * Mixer::kMaxVoices; ++v)
     m.startVoice(v, AudioClip{"enemy_shot", 0.3}, 0.1f, 0, false);
   EXPECT_EQ(m.voiceCount(), Mixer::kMaxVoices);
+  // A full mixer gives up a quiet sound for a loud one, not the other way round.
+  Mixer quiet(kRate);
+  for (std::uint64_t v = 1; v <= Mixer::kMaxVoices; ++v)
+    quiet.startVoice(v, AudioClip{"enemy_footstep", 0.25}, v == 1 ? 1.0f : 0.0f, 0, false);
+  quiet.startVoice(99, AudioClip{"enemy_shot", 0.3}, 1.0f, 0, false);
+  Mixer shotAlone(kRate);
+  shotAlone.startVoice(99, AudioClip{"enemy_shot", 0.3}, 1.0f, 0, false);
+  EXPECT_NE(peak(quiet, 0.2), peak(shotAlone, 0.2)) << "the loud step plays on beside the shot";
   peak(m, 0.35);
   EXPECT_EQ(m.voiceCount(), 1u);  // the shots have ended, the loop plays on
   const float p = peak(m, 0.1);
