@@ -215,7 +215,8 @@ json dumpState(Engine& engine, Host* host) {
   state["log"] = std::move(log);
   json sounds = json::array();
   for (const auto& r : engine.audio().history())
-    sounds.push_back({{"time", r.gameTime}, {"source", r.source}, {"clip", r.clip}, {"volume", r.volume}});
+    sounds.push_back(
+        {{"time", r.gameTime}, {"source", r.source}, {"clip", r.clip}, {"volume", r.volume}, {"pan", r.pan}});
   state["sounds"] = std::move(sounds);
   state["linksOpened"] = engine.app().openedUrls();
   state["quitRequested"] = engine.app().quitRequested();
@@ -556,8 +557,21 @@ std::string ScenarioRunner::expect(const Args& a) {
     return engine.log().contains(a[2]) ? "" : "no log line contains \"" + a[2] + "\"";
   }
   if (what == "sound") {
-    if (a.size() != 3) return "usage: expect sound CLIP";
-    return engine.audio().playCount(a[2]) > 0 ? "" : "the sound '" + a[2] + "' was not played";
+    if (a.size() != 3 && a.size() != 4) return "usage: expect sound CLIP [left|centre|right|silent]";
+    if (a.size() == 3) return engine.audio().playCount(a[2]) > 0 ? "" : "the sound '" + a[2] + "' was not played";
+    // Some play of the clip was heard from that side (or from the middle), or none was heard.
+    const std::string& side = a[3];
+    if (side != "left" && side != "centre" && side != "right" && side != "silent")
+      return "usage: expect sound CLIP [left|centre|right|silent]";
+    std::string heard;
+    for (const auto& r : engine.audio().history()) {
+      if (r.clip != a[2]) continue;
+      const std::string at = r.volume <= 0 ? "silent" : r.pan < -0.05f ? "left" : r.pan > 0.05f ? "right" : "centre";
+      if (at == side) return "";
+      heard += (heard.empty() ? "" : ", ") + at;
+    }
+    return heard.empty() ? "the sound '" + a[2] + "' was not played"
+                         : "the sound '" + a[2] + "' was heard " + heard + ", never " + side;
   }
   if (what == "url") {
     if (a.size() != 3) return "usage: expect url \"LINK\"";

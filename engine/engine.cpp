@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/camera.h"
+
 namespace sp {
 
 Engine::Engine(EngineOptions options)
@@ -121,7 +123,9 @@ void Engine::endOfFrame() {
     }
   }
   flushDestroys();
-  audio_.update();
+  Listener ears = audio_.listener();
+  if (const Camera* cam = Camera::main(*this)) ears = {cam->transform().position(), cam->transform().right()};
+  audio_.update(ears);
   scenes_.applyPending();
   scenes_.persistent().compact();
   scenes_.active().compact();

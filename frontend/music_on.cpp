@@ -34,6 +34,7 @@ void MusicOn::update() {
         source->volume = volume;
         source->mute = false;
       }
+    engine().audio().interfaceVolume = volume;
   }
   if (prefs().getInt(keys::SoundState) == 0) {
     for (const auto& source : audioSources)
@@ -41,6 +42,7 @@ void MusicOn::update() {
         source->volume = 0.0f;
         source->mute = true;
       }
+    engine().audio().interfaceVolume = 0.0f;
   }
 }
 

@@ -4,6 +4,7 @@
 #include "core/data_dir.h"
 #include "engine/camera.h"
 #include "game/scenes/scene_builders.h"
+#include "game/sounds.h"
 
 namespace sp {
 
@@ -63,6 +64,7 @@ void Game::start(std::unique_ptr<Prefs> prefs) {
   if (options_.date) engine_->app().setLocalDate(*options_.date);
   if (options_.offline) engine_->app().setReachability(Reachability::NotReachable);
   ads_ = std::make_unique<sdk::AdsPlatform>(*engine_);
+  engine_->audio().click = sounds::click();
   for (const auto& e : content_->errors) engine_->log().error(e);
   engine_->scenes().setBuildList(buildList(content_, meshes_));
 }

@@ -19,6 +19,7 @@ SP_CLIP(pickup, "pickup", 0.4)
 SP_CLIP(headshot, "headshot", 0.5)
 SP_CLIP(heartbeat, "heartbeat", 0.45)
 SP_CLIP(hitConfirm, "marker_tick", 0.06)
+SP_CLIP(click, "button_click", 0.05)
 
 #undef SP_CLIP
 

@@ -15,5 +15,6 @@ Clip pickup();
 Clip headshot();
 Clip heartbeat();   // low health, once a beat
 Clip hitConfirm();  // a hit marker's tick
+Clip click();       // a press of a button or toggle
 
 }  // namespace sp::sounds

@@ -419,14 +419,16 @@ Template enemyTemplate(const EnemySettings& s) {
         agent.speed = s.walkSpeed;
         agent.stoppingDistance = s.attackRange > 0 ? s.attackRange * 0.6f : 1.0f;
         agent.radius = Enemy::kBodyRadius;
-        root.add<AudioSource>();
+        // The enemy's shots, steps, calls and fall are heard from where it is.
+        root.add<AudioSource>().spatial = true;
         buildBody(root, s, looks);
         if (s.kind != EnemyKind::Zombie) {
           Visual& tracer = addLook(root, "Tracer", Shape::Box, Vec3{0}, {0.03f, 0.03f, 1}, Color::rgba8(255, 236, 170));
           tracer.emissive = true;
           tracer.object().setActive(false);
         }
-        root.add<EnemyAnimation>();
+        root.add<EnemyAnimation>().footstepSound =
+            makeClip(s.kind == EnemyKind::Zombie ? "zombie_footstep" : "enemy_footstep", 0.25);
       }};
 }
 

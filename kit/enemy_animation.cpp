@@ -134,7 +134,10 @@ void EnemyAnimation::update() {
 
   // One stride is two steps; a zombie's are shorter and heavier.
   const float stride = zombie ? 1.2f : (e->alerted() ? 1.9f : 1.5f);
+  const bool leftFoot = phase_ < 3.1415927f;
   phase_ = std::fmod(phase_ + dt * speed / stride * 6.2831853f, 6.2831853f);
+  if (leftFoot != (phase_ < 3.1415927f) && speed > 0.1f && footstepSound)
+    if (auto* source = object().get<AudioSource>()) source->playOneShot(footstepSound, footstepVolume);
   const float s = std::sin(phase_);
   const float gait = std::clamp(speed / 3.0f, 0.0f, 1.0f);
   const auto breath = static_cast<float>(std::sin(now * 2.1));

@@ -5,6 +5,7 @@
 // ends with the body lying on the ground, where it then stays still. Zombies hold their
 // arms out and lurch. It also shows a soldier's muzzle flash and tracer for a moment
 // after each shot.
+#include "engine/audio.h"
 #include "engine/component.h"
 #include "engine/handle.h"
 #include "engine/math.h"
@@ -31,6 +32,9 @@ class EnemyAnimation : public Component {
   // Beyond these the pose is taken every second, every fourth frame.
   static constexpr float kNearMetres = 15.0f;
   static constexpr float kFarMetres = 35.0f;
+
+  Clip footstepSound;  // on the enemy's sound player, twice a stride
+  float footstepVolume = 0.6f;
 
   EnemyPose pose() const { return pose_; }
 

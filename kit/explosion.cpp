@@ -81,7 +81,13 @@ int explodeAt(Scene& scene, const Blast& blast, const Clip& sound) {
   visual.color = Color::rgba8(255, 150, 40, 220);
   visual.emissive = true;
   fx.add<ExplosionEffect>().radius = blast.radius;
-  if (sound) fx.add<AudioSource>().playOneShot(sound);
+  if (sound) {
+    auto& source = fx.add<AudioSource>();
+    source.spatial = true;  // a blast carries far
+    source.minDistance = 5.0f;
+    source.maxDistance = 150.0f;
+    source.playOneShot(sound);
+  }
   return damaged;
 }
 

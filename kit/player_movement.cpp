@@ -68,6 +68,14 @@ void PlayerMovement::update() {
   const Vec3 before = transform().position();
   move(Vec3{walk.x, verticalSpeed_, walk.z} * dt);
   velocity_ = (transform().position() - before) / dt;
+  if (grounded_) {
+    walked_ += std::sqrt(velocity_.x * velocity_.x + velocity_.z * velocity_.z) * dt;
+    if (walked_ >= stepLength) {
+      walked_ = std::fmod(walked_, stepLength);
+      if (auto* source = object().get<AudioSource>(); source && footstepSound)
+        source->playOneShot(footstepSound, footstepVolume);
+    }
+  }
 }
 
 void PlayerMovement::move(Vec3 delta) {

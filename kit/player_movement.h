@@ -4,6 +4,7 @@
 // and steps up ledges no higher than `stepHeight`.
 #include <optional>
 
+#include "engine/audio.h"
 #include "engine/component.h"
 #include "engine/handle.h"
 #include "engine/math.h"
@@ -22,6 +23,9 @@ class PlayerMovement : public Component {
   float radius = 0.4f;
   float height = 1.8f;
   float maxPitch = 85.0f;
+  Clip footstepSound;       // on the player's sound player, once a step on the ground
+  float stepLength = 1.8f;  // metres walked between two steps
+  float footstepVolume = 0.35f;
 
   float yaw() const { return yaw_; }
   float pitch() const { return pitch_; }
@@ -56,6 +60,7 @@ class PlayerMovement : public Component {
   float verticalSpeed_ = 0;
   Vec3 velocity_{0};
   bool grounded_ = false;
+  float walked_ = 0;  // metres on the ground since the last step
 };
 
 }  // namespace sp::kit

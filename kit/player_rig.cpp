@@ -108,6 +108,7 @@ Template playerTemplate(const PlayerSettings& s) {
             movement.walkSpeed = s.walkSpeed;
             movement.jumpSpeed = s.jumpSpeed;
             movement.gravity = s.gravity;
+            movement.footstepSound = makeClip("player_footstep", 0.2);
             movement.radius = s.radius;
             movement.height = s.height;
             movement.stepHeight = s.stepHeight;

@@ -12,6 +12,8 @@ SoundKind soundKindOf(std::string_view n) {
   auto has = [n](std::string_view part) { return n.find(part) != std::string_view::npos; };
   // "headshot" before "shot": it contains it.
   if (has("headshot")) return SoundKind::Headshot;
+  if (has("click")) return SoundKind::Click;
+  if (has("footstep")) return SoundKind::Footstep;
   if (has("heartbeat")) return SoundKind::Heartbeat;
   if (has("alert")) return SoundKind::Alert;
   if (has("explosion")) return SoundKind::Explosion;
@@ -33,9 +35,9 @@ SoundKind soundKindOf(std::string_view n) {
 }
 
 const char* toString(SoundKind k) {
-  constexpr std::array names{"shot",        "headshot", "hit",   "death",     "explosion", "strike",
-                             "reload",      "throw",    "tick",  "typing",    "win",       "loss",
-                             "level_start", "pickup",   "music", "heartbeat", "alert",     "blip"};
+  constexpr std::array names{"shot",  "headshot",  "hit",    "death", "explosion", "strike",      "reload",
+                             "throw", "tick",      "typing", "win",   "loss",      "level_start", "pickup",
+                             "music", "heartbeat", "alert",  "click", "footstep",  "blip"};
   return names[static_cast<std::size_t>(k)];
 }
 
@@ -279,6 +281,32 @@ void alert(Writer w, Noise& noise, bool zombie) {
   }
 }
 
+// A button's press: a short, bright tap with a little grit, over in a few milliseconds.
+void click(Writer w, Noise& noise) {
+  Sweep s;
+  for (std::size_t i = 0; i < w.size(); ++i) {
+    const double t = w.t(i);
+    const double env = std::exp(-t * 160);
+    w.out[i] = static_cast<float>(env * (0.32 * s.sine(2400 - 9000 * t, w.rate) + 0.12 * noise.next()));
+  }
+}
+
+// A boot on the ground: a dull heel, then the sole's scuff. A zombie drags its feet
+// (a longer, lower scuff); each step of the same name varies only by its noise.
+void footstep(Writer w, Noise& noise, bool zombie) {
+  LowPass heel, scuff;
+  Sweep s;
+  const double len = w.t(w.size());
+  const double sole = zombie ? 0.45 * len : 0.25 * len;
+  for (std::size_t i = 0; i < w.size(); ++i) {
+    const double t = w.t(i);
+    const double n = noise.next();
+    const double thump = std::exp(-t * 60) * (0.5 * heel.run(n, 0.08) + 0.35 * s.sine(zombie ? 70 : 95, w.rate));
+    const double drag = t > 0.02 ? std::exp(-(t - 0.02) / sole * 3) * std::min(1.0, (t - 0.02) * 200) : 0.0;
+    w.out[i] = static_cast<float>(thump + 0.3 * drag * scuff.run(n, zombie ? 0.1 : 0.25));
+  }
+}
+
 void blip(Writer w) {
   Sweep s;
   for (std::size_t i = 0; i < w.size(); ++i) {
@@ -353,6 +381,8 @@ std::vector<float> synthesize(const AudioClip& clip, int sampleRate) {
     case SoundKind::Music: music(w); break;
     case SoundKind::Heartbeat: heartbeat(w); break;
     case SoundKind::Alert: alert(w, noise, clip.name.find("zombie") != std::string::npos); break;
+    case SoundKind::Click: click(w, noise); break;
+    case SoundKind::Footstep: footstep(w, noise, clip.name.find("zombie") != std::string::npos); break;
     case SoundKind::Blip: blip(w); break;
   }
   for (float& s : out) s = std::clamp(s, -1.0f, 1.0f);

@@ -26,6 +26,8 @@ enum class SoundKind {
   Music,
   Heartbeat,
   Alert,
+  Click,
+  Footstep,
   Blip
 };
 

@@ -90,6 +90,7 @@ bool playerCanUse(const Component& control, bool interactable) {
 
 bool Button::press() {
   if (!playerCanUse(*this, interactable)) return false;
+  engine().audio().playInterface(engine().audio().click);
   onClick.invoke();
   return true;
 }
@@ -102,6 +103,7 @@ void Toggle::setIsOn(bool on) {
 
 bool Toggle::press() {
   if (!playerCanUse(*this, interactable)) return false;
+  engine().audio().playInterface(engine().audio().click);
   setIsOn(!isOn_);
   return true;
 }

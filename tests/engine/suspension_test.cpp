@@ -131,8 +131,8 @@ TEST(Suspension, InputDoesNotReachTheGame) {
 class PauseLog : public AudioOutput {
  public:
   std::vector<bool> paused;
-  void startVoice(std::uint64_t, const AudioClip&, float, bool) override {}
-  void setVoiceVolume(std::uint64_t, float) override {}
+  void startVoice(std::uint64_t, const AudioClip&, float, float, bool) override {}
+  void setVoiceVolume(std::uint64_t, float, float) override {}
   void stopVoice(std::uint64_t) override {}
   void setPaused(bool p) override { paused.push_back(p); }
 };

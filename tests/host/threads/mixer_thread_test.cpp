@@ -30,8 +30,8 @@ TEST(MixerThreads, TheAudioThreadMixesWhileTheMainThreadPlays) {
   });
   const char* names[] = {"pistol_shot", "headshot", "grenade_explosion", "tick", "menu_music"};
   for (std::uint64_t v = 1; v <= 2000; ++v) {
-    m.startVoice(v, AudioClip{names[v % 5], v % 5 == 4 ? 16.0 : 0.3}, 0.5f, v % 5 == 4);
-    m.setVoiceVolume(v - 1, 0.25f);
+    m.startVoice(v, AudioClip{names[v % 5], v % 5 == 4 ? 16.0 : 0.3}, 0.5f, 0, v % 5 == 4);
+    m.setVoiceVolume(v - 1, 0.25f, 0);
     if (v % 3 == 0) m.stopVoice(v - 2);
   }
   m.stopAll();

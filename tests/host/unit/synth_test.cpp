@@ -48,6 +48,9 @@ TEST(Synth, EveryClipNameGetsItsKind) {
       {"heartbeat", SoundKind::Heartbeat},
       {"enemy_alert", SoundKind::Alert},
       {"zombie_alert", SoundKind::Alert},
+      {"button_click", SoundKind::Click},
+      {"player_footstep", SoundKind::Footstep},
+      {"zombie_footstep", SoundKind::Footstep},
       {"something_new", SoundKind::Blip},
   };
   for (const auto& c : cases)
@@ -74,6 +77,10 @@ TEST(Synth, LengthFollowsTheClipAndEveryKindIsAudible) {
                                 sounds::hitConfirm(),
                                 makeClip("enemy_alert", 0.5),
                                 makeClip("zombie_alert", 0.7),
+                                sounds::click(),
+                                makeClip("player_footstep", 0.2),
+                                makeClip("enemy_footstep", 0.25),
+                                makeClip("zombie_footstep", 0.25),
                                 makeClip("mystery", 0.2)};
   for (const Clip& c : clips) {
     SCOPED_TRACE(c->name);
