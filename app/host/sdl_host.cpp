@@ -4,6 +4,7 @@
 
 #include "ads/sdk/ads_platform.h"
 #include "app/play_state.h"
+#include "core/game_settings.h"
 #include "engine/engine.h"
 
 namespace sp::host {
@@ -223,6 +224,8 @@ void SdlHost::setSafeArea(ScreenInsets insetsPx) {
 void SdlHost::drawScene() {
   Engine& e = engine();
   const Window::Size s = window_.size();
+  // The setting is read each frame, so a change in the settings shows at once.
+  renderer_->setQuality(static_cast<RenderQuality>(readSettings(e.prefs(), e.log()).quality));
   renderer_->drawFrame(e, s.width, s.height);
   const AdOverlay overlay = layoutAds(game().ads(), s.width, s.height);
   if (!overlay.empty()) {
