@@ -771,8 +771,8 @@ std::unique_ptr<Renderer> Renderer::create(gl::Loader loader, std::string& error
 
 float drawDistance(RenderQuality quality, float farClip) {
   switch (quality) {
-    case RenderQuality::Low: return std::min(farClip, 70.0f);
-    case RenderQuality::Medium: return std::min(farClip, 150.0f);
+    case RenderQuality::Low: return std::min(farClip, 110.0f);
+    case RenderQuality::Medium: return std::min(farClip, 200.0f);
     case RenderQuality::High: break;
   }
   return farClip;

@@ -2,6 +2,8 @@
 
 #include <SDL2/SDL.h>
 
+#include <nlohmann/json.hpp>
+
 #include "ads/sdk/ads_platform.h"
 #include "app/play_state.h"
 #include "core/game_settings.h"
@@ -51,6 +53,14 @@ SdlHost::~SdlHost() {
 
 void SdlHost::attach() {
   engine().audio().setOutput(&mixer_);
+}
+
+void SdlHost::describe(nlohmann::json& state) {
+  GameHost::describe(state);
+  if (!renderer_) return;
+  const RenderStats& last = renderer_->lastFrame();
+  state["render"] = {
+      {"quality", static_cast<int>(renderer_->quality())}, {"objects", last.objects}, {"drawCalls", last.drawCalls}};
 }
 
 void SdlHost::restart() {
