@@ -11,6 +11,7 @@
 #include "app/guidance.h"
 #include "app/numbers.h"
 #include "app/play_state.h"
+#include "core/game_settings.h"
 #include "engine/camera.h"
 #include "engine/ui/touch_control.h"
 #include "engine/ui/widgets.h"
@@ -21,6 +22,7 @@
 #include "kit/player_movement.h"
 #include "kit/player_weapons.h"
 #include "kit/weapon.h"
+#include "level/game_manager.h"
 
 namespace sp::sim {
 
@@ -51,6 +53,31 @@ void killEnemy(kit::Enemy& enemy, Object* player) {
 
 GameHost::GameHost(GameOptions options)
     : seed_(static_cast<std::uint32_t>(options.seed)), game_(std::make_unique<Game>(std::move(options))) {}
+
+namespace {
+
+// The player's settings as the game takes them (a damaged value as its default), and
+// what they are applied to: the player's look and its camera's field of view.
+void describeView(Engine& e, json& state) {
+  const GameSettings s = peekSettings(e.prefs());
+  json view = {{"lookSensitivity", s.lookSensitivity},   {"invertY", s.invertY},     {"fieldOfView", s.fieldOfView},
+               {"quality", static_cast<int>(s.quality)}, {"touchSize", s.touchSize}, {"touchOpacity", s.touchAlpha}};
+  if (const Camera* camera = Camera::viewing(e)) view["cameraFieldOfView"] = camera->fieldOfView;
+  if (Object* o = kit::findPlayer(e))
+    if (const auto* p = o->get<kit::Player>()) {
+      view["playerLookSensitivity"] = p->lookSensitivity;
+      view["playerInvertY"] = p->invertY;
+    }
+  // The fire pad stands for every touch control: they scale and fade together.
+  if (GameManager* gm = GameManager::gameManager(e); gm && gm->CFCanvas)
+    if (Object* fire = gm->CFCanvas->object().find("Fire")) {
+      if (const auto* rect = fire->get<RectTransform>()) view["fireWidth"] = rect->rect.w;
+      if (const auto* group = fire->get<CanvasGroup>()) view["fireOpacity"] = group->alpha;
+    }
+  state["view"] = std::move(view);
+}
+
+}  // namespace
 
 void GameHost::describe(json& state) {
   sdk::AdsPlatform& ads = game_->ads();
@@ -99,6 +126,7 @@ void GameHost::describe(json& state) {
   }
   describeGuidance(e, state);
   describeEnemies(e, state);
+  describeView(e, state);
 }
 
 void GameHost::frame(double step) {
@@ -318,6 +346,22 @@ void GameHost::install(ScenarioRunner& runner) {
     const double have = field->is_boolean() ? (field->get<bool>() ? 1 : 0) : field->get<double>();
     if (!compareNumbers(have, a[3], *want))
       return "level " + a[2] + " is " + field->dump() + ", expected " + a[3] + " " + a[4];
+    return "";
+  });
+  runner.addExpectation("view", [this](const Args& a) -> std::string {
+    // expect view FIELD OP VALUE: a number of the dump's "view" (the settings and where they apply)
+    if (a.size() != 5) return "usage: expect view FIELD OP VALUE (OP: == != < <= > >=)";
+    json state;
+    describe(state);
+    const json& view = state["view"];
+    const auto field = view.find(a[2]);
+    if (field == view.end() || !(field->is_number() || field->is_boolean()))
+      return "the view has no number '" + a[2] + "'";
+    const auto want = finiteNumber(a[4]);
+    if (!want) return "'" + a[4] + "' is not a number";
+    const double have = field->is_boolean() ? (field->get<bool>() ? 1 : 0) : field->get<double>();
+    if (!compareNumbers(have, a[3], *want))
+      return "view " + a[2] + " is " + field->dump() + ", expected " + a[3] + " " + a[4];
     return "";
   });
   runner.addExpectation("bot", [this](const Args& a) -> std::string {

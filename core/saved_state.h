@@ -29,10 +29,26 @@ inline constexpr std::string_view SoundState = "SoundState";                // i
 inline constexpr std::string_view Volume = "Volume";                        // float: 0..1
 inline constexpr std::string_view CollectedDay = "CollectedDay";            // int: next daily-reward day index
 inline constexpr std::string_view NextDay = "NextDay";                      // int: day of the year, 1..367
+// The player's own settings beside sound, auto-shoot and volume (core/game_settings.h
+// reads them, with their ranges; a value out of range, NaN or of the other type reads
+// as the default, is logged and is written back as the default):
+//   key                 type   range            default  what
+//   LookSensitivity     float  0.1 .. 4         1        times the look of mouse, pad and touch
+//   InvertY             int    0, 1             0        1 = looking up and down is turned round
+//   FieldOfView         float  50 .. 100        60       the camera's vertical angle, degrees
+//   GraphicsQuality     int    0, 1, 2          2        low, medium, high: draw distance 110 m, 200 m, all
+//   TouchControlsSize   float  0.6 .. 1.5       1        the touch controls' scale
+//   TouchControlsAlpha  float  0.2 .. 1         1        the touch controls' opacity
+inline constexpr std::string_view LookSensitivity = "LookSensitivity";
+inline constexpr std::string_view InvertY = "InvertY";
+inline constexpr std::string_view FieldOfView = "FieldOfView";
+inline constexpr std::string_view GraphicsQuality = "GraphicsQuality";
+inline constexpr std::string_view TouchControlsSize = "TouchControlsSize";
+inline constexpr std::string_view TouchControlsAlpha = "TouchControlsAlpha";
 // Weapon ownership keys are named by the weapon panel's list; the sniper's is fixed.
 inline constexpr std::string_view Sniper = "sniper";
 
-inline constexpr std::array<Key, 15> kAll{{
+inline constexpr std::array<Key, 21> kAll{{
     {SelectedMode, Type::Int},
     {SelectedLevel, Type::Int},
     {SavedLevel, Type::Int},
@@ -48,6 +64,12 @@ inline constexpr std::array<Key, 15> kAll{{
     {Volume, Type::Float},
     {CollectedDay, Type::Int},
     {NextDay, Type::Int},
+    {LookSensitivity, Type::Float},
+    {InvertY, Type::Int},
+    {FieldOfView, Type::Float},
+    {GraphicsQuality, Type::Int},
+    {TouchControlsSize, Type::Float},
+    {TouchControlsAlpha, Type::Float},
 }};
 
 }  // namespace sp::keys

@@ -9,7 +9,7 @@
 
 namespace sp::kit {
 
-Controls readControls(const Input& input, float lookSensitivity) {
+Controls readControls(const Input& input, float lookSensitivity, bool invertY) {
   Controls c;
   Vec2 keys{0, 0};
   if (input.getKey(KeyCode::W) || input.getKey(KeyCode::UpArrow)) keys.y += 1;
@@ -20,6 +20,7 @@ Controls readControls(const Input& input, float lookSensitivity) {
   const float len = glm::length(c.move);
   if (len > 1) c.move /= len;
   c.look = input.look * lookSensitivity;
+  if (invertY) c.look.y = -c.look.y;
   c.jump = input.getKey(KeyCode::Space);
   c.fire = input.getKey(KeyCode::Mouse0);
   c.reload = input.getKeyDown(KeyCode::R);
@@ -35,7 +36,7 @@ void Player::awake() {
 }
 
 void Player::update() {
-  if (!externalControls) controls = readControls(engine().input(), lookSensitivity);
+  if (!externalControls) controls = readControls(engine().input(), lookSensitivity, invertY);
   if (dead_) controls = Controls{};
   if (fading_) setFade(static_cast<float>((time().time() - deathTime_) / kFadeSeconds));
 }

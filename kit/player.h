@@ -47,6 +47,7 @@ class Player : public Damageable {
   Clip hurtSound;
   Clip deathSound;
   float lookSensitivity = 1;
+  bool invertY = false;  // looking up and down turned round
   // While set, Input is not read: whoever drives the player writes `controls`.
   bool externalControls = false;
   Controls controls;
@@ -83,6 +84,6 @@ class Player : public Damageable {
 };
 
 // Controls from the keyboard, mouse and touch axes of this frame.
-Controls readControls(const Input& input, float lookSensitivity);
+Controls readControls(const Input& input, float lookSensitivity, bool invertY = false);
 
 }  // namespace sp::kit

@@ -171,6 +171,7 @@ struct Renderer::Impl {
   std::vector<Draw> carried;  // under the camera (the weapon in hand): drawn over the world
 
   RenderStats* stats = nullptr;
+  RenderQuality quality = RenderQuality::High;
 
   ~Impl() {
     auto dropMesh = [&](GpuMesh& m) {
@@ -322,7 +323,8 @@ struct Renderer::Impl {
     const Mat4 view = glm::lookAt(eye, eye + rotation * Vec3{0, 0, -1}, rotation * Vec3{0, 1, 0});
     const float aspect = static_cast<float>(width) / static_cast<float>(std::max(height, 1));
     const float nearClip = std::max(camera.nearClip, 1e-4f);
-    const float farClip = std::max(camera.farClip, nearClip * 2);
+    const float reach = drawDistance(quality, std::max(camera.farClip, nearClip * 2));
+    const float farClip = std::max(reach, nearClip * 2);
     const Mat4 proj =
         glm::perspective(glm::radians(std::clamp(camera.fieldOfView, 1.0f, 179.0f)), aspect, nearClip, farClip);
     const Mat4 viewProj = proj * view;
@@ -342,7 +344,7 @@ struct Renderer::Impl {
     gl.DrawArrays(gl::kTriangles, 0, 3);
     ++stats->drawCalls;
 
-    collectVisuals(engine, eye, camera.object());
+    collectVisuals(engine, eye, camera.object(), reach);
     gl.Enable(gl::kDepthTest);
     gl.DepthFunc(gl::kLequal);
     gl.DepthMask(1);
@@ -357,7 +359,8 @@ struct Renderer::Impl {
     gl.Uniform3f(scene.groundAmbient, kGroundAmbient.x, kGroundAmbient.y, kGroundAmbient.z);
     gl.Uniform3f(scene.cameraPosition, eye.x, eye.y, eye.z);
     gl.Uniform3f(scene.fogColor, horizon.x, horizon.y, horizon.z);
-    gl.Uniform1f(scene.fogDensity, kFogDensity);
+    // Nearly all fog (98%) where drawing stops: density 2 / distance, never thinner than the sky's haze.
+    gl.Uniform1f(scene.fogDensity, std::max(kFogDensity, quality == RenderQuality::High ? 0.0f : 2.0f / reach));
     for (const Draw& d : opaque) drawMesh(d);
     if (!transparent.empty()) {
       std::sort(transparent.begin(), transparent.end(),
@@ -395,7 +398,7 @@ struct Renderer::Impl {
     gl.Disable(gl::kCullFace);
   }
 
-  void collectVisuals(Engine& engine, Vec3 eye, const Object& cameraObject) {
+  void collectVisuals(Engine& engine, Vec3 eye, const Object& cameraObject, float reach) {
     opaque.clear();
     transparent.clear();
     carried.clear();
@@ -428,7 +431,11 @@ struct Renderer::Impl {
         const Mat4 model =
             o.transform().localToWorld() * glm::translate(Mat4(1.0f), v.offset) * glm::scale(Mat4(1.0f), size);
         const Vec3 centre = Vec3(model[3]);
-        Draw d{mesh, model, &v, glm::length(centre - eye)};
+        const float distance = glm::length(centre - eye);
+        const float radius = 0.5f * glm::length(Vec3{glm::length(Vec3(model[0])), glm::length(Vec3(model[1])),
+                                                     glm::length(Vec3(model[2]))});
+        if (!underCamera && distance - radius > reach) continue;
+        Draw d{mesh, model, &v, distance};
         (underCamera ? carried : v.color.a >= 0.999f ? opaque : transparent).push_back(d);
       }
     });
@@ -760,6 +767,22 @@ std::unique_ptr<Renderer> Renderer::create(gl::Loader loader, std::string& error
   }
   if (!impl->init(error, options)) return nullptr;
   return std::unique_ptr<Renderer>(new Renderer(std::move(impl)));
+}
+
+float drawDistance(RenderQuality quality, float farClip) {
+  switch (quality) {
+    case RenderQuality::Low: return std::min(farClip, 110.0f);
+    case RenderQuality::Medium: return std::min(farClip, 200.0f);
+    case RenderQuality::High: break;
+  }
+  return farClip;
+}
+
+void Renderer::setQuality(RenderQuality quality) {
+  impl_->quality = quality;
+}
+RenderQuality Renderer::quality() const {
+  return impl_->quality;
 }
 
 Renderer::Renderer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}

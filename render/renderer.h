@@ -31,6 +31,12 @@ struct RenderStats {
   int triangles = 0;
 };
 
+// What the 3D view costs: how far objects are drawn, with the fog closing in before
+// that distance so that nothing pops in. High draws as far as the camera sees.
+enum class RenderQuality { Low, Medium, High };
+// The draw distance of a quality, in metres, for a camera that sees `farClip` far.
+float drawDistance(RenderQuality quality, float farClip);
+
 class Renderer {
  public:
   // On the context current now; nullptr with the reason in `error` when it cannot run.
@@ -40,6 +46,9 @@ class Renderer {
   Renderer& operator=(const Renderer&) = delete;
 
   void drawFrame(Engine& engine, int widthPx, int heightPx);
+
+  void setQuality(RenderQuality quality);
+  RenderQuality quality() const;
 
   const RenderStats& lastFrame() const { return stats_; }
   const gl::Functions& functions() const;

@@ -2,8 +2,11 @@
 
 #include <SDL2/SDL.h>
 
+#include <nlohmann/json.hpp>
+
 #include "ads/sdk/ads_platform.h"
 #include "app/play_state.h"
+#include "core/game_settings.h"
 #include "engine/engine.h"
 
 namespace sp::host {
@@ -50,6 +53,14 @@ SdlHost::~SdlHost() {
 
 void SdlHost::attach() {
   engine().audio().setOutput(&mixer_);
+}
+
+void SdlHost::describe(nlohmann::json& state) {
+  GameHost::describe(state);
+  if (!renderer_) return;
+  const RenderStats& last = renderer_->lastFrame();
+  state["render"] = {
+      {"quality", static_cast<int>(renderer_->quality())}, {"objects", last.objects}, {"drawCalls", last.drawCalls}};
 }
 
 void SdlHost::restart() {
@@ -223,6 +234,8 @@ void SdlHost::setSafeArea(ScreenInsets insetsPx) {
 void SdlHost::drawScene() {
   Engine& e = engine();
   const Window::Size s = window_.size();
+  // The setting is read each frame, so a change in the settings shows at once.
+  renderer_->setQuality(static_cast<RenderQuality>(readSettings(e.prefs(), e.log()).quality));
   renderer_->drawFrame(e, s.width, s.height);
   const AdOverlay overlay = layoutAds(game().ads(), s.width, s.height);
   if (!overlay.empty()) {

@@ -41,6 +41,8 @@ class SdlHost : public sim::GameHost {
 
   void frame(double step) override;
   void restart() override;
+  // The game's state and the last frame drawn (`render`: quality, draw distance, Visuals drawn).
+  void describe(nlohmann::json& state) override;
 
   // The window was closed or the game asked to quit.
   bool closed() const { return closed_; }

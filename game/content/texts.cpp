@@ -122,6 +122,16 @@ constexpr std::string_view kKeys[] = {
     "bomb.aim_hint",
     "bomb.defusing",
     "bomb.marker",
+
+    "player_settings.look_sensitivity",
+    "player_settings.invert_y",
+    "player_settings.field_of_view",
+    "player_settings.graphics",
+    "player_settings.low",
+    "player_settings.medium",
+    "player_settings.high",
+    "player_settings.touch_size",
+    "player_settings.touch_opacity",
 };
 
 bool known(std::string_view key) {

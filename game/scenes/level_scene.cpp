@@ -35,6 +35,7 @@
 #include "level/minimap_marker.h"
 #include "level/pickup_gun.h"
 #include "level/pickup_on_trigger_enter.h"
+#include "level/settings_in_play.h"
 #include "level/time_limit.h"
 
 namespace sp {
@@ -299,6 +300,7 @@ void buildLevelScene(Scene& scene, const ContentSet& content, NavMeshCache& mesh
                                   .object());
   controls.setActive(false);  // the controller shows it when the level starts
   gm.CFCanvas = Ref<Canvas>(controls.get<Canvas>());
+  scene.createObject("SettingsInPlay").add<SettingsInPlay>().touchControls = shown.forTouch;
 
   // The win screen: its buttons appear one after another; Next comes third.
   Object& win = screen(scene, "WinCanvas", 10, Color::rgba8(8, 20, 12, 200));

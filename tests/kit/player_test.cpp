@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/camera.h"
+#include "engine/input.h"
 #include "engine/ui/widgets.h"
 #include "kit/health_text.h"
 #include "kit/player_movement.h"
@@ -256,6 +257,35 @@ TEST_F(KitWorld, TheHealthTextShowsThePlayersHitPointsRoundedUp) {
   player.get<Player>()->hitPoints = 1e30f;  // beyond an int
   frames(1);
   EXPECT_EQ(text.text, "1000000000");
+}
+
+}  // namespace
+}  // namespace sp::kit::test
+
+namespace sp::kit::test {
+namespace {
+
+// The look of a frame, as the player's settings turn it: sensitivity scales both axes,
+// invert-Y turns the pitch round and leaves the yaw.
+TEST(ReadControls, SensitivityScalesTheLookAndInvertYTurnsOnlyThePitch) {
+  struct Case {
+    float sensitivity;
+    bool invertY;
+    Vec2 look;
+  };
+  const Case cases[] = {
+      {1, false, {10, 4}},
+      {2, false, {20, 8}},
+      {1, true, {10, -4}},
+      {0.5f, true, {5, -2}},
+  };
+  for (const Case& c : cases) {
+    Input input;
+    input.look = {10, 4};
+    const Controls got = readControls(input, c.sensitivity, c.invertY);
+    EXPECT_FLOAT_EQ(got.look.x, c.look.x) << c.sensitivity << " " << c.invertY;
+    EXPECT_FLOAT_EQ(got.look.y, c.look.y) << c.sensitivity << " " << c.invertY;
+  }
 }
 
 }  // namespace
