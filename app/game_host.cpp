@@ -53,6 +53,7 @@ GameHost::GameHost(GameOptions options)
     : seed_(static_cast<std::uint32_t>(options.seed)), game_(std::make_unique<Game>(std::move(options))) {}
 
 void GameHost::describe(json& state) {
+  state["language"] = game_->content().language;
   sdk::AdsPlatform& ads = game_->ads();
   json banners = json::array();
   for (const auto& b : ads.banners().banners())

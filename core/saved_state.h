@@ -29,10 +29,12 @@ inline constexpr std::string_view SoundState = "SoundState";                // i
 inline constexpr std::string_view Volume = "Volume";                        // float: 0..1
 inline constexpr std::string_view CollectedDay = "CollectedDay";            // int: next daily-reward day index
 inline constexpr std::string_view NextDay = "NextDay";                      // int: day of the year, 1..367
+// The screens' language: 0 = the system's, 1 + index in content::kLanguages = that one.
+inline constexpr std::string_view Language = "Language";  // int
 // Weapon ownership keys are named by the weapon panel's list; the sniper's is fixed.
 inline constexpr std::string_view Sniper = "sniper";
 
-inline constexpr std::array<Key, 15> kAll{{
+inline constexpr std::array<Key, 16> kAll{{
     {SelectedMode, Type::Int},
     {SelectedLevel, Type::Int},
     {SavedLevel, Type::Int},
@@ -48,6 +50,7 @@ inline constexpr std::array<Key, 15> kAll{{
     {Volume, Type::Float},
     {CollectedDay, Type::Int},
     {NextDay, Type::Int},
+    {Language, Type::Int},
 }};
 
 }  // namespace sp::keys

@@ -176,6 +176,21 @@ std::string Texts::get(std::string_view key) const {
   return std::string(key);
 }
 
+std::string_view languageOfLocale(std::string_view locale) {
+  const std::string_view code = locale.substr(0, std::min(locale.find_first_of("_-.@"), locale.size()));
+  for (const Language& l : kLanguages) {
+    if (code.size() != l.code.size()) continue;
+    if (std::equal(code.begin(), code.end(), l.code.begin(),
+                   [](char a, char b) { return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b; }))
+      return l.code;
+  }
+  return kEnglish;
+}
+
+std::string textsFileName(std::string_view code) {
+  return code == kEnglish ? std::string("texts.toml") : "texts." + std::string(code) + ".toml";
+}
+
 std::span<const std::string_view> textKeys() {
   return kKeys;
 }
