@@ -26,7 +26,9 @@ struct ContentSet {
   // The other shipped languages by code; one that failed to load is absent, and its
   // players read English.
   std::map<std::string, content::Texts, std::less<>> translations;
-  std::string language = std::string(content::kEnglish);     // the one the screens show
+  // The one the screens show; mutable as the settings panel switches it while the
+  // scenes hold the content const (on the main loop only).
+  mutable std::string language = std::string(content::kEnglish);
   std::array<std::optional<content::ModeContent>, 3> modes;  // by mode number - 1
   std::vector<std::string> errors;                           // "file:line:col: problem"
 

@@ -101,6 +101,7 @@ void buildMainMenu(Scene& scene, const ContentSet& content) {
   auto& volume = ui::slider(settings, "volumeSlider", {80, 300, 440, 40}, menu, &MainMenuManager::SetVolume);
   ui::button(settings, "ExitSettingsButton", {200, 380, 200, 60}, T("settings.close"), menu,
              &MainMenuManager::ExitSettingsButton);
+  buildLanguageChoice(settings, content);
   settings.setActive(false);
 
   Object& exitPanel = ui::pin(ui::panel(dialogs, "exitPanel", {390, 220, 500, 280}, ui::kPanelLight), anchors::kCentre);
