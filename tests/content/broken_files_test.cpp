@@ -329,7 +329,9 @@ TEST(BrokenFiles, WellFormedUtf8IsRead) {
   for (const auto& c : cases) {
     const auto texts = parseTexts(c.text, "good.toml");
     EXPECT_EQ(describe(texts.errors), "") << c.what;
-    if (texts.data) EXPECT_EQ(texts.data->get("menu.play"), c.play) << c.what;
+    if (texts.data) {
+      EXPECT_EQ(texts.data->get("menu.play"), c.play) << c.what;
+    }
   }
 }
 
