@@ -49,9 +49,9 @@ void WatchVideo::ShowRewardedVideo() {
 void WatchVideo::ifvideowatched() {
   if (isGrenade) {
     prefs().setInt(keys::PlayerGrenades, addSaturated(prefs().getInt(keys::PlayerGrenades), 2));
-    watchedVideoMessage = "You Got 2 Explosives";
+    watchedVideoMessage = grenadesMessage;
   } else {
-    watchedVideoMessage = "You Got 200 Coins!";
+    watchedVideoMessage = coinsMessage;
     const std::int32_t coins = addSaturated(prefs().getInt(keys::PlayerCoins), 200);
     prefs().setInt(keys::PlayerCoins, coins);
     if (Text* counter = CoinsText.get()) counter->text = std::to_string(coins);

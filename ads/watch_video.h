@@ -24,6 +24,9 @@ class WatchVideo : public Component, private sdk::VideoListener {
   bool isGrenade = false;
   Ref<Text> watchedVideoText;
   std::string watchedVideoMessage;
+  // What the reward popup says (data/texts.toml, "video"); English by default.
+  std::string grenadesMessage = "You Got 2 Explosives";
+  std::string coinsMessage = "You Got 200 Coins!";
   std::string myPlacementId = "rewardedVideo";
 
   void watchvideo(bool grenade);

@@ -1,6 +1,8 @@
 #include "app/game_host.h"
 
+#include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <nlohmann/json.hpp>
 
 #include "ads/sdk/ads_platform.h"
@@ -15,6 +17,8 @@
 #include "engine/camera.h"
 #include "engine/ui/touch_control.h"
 #include "engine/ui/widgets.h"
+#include "game/content/texts.h"
+#include "game/language.h"
 #include "kit/bot.h"
 #include "kit/damage.h"
 #include "kit/enemy.h"
@@ -80,6 +84,7 @@ void describeView(Engine& e, json& state) {
 }  // namespace
 
 void GameHost::describe(json& state) {
+  state["language"] = game_->content().language;
   sdk::AdsPlatform& ads = game_->ads();
   json banners = json::array();
   for (const auto& b : ads.banners().banners())
@@ -303,6 +308,19 @@ void GameHost::install(ScenarioRunner& runner) {
                                                      : sdk::VideoResult::Failed;
     if (a[1] != "finish" && a[1] != "skip" && a[1] != "fail") return "usage: video ready|finish|skip|fail";
     return videos.finishShown(result) ? "" : "no video is playing";
+  });
+  runner.addCommand("language", [this](const Args& a) -> std::string {
+    if (a.size() != 2) return "usage: language CODE|system";
+    const bool shipped = std::any_of(std::begin(content::kLanguages), std::end(content::kLanguages),
+                                     [&](const content::Language& l) { return l.code == a[1]; });
+    if (!shipped && a[1] != "system") return "'" + a[1] + "' is no language of the game";
+    chooseLanguage(game_->engine().prefs(), a[1] == "system" ? "" : a[1]);
+    return "";
+  });
+  runner.addExpectation("language", [this](const Args& a) -> std::string {
+    if (a.size() != 3) return "usage: expect language CODE";
+    const std::string& now = game_->content().language;
+    return now == a[2] ? "" : "the screens show '" + now + "', not '" + a[2] + "'";
   });
   runner.addExpectation("banner", [this](const Args& a) -> std::string {
     // expect banner small|success shown|hidden [top-left|top-right|top-centre]

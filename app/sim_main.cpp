@@ -20,7 +20,7 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: strikepoint-sim [--store FILE] [--seed N] [--date YYYY-MM-DD] [--offline] [--step SECONDS]\n"
+    "usage: strikepoint-sim [--store FILE] [--seed N] [--date YYYY-MM-DD] [--offline] [--step SECONDS] [--locale L]\n"
     "                       [--profile NAME] SCRIPT\n"
     "       strikepoint-sim --autoplay [--mode M] [--levels N] [--max-attempts N] [--min-speed X] [--quiet]\n"
     "                       [--store FILE] [--seed N] [--date YYYY-MM-DD] [--profile NAME]\n"
@@ -86,6 +86,10 @@ bool parse(int argc, char** argv, Options& o, std::string& error) {
         return false;
       }
       o.game.date = *d;
+    } else if (arg == "--locale") {
+      const char* v = value("--locale");
+      if (!v) return false;
+      o.game.locale = v;
     } else if (arg == "--offline") {
       o.game.offline = true;
     } else if (arg == "--step") {

@@ -239,6 +239,58 @@ class ParserGuard {
   bool trimming_ = false;  // in the blanks after a line-ending backslash
 };
 
+// Well-formed UTF-8 only (no overlong forms, surrogates or code points past U+10FFFF):
+// the parser's own checks of it are asserts. A byte order mark may open the file, nowhere
+// else. Columns count characters, as the parser's do.
+std::optional<DataFileProblem> malformedUtf8(std::string_view text) {
+  std::size_t line = 1, column = 1;
+  auto at = [&](std::string message) {
+    return DataFileProblem{clampIndex(line), clampIndex(column), std::move(message)};
+  };
+  for (std::size_t i = 0; i < text.size();) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    if (b < 0x80) {
+      if (b == '\n') {
+        ++line;
+        column = 1;
+      } else {
+        ++column;
+      }
+      ++i;
+      continue;
+    }
+    std::size_t extra = 0;
+    char32_t c = 0;
+    if (b >= 0xC2 && b <= 0xDF) {
+      extra = 1;
+      c = b & 0x1Fu;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+      extra = 2;
+      c = b & 0x0Fu;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+      extra = 3;
+      c = b & 0x07u;
+    } else {
+      return at(b == 0xC0 || b == 0xC1 ? "an overlong UTF-8 sequence"
+                                       : (b < 0xC0 ? "a UTF-8 continuation byte without its lead byte"
+                                                   : "a byte that never starts a UTF-8 character"));
+    }
+    for (std::size_t k = 1; k <= extra; ++k) {
+      if (i + k >= text.size() || (static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80)
+        return at("a UTF-8 character cut short");
+      c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3Fu);
+    }
+    constexpr char32_t kMinimum[] = {0, 0x80, 0x800, 0x10000};
+    if (c < kMinimum[extra]) return at("an overlong UTF-8 sequence");
+    if (c >= 0xD800 && c <= 0xDFFF) return at("a UTF-16 surrogate encoded as UTF-8");
+    if (c > 0x10FFFF) return at("a code point past U+10FFFF");
+    if (c == 0xFEFF && i != 0) return at("a byte order mark inside the file");
+    i += extra + 1;
+    ++column;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<std::string> readDataFile(const std::filesystem::path& path, DataFileProblem& problem) {
@@ -267,6 +319,11 @@ std::optional<toml::table> parseDataFile(std::string_view text, std::string_view
     problem = {0, 0, tooLarge()};
     return std::nullopt;
   }
+  if (auto malformed = malformedUtf8(text)) {
+    problem = std::move(*malformed);
+    return std::nullopt;
+  }
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   if (auto unsafe = ParserGuard(text).scan()) {
     problem = std::move(*unsafe);
     return std::nullopt;

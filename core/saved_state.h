@@ -45,10 +45,12 @@ inline constexpr std::string_view FieldOfView = "FieldOfView";
 inline constexpr std::string_view GraphicsQuality = "GraphicsQuality";
 inline constexpr std::string_view TouchControlsSize = "TouchControlsSize";
 inline constexpr std::string_view TouchControlsAlpha = "TouchControlsAlpha";
+// The screens' language: 0 = the system's, 1 + index in content::kLanguages = that one.
+inline constexpr std::string_view Language = "Language";  // int
 // Weapon ownership keys are named by the weapon panel's list; the sniper's is fixed.
 inline constexpr std::string_view Sniper = "sniper";
 
-inline constexpr std::array<Key, 21> kAll{{
+inline constexpr std::array<Key, 22> kAll{{
     {SelectedMode, Type::Int},
     {SelectedLevel, Type::Int},
     {SavedLevel, Type::Int},
@@ -70,6 +72,7 @@ inline constexpr std::array<Key, 21> kAll{{
     {GraphicsQuality, Type::Int},
     {TouchControlsSize, Type::Float},
     {TouchControlsAlpha, Type::Float},
+    {Language, Type::Int},
 }};
 
 }  // namespace sp::keys

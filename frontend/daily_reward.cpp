@@ -111,10 +111,11 @@ void DailyReward::CollectReward(std::int32_t dayToGet) {
   if (dayToGet >= 0 && dayToGet < 4) {
     const std::int32_t coins = kCoins[dayToGet];
     store.setInt(keys::PlayerCoins, addSaturated(store.getInt(keys::PlayerCoins), coins));
-    message = "You Got " + std::to_string(coins) + " Coins";
+    message = coinsMessage;
+    if (const auto at = message.find("{}"); at != std::string::npos) message.replace(at, 2, std::to_string(coins));
   } else if (dayToGet == 4) {
     store.setInt(keys::Sniper, 1);
-    message = "You Unlocked New Weapon";
+    message = weaponMessage;
   }
   if (!message.empty() && RewardCollectedPanel)
     if (auto* text = RewardCollectedPanel->object().getInChildren<Text>(true)) text->text = message;

@@ -2,6 +2,7 @@
 // A once-a-day gift over a cycle of day buttons: days 1 to 4 pay coins, day 5 unlocks
 // the sniper. Days are the device's local calendar days.
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -20,6 +21,9 @@ inline constexpr std::string_view NextDayYear = "NextDayYear";
 
 class DailyReward : public Component {
  public:
+  // What the collected popup says (data/texts.toml, "daily"): "{}" stands for the coins.
+  std::string coinsMessage = "You Got {} Coins";
+  std::string weaponMessage = "You Unlocked New Weapon";
   // The fields keep the names the scenes use, leading underscores and all.
   // NOLINTNEXTLINE(bugprone-reserved-identifier): seconds from scene start to the offer check
   float _WaitBeforeActivating = 2.0f;

@@ -13,11 +13,6 @@ namespace sp {
 
 namespace {
 
-constexpr const char* kShootingObjective = "Kill All Incoming Enemies and Clear the Base.";
-constexpr const char* kZombiesObjective = "Kill All Incoming Zombies and Defend Yourself.";
-constexpr const char* kZombiesLocked = "Complete 11 Level of First Mode To Unlock Zombie Mode";
-constexpr const char* kBombObjective = "Kill All Enemies and Defuse Bombs.";
-
 bool inRange(std::int32_t index, std::size_t size) {
   return index >= 0 && static_cast<std::size_t>(index) < size;
 }
@@ -96,7 +91,7 @@ void LevelSelection::SelectMode(std::int32_t n) {
   Prefs& store = prefs();
   switch (n) {
     case 1:
-      startTyping(kShootingObjective, false);
+      startTyping(lines.shootingObjective, false);
       store.setInt(keys::SelectedLevel, savedLevel);
       show(BombDiffLevelSelection, false);
       show(ZombiesLevelSelection, false);
@@ -107,7 +102,7 @@ void LevelSelection::SelectMode(std::int32_t n) {
       if (LevelBackgroundImage) LevelBackgroundImage->picture = zombiesBackgroundImage;
       store.setInt(keys::SelectedLevel, zombiesSavedLevel);
       if (store.getInt(keys::ZombieModeState) != 0) {
-        startTyping(kZombiesObjective, false);
+        startTyping(lines.zombiesObjective, false);
         show(ZombiesLevelSelection, true);
         show(BombDiffLevelSelection, false);
         show(levelselectionPanel, false);
@@ -115,7 +110,7 @@ void LevelSelection::SelectMode(std::int32_t n) {
         highlight(zombiesModeButtons, zombiesSavedLevel, "zombiesModeButtons");
       } else {
         if (nextButton) nextButton->interactable = false;
-        startTyping(kZombiesLocked, true);
+        startTyping(lines.zombiesLocked, true);
         for (const auto& b : zombiesModeButtons)
           if (Button* button = buttonOf(b)) button->interactable = false;
         show(ZombiesLevelSelection, true);
@@ -124,7 +119,7 @@ void LevelSelection::SelectMode(std::int32_t n) {
       }
       break;
     case 3:
-      startTyping(kBombObjective, false);
+      startTyping(lines.bombObjective, false);
       if (LevelBackgroundImage) LevelBackgroundImage->picture = bombBackgroundImage;
       show(ZombiesLevelSelection, false);
       show(levelselectionPanel, false);

@@ -32,6 +32,14 @@ class LevelSelection : public Component {
   std::vector<Ref<Object>> levelSelectionButtons;
   std::vector<Ref<Object>> zombiesModeButtons;
   std::vector<Ref<Object>> BombDiffButtons;
+  // The lines typed out for each mode (data/texts.toml, "select").
+  // The defaults are English's, for a screen built without the data files.
+  struct Lines {
+    std::string shootingObjective = "Kill All Incoming Enemies and Clear the Base.";
+    std::string zombiesObjective = "Kill All Incoming Zombies and Defend Yourself.";
+    std::string zombiesLocked = "Complete 11 Level of First Mode To Unlock Zombie Mode";
+    std::string bombObjective = "Kill All Enemies and Defuse Bombs.";
+  } lines;
   Ref<Text> objectiveText;
   Ref<Image> LevelBackgroundImage;
   std::string zombiesBackgroundImage;

@@ -10,7 +10,13 @@ const content::ModeContent* ContentSet::mode(int modeNumber) const {
   return m ? &*m : nullptr;
 }
 
-std::shared_ptr<const ContentSet> ContentSet::load(const std::filesystem::path& dataDir) {
+std::string ContentSet::text(std::string_view key) const {
+  if (language != content::kEnglish)
+    if (auto it = translations.find(language); it != translations.end()) return it->second.get(key);
+  return texts.get(key);
+}
+
+std::shared_ptr<ContentSet> ContentSet::load(const std::filesystem::path& dataDir) {
   auto set = std::make_shared<ContentSet>();
   auto keep = [&](const std::vector<content::Error>& found) {
     for (const auto& e : found) set->errors.push_back(e.text());
@@ -27,6 +33,12 @@ std::shared_ptr<const ContentSet> ContentSet::load(const std::filesystem::path& 
   auto texts = content::loadTexts(dataDir / "texts.toml");
   keep(texts.errors);
   if (texts.data) set->texts = *texts.data;
+  for (const content::Language& l : content::kLanguages) {
+    if (l.code == content::kEnglish) continue;
+    auto translated = content::loadTexts(dataDir / content::textsFileName(l.code));
+    keep(translated.errors);
+    if (translated.data) set->translations.emplace(std::string(l.code), std::move(*translated.data));
+  }
   const std::vector<std::string> keys = content::weaponKeys(set->weapons);
   for (int mode = 1; mode <= 3; ++mode) {
     auto m = content::loadMode(dataDir / "modes" / std::string(content::modeFileName(mode)), mode, keys);

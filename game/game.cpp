@@ -3,6 +3,7 @@
 #include "ads/sdk/ads_platform.h"
 #include "core/data_dir.h"
 #include "engine/camera.h"
+#include "game/language.h"
 #include "game/scenes/scene_builders.h"
 #include "game/sounds.h"
 
@@ -66,6 +67,11 @@ void Game::start(std::unique_ptr<Prefs> prefs) {
   ads_ = std::make_unique<sdk::AdsPlatform>(*engine_);
   engine_->audio().click = sounds::click();
   for (const auto& e : content_->errors) engine_->log().error(e);
+  content_->language = std::string(chosenLanguage(engine_->prefs(), options_.locale, engine_->log()));
+  if (content_->language != content::kEnglish && !content_->translations.contains(content_->language)) {
+    engine_->log().warning("the texts of '" + content_->language + "' could not be read; the screens show English");
+    content_->language = std::string(content::kEnglish);
+  }
   engine_->scenes().setBuildList(buildList(content_, meshes_));
 }
 

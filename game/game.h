@@ -76,6 +76,9 @@ struct GameOptions {
     LogFileLimits limits;
   };
   std::optional<LogFileOptions> logFile;
+  // The system's locale ("de_DE.UTF-8", a browser's "de-AT"): the screens' language
+  // unless the store holds a choice.
+  std::string locale;
   // Makes the platform services: the desktop's, or the headless ones when empty.
   std::function<std::unique_ptr<App>(std::uint64_t seed)> makeApp;
 };
@@ -101,7 +104,7 @@ class Game {
 
   GameOptions options_;
   std::shared_ptr<LogSink> logSink_;
-  std::shared_ptr<const ContentSet> content_;
+  std::shared_ptr<ContentSet> content_;
   std::shared_ptr<NavMeshCache> meshes_;
   std::unique_ptr<Engine> engine_;
   std::unique_ptr<sdk::AdsPlatform> ads_;

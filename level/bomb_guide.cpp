@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/engine.h"
+#include "engine/utf8.h"
 #include "kit/damage.h"
 #include "level/diffusable_bomb.h"
 #include "level/minimap_marker.h"
@@ -85,12 +86,13 @@ void BombGuide::update() {
     if (Object* panel = hintPanel.get()) panel->setActive(want != Hint::None);
   }
   const std::string& full = textOf(hint_);
-  if (typed_ >= full.size()) return;
+  const std::size_t characters = utf8::characterCount(full);
+  if (typed_ >= characters) return;
   const auto letters = static_cast<std::size_t>(std::max(0.0, (time().time() - typingSince_) * lettersPerSecond)) + 1;
-  const std::size_t n = std::min(letters, full.size());
+  const std::size_t n = std::min(letters, characters);
   if (n == typed_) return;
   typed_ = n;
-  if (line) line->text.assign(full, 0, n);
+  if (line) line->text.assign(full, 0, utf8::prefixBytes(full, n));
 }
 
 }  // namespace sp

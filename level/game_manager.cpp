@@ -218,7 +218,7 @@ Sequence GameManager::StartText() {
     co_await sp::wait(0.03);
   }
   co_await sp::wait(0.5);
-  if (headshotsText) headshotsText->text = "Headshots: " + std::to_string(totalHeadshots);
+  if (headshotsText) headshotsText->text = headshotsLabel + std::to_string(totalHeadshots);
   co_await sp::wait(0.5);
   if (isLastLevel) {
     if (!Buttons.empty()) activate(Buttons[0]);

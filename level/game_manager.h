@@ -60,6 +60,7 @@ class GameManager : public Component, public kit::LevelEvents {
   int currentLevel = 0;
   int selectedMode = 0;
   std::string Statement = "Reward: ";
+  std::string headshotsLabel = "Headshots: ";  // before the count on the win screen
   int reward = 0;
   bool isLastLevel = false;
   int shootingSavedLevel = 0;

@@ -53,7 +53,7 @@ Sequence TimeLimit::Timer() {
   }
   const bool decided = (manager->DeathCanvas && manager->DeathCanvas->activeSelf()) ||
                        (manager->WinCanvas && manager->WinCanvas->activeSelf());
-  if (!decided) manager->onPlayerDead("Time Out!");
+  if (!decided) manager->onPlayerDead(timeOutMessage);
 }
 
 }  // namespace sp

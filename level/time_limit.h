@@ -13,6 +13,7 @@ namespace sp {
 
 class TimeLimit : public Component {
  public:
+  std::string timeOutMessage = "Time Out!";  // the loss screen's line when the time is up
   // The countdown of `engine`'s scene, once it has started; nullptr without one.
   static TimeLimit* instance(Engine& engine);
   Ref<Object> timer;  // the display, activated when the countdown starts

@@ -235,6 +235,7 @@ TextLayout FontAtlas::layout(std::string_view text, float pixelSize, bool bold, 
         std::size_t k = pos;
         while (k < wordEnd && (k == pos || w + advance(cps[k]) <= maxWidth)) w += advance(cps[k++]);
         if (k < wordEnd) {
+          out.brokeWord = true;
           lines.push_back({pos, k, w});
           lineBegin = lineEnd = pos = k;
           lineWidth = 0;
@@ -252,6 +253,7 @@ TextLayout FontAtlas::layout(std::string_view text, float pixelSize, bool bold, 
   }
 
   const float lineHeight = f.lineHeight() * s;
+  out.pixelSize = pixelSize;
   out.lines = static_cast<int>(lines.size());
   out.height = lineHeight * static_cast<float>(lines.size());
   float baseline = std::round(box.y + (box.h - out.height) / 2 + f.ascent * s);
@@ -271,6 +273,22 @@ TextLayout FontAtlas::layout(std::string_view text, float pixelSize, bool bold, 
     baseline += lineHeight;
   }
   return out;
+}
+
+TextLayout FontAtlas::layoutToFit(std::string_view text, float pixelSize, bool bold, const Rect& box,
+                                  TextAlign align) const {
+  constexpr float kStep = 0.92f;
+  const float smallest = pixelSize * kMinFitScale;
+  float maxHeight = box.h;
+  if (!faces_.empty() && pixelSize > 0) {
+    const FontFace& f = face(pixelSize, bold);
+    maxHeight = std::max(maxHeight, f.lineHeight() * pixelSize / f.size);
+  }
+  for (float size = pixelSize;; size *= kStep) {
+    TextLayout l = layout(text, size, bold, box, align);
+    l.fits = !l.brokeWord && l.height <= maxHeight + 0.5f;
+    if (l.fits || size * kStep < smallest) return l;
+  }
 }
 
 }  // namespace sp

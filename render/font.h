@@ -41,9 +41,16 @@ struct PlacedGlyph {
 struct TextLayout {
   std::vector<PlacedGlyph> glyphs;
   int lines = 0;
-  float width = 0;   // of the widest line, pixels
-  float height = 0;  // of all lines
+  float width = 0;         // of the widest line, pixels
+  float height = 0;        // of all lines
+  float pixelSize = 0;     // the size it was set at
+  bool brokeWord = false;  // a word wider than the box was broken across lines
+  bool fits = true;        // (layoutToFit) within the box at pixelSize
 };
+
+// A text may shrink to this share of its size to fit its box; below it, it wraps
+// inside words instead.
+inline constexpr float kMinFitScale = 0.5f;
 
 class FontAtlas {
  public:
@@ -64,6 +71,11 @@ class FontAtlas {
   // and broken inside a word only when the word alone is wider; '\n' starts a line.
   // Aligned left, centre or right and centred vertically.
   TextLayout layout(std::string_view text, float pixelSize, bool bold, const Rect& box, TextAlign align) const;
+
+  // `layout` at `pixelSize`, or smaller (down to kMinFitScale of it) when the text
+  // would need more lines than the box holds or a word does not fit a line whole.
+  // One line may stand taller than the box: a label's box is about its line's height.
+  TextLayout layoutToFit(std::string_view text, float pixelSize, bool bold, const Rect& box, TextAlign align) const;
 
  private:
   int width_ = 0, height_ = 0;

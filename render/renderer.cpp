@@ -663,7 +663,7 @@ struct Renderer::Impl {
   void drawText(const Text& text, const Rect& r, float alpha, float scale) {
     const float pixelSize = text.fontSize * scale;
     if (pixelSize < 1 || text.text.empty()) return;
-    const TextLayout layout = atlas->layout(text.text, pixelSize, text.fontSize >= 40, r, text.align);
+    const TextLayout layout = atlas->layoutToFit(text.text, pixelSize, text.fontSize >= 40, r, text.align);
     const Color c = withAlpha(text.color, alpha);
     UiShape glyph;
     glyph.kind = kGlyphKind;

@@ -27,6 +27,14 @@ GameOptions gameOptions(const Options& o, const std::shared_ptr<AppSettings>& se
   g.seed =
       o.seed ? o.seed : static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()) | 1u;
   g.offline = o.offline;
+  // The variables that choose the messages' language, in the order the C library reads them.
+  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    const char* v = std::getenv(name);
+    if (v && *v) {
+      g.locale = v;
+      break;
+    }
+  }
   g.logEcho = o.verbose ? LogLevel::Info : LogLevel::Warning;
   g.logFile = GameOptions::LogFileOptions{defaultLogDir(), "strikepoint", {}};
   g.makeApp = [settings](std::uint64_t seed) -> std::unique_ptr<App> {

@@ -1,6 +1,7 @@
 #include "app/web/web_host.h"
 
 #include <SDL2/SDL.h>
+#include <emscripten/em_asm.h>
 #include <emscripten/html5.h>
 
 #include <nlohmann/json.hpp>
@@ -15,10 +16,23 @@ namespace sp::web {
 
 namespace {
 
+// navigator.language ("de-DE"), or "" where the browser gives none.
+std::string browserLanguage() {
+  char buffer[64] = {};
+  // clang-format off
+  EM_ASM({
+    const l = (typeof navigator !== 'undefined' && navigator.language) ? navigator.language : '';
+    stringToUTF8(l, $0, $1);
+  }, buffer, static_cast<int>(sizeof buffer));
+  // clang-format on
+  return buffer;
+}
+
 GameOptions gameOptions(std::uint64_t seed) {
   GameOptions g;
   g.openStore = [](Log& log) { return openKeyValuePrefs(browserStorage(), log); };
   g.seed = seed | 1u;
+  g.locale = browserLanguage();
   g.logEcho = LogLevel::Warning;
   g.makeApp = [](std::uint64_t s) -> std::unique_ptr<App> { return std::make_unique<WebApp>(s, nullptr); };
   return g;

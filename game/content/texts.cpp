@@ -40,6 +40,10 @@ constexpr std::string_view kKeys[] = {
     "select.level",
     "select.next",
     "select.main_menu",
+    "select.shooting_objective",
+    "select.zombies_objective",
+    "select.zombies_locked",
+    "select.bomb_objective",
 
     "weapons.title",
     "weapons.buy",
@@ -67,6 +71,8 @@ constexpr std::string_view kKeys[] = {
     "video.not_available",
     "video.close",
     "video.reward_title",
+    "video.got_grenades",
+    "video.got_coins",
 
     "daily.title",
     "daily.day",
@@ -74,6 +80,8 @@ constexpr std::string_view kKeys[] = {
     "daily.sniper",
     "daily.collected_title",
     "daily.okay",
+    "daily.got_coins",
+    "daily.unlocked_weapon",
 
     "store.title",
     "store.damaged",
@@ -90,6 +98,11 @@ constexpr std::string_view kKeys[] = {
     "hud.health",
     "hud.pause",
     "hud.metres",
+
+    "touch.fire",
+    "touch.jump",
+    "touch.grenade",
+    "touch.reload",
 
     "input.pause_key",
     "combat.enemy_down",
@@ -110,10 +123,13 @@ constexpr std::string_view kKeys[] = {
     "win.next",
     "win.restart",
     "win.main_menu",
+    "win.reward",
+    "win.headshots",
 
     "loss.title",
     "loss.restart",
     "loss.main_menu",
+    "loss.time_out",
 
     "last_level.statement",
 
@@ -184,6 +200,21 @@ Loaded<Texts> finish(detail::Reader& r, const std::optional<toml::table>& doc) {
 std::string Texts::get(std::string_view key) const {
   if (auto it = entries.find(key); it != entries.end()) return it->second;
   return std::string(key);
+}
+
+std::string_view languageOfLocale(std::string_view locale) {
+  const std::string_view code = locale.substr(0, std::min(locale.find_first_of("_-.@"), locale.size()));
+  for (const Language& l : kLanguages) {
+    if (code.size() != l.code.size()) continue;
+    if (std::equal(code.begin(), code.end(), l.code.begin(),
+                   [](char a, char b) { return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b; }))
+      return l.code;
+  }
+  return kEnglish;
+}
+
+std::string textsFileName(std::string_view code) {
+  return code == kEnglish ? std::string("texts.toml") : "texts." + std::string(code) + ".toml";
 }
 
 std::span<const std::string_view> textKeys() {

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <sstream>
 
+#include "engine/utf8.h"
+
 namespace sp::content {
 
 std::string Error::text() const {
@@ -182,14 +184,22 @@ std::optional<std::string> Reader::text(const toml::node& n, const std::string& 
     return std::nullopt;
   }
   const std::string& s = n.as_string()->get();
-  if (s.empty() || s.size() > maxLength) {
+  const std::size_t characters = utf8::characterCount(s);
+  if (s.empty() || characters > maxLength) {
     fail(n, "'" + name + "' must hold 1 to " + std::to_string(maxLength) + " characters (got " +
-                std::to_string(s.size()) + ")");
+                std::to_string(characters) + ")");
     return std::nullopt;
   }
-  if (!std::all_of(s.begin(), s.end(), [](char c) { return c >= 0x20 && c <= 0x7e; })) {
-    fail(n, "'" + name + "' must be plain printable ASCII (the screens type it out letter by letter)");
-    return std::nullopt;
+  // The file is well-formed UTF-8 by now (core/data_files.cpp); what is left to refuse
+  // is what a screen cannot show: control characters, C0, DEL and C1 (U+0080..U+009F,
+  // encoded C2 80..C2 9F).
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    const bool c1 = b == 0xC2 && i + 1 < s.size() && static_cast<unsigned char>(s[i + 1]) < 0xA0;
+    if (b < 0x20 || b == 0x7f || c1) {
+      fail(n, "'" + name + "' holds a control character; a screen shows only printable text");
+      return std::nullopt;
+    }
   }
   return s;
 }

@@ -55,7 +55,7 @@ class Reader {
   std::optional<double> number(const toml::node& n, const std::string& name, double lo, double hi);
   std::optional<int> integer(const toml::node& n, const std::string& name, int lo, int hi);
   std::optional<bool> boolean(const toml::node& n, const std::string& name);
-  // Printable ASCII only: the screens type their texts out byte by byte.
+  // Printable UTF-8 text of at most `maxLength` characters.
   std::optional<std::string> text(const toml::node& n, const std::string& name, std::size_t maxLength);
   std::optional<std::string> identifier(const toml::node& n, const std::string& name);
   std::optional<Vec3> vec3(const toml::node& n, const std::string& name, double lo, double hi);

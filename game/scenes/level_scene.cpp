@@ -191,6 +191,8 @@ void buildLevelScene(Scene& scene, const ContentSet& content, NavMeshCache& mesh
   Object& controllerObject = scene.createObject("GameManager");
   auto& gm = controllerObject.add<GameManager>();
   gm.isBombDiffuse = mode == kModeBomb;
+  gm.Statement = T("win.reward");
+  gm.headshotsLabel = T("win.headshots");
   gm.audioSource = Ref<AudioSource>(controllerObject.add<AudioSource>());
   gm.winAudioClip = sounds::win();
   gm.LooseAudioClip = sounds::loss();
@@ -246,6 +248,7 @@ void buildLevelScene(Scene& scene, const ContentSet& content, NavMeshCache& mesh
     auto& limit = countdown.add<TimeLimit>();
     countdown.add<AudioSource>();
     limit.totalTime = *data->totalTime;
+    limit.timeOutMessage = T("loss.time_out");
     limit.ticklingSound = sounds::tick();
     Object& timer = ui::pin(ui::panel(hud, "timer", {1040, 90, 220, 60}, ui::kPanel), anchors::kTopRight);
     // The countdown takes the first text it finds: its value comes before the label.
@@ -285,10 +288,10 @@ void buildLevelScene(Scene& scene, const ContentSet& content, NavMeshCache& mesh
   using Kind = TouchControl::Kind;
   touch("MoveStick", {40, 420, 260, 260}, anchors::kBottomLeft, Kind::MoveStick, KeyCode::None, "");
   touch("LookPad", {660, 160, 600, 360}, kRightHalf, Kind::LookPad, KeyCode::None, "");
-  touch("Fire", {1100, 540, 140, 140}, anchors::kBottomRight, Kind::Key, KeyCode::Mouse0, "FIRE");
-  touch("Jump", {960, 600, 110, 90}, anchors::kBottomRight, Kind::Key, KeyCode::Space, "JUMP");
-  touch("Grenade", {960, 500, 110, 90}, anchors::kBottomRight, Kind::Key, KeyCode::G, "GREN");
-  touch("Reload", {1140, 430, 100, 90}, anchors::kBottomRight, Kind::Key, KeyCode::R, "RLD");
+  touch("Fire", {1100, 540, 140, 140}, anchors::kBottomRight, Kind::Key, KeyCode::Mouse0, T("touch.fire"));
+  touch("Jump", {960, 600, 110, 90}, anchors::kBottomRight, Kind::Key, KeyCode::Space, T("touch.jump"));
+  touch("Grenade", {960, 500, 110, 90}, anchors::kBottomRight, Kind::Key, KeyCode::G, T("touch.grenade"));
+  touch("Reload", {1140, 430, 100, 90}, anchors::kBottomRight, Kind::Key, KeyCode::R, T("touch.reload"));
   shown.forTouch.emplace_back(&ui::pin(ui::button(controls, "PauseButton", {1180, 20, 80, 60}, T("hud.pause"), gm,
                                                   &GameManager::PauseButton, ui::kPanelLight),
                                        anchors::kTopRight)

@@ -58,6 +58,8 @@ void buildLevelSelection(Scene& scene, const ContentSet& content) {
   sel.audioSource = Ref<AudioSource>(typingSource);
   sel.characterSound = sounds::typing();
   sel.objectives = content.objectives;
+  sel.lines = {T("select.shooting_objective"), T("select.zombies_objective"), T("select.zombies_locked"),
+               T("select.bomb_objective")};
   for (int i = 0; i < levelCount(kModeShooting); ++i) sel.levelUnlocked.push_back("level_" + std::to_string(i + 1));
   sel.shootingBackgroundImage = "background_shooting";
   sel.zombiesBackgroundImage = "background_zombies";

@@ -141,6 +141,7 @@ void buildMainMenu(Scene& scene, const ContentSet& content) {
   buildPlayerSettings(settings, content);
   ui::button(settings, "ExitSettingsButton", {400, 540, 200, 60}, T("settings.close"), menu,
              &MainMenuManager::ExitSettingsButton);
+  buildLanguageChoice(settings, content);
   settings.setActive(false);
 
   Object& exitPanel = ui::pin(ui::panel(dialogs, "exitPanel", {390, 220, 500, 280}, ui::kPanelLight), anchors::kCentre);
@@ -183,6 +184,8 @@ void buildMainMenu(Scene& scene, const ContentSet& content) {
     Object& offer = ui::panel(rewardsTab, grenade ? "GrenadeOffer" : "CoinOffer",
                               {20.0f + 470.0f * static_cast<float>(kind), 20, 450, 380}, ui::kPanel);
     auto& video = offer.add<WatchVideo>();
+    video.grenadesMessage = T("video.got_grenades");
+    video.coinsMessage = T("video.got_coins");
     ui::text(offer, "Title", {20, 20, 410, 60}, T(grenade ? "shop.grenade_video" : "shop.coin_video"), 30);
     ui::image(offer, "Icon", {165, 100, 120, 120}, kWhite, grenade ? "grenade" : "coin");
     ui::button(
@@ -213,6 +216,8 @@ void buildMainMenu(Scene& scene, const ContentSet& content) {
   Object& rewardCanvas = ui::canvas(scene, "DailyRewardCanvas", 8);
   Object& rewardObject = rewardCanvas.createChild("DailyReward");
   auto& daily = rewardObject.add<DailyReward>();
+  daily.coinsMessage = T("daily.got_coins");
+  daily.weaponMessage = T("daily.unlocked_weapon");
   Object& rewards =
       ui::pin(ui::panel(rewardCanvas, "RewardsPanel", {190, 110, 900, 500}, ui::kPanelLight), anchors::kCentre);
   ui::text(rewards, "Title", {20, 20, 860, 60}, T("daily.title"), 40, ui::kAccent);

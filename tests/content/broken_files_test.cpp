@@ -86,6 +86,12 @@ std::string textsFile() {
   return s;
 }
 
+std::string repeated(std::string_view part, int times) {
+  std::string s;
+  for (int i = 0; i < times; ++i) s += part;
+  return s;
+}
+
 std::string replaced(std::string s, std::string_view from, std::string_view to) {
   const auto at = s.find(from);
   EXPECT_NE(at, std::string::npos) << "fixture lacks: " << from;
@@ -245,13 +251,39 @@ const Broken kBroken[] = {
     {"objective too long", File::Objectives,
      replaced(objectivesFile(), "\"Clear the area.\"", "\"" + std::string(61, 'x') + "\""), "\"xxx",
      "'objectives[0]' must hold 1 to 60 characters (got 61)"},
-    {"objective not plain ASCII", File::Objectives,
-     replaced(objectivesFile(), "\"Clear the area.\"", "\"Caf\xc3\xa9.\""), "\"Caf",
-     "'objectives[0]' must be plain printable ASCII"},
+    {"objective with a control character", File::Objectives,
+     replaced(objectivesFile(), "\"Clear the area.\"", "\"Caf\\u0007.\""), "\"Caf",
+     "'objectives[0]' holds a control character"},
+    {"objective with a C1 control character", File::Objectives,
+     replaced(objectivesFile(), "\"Clear the area.\"", "\"Caf\xc2\x85.\""), "\"Caf",
+     "'objectives[0]' holds a control character"},
+    {"objective too long in letters", File::Objectives,
+     replaced(objectivesFile(), "\"Clear the area.\"", "\"" + repeated("\xc3\xa9", 61) + "\""), "\"\xc3",
+     "'objectives[0]' must hold 1 to 60 characters (got 61)"},
 
     {"missing text", File::Texts, replaced(textsFile(), "next = \"win.next\"\n", ""), "[win]", "'win.next' is missing"},
     {"misspelt text", File::Texts, replaced(textsFile(), "next = \"win.next\"", "nxt = \"win.next\""), "nxt",
      "unknown text 'win.nxt'"},
+    {"overlong two-byte form", File::Texts, replaced(textsFile(), "\"menu.play\"", "\"m\xc0\xaf\""), "\xc0",
+     "an overlong UTF-8 sequence"},
+    {"overlong three-byte form", File::Texts, replaced(textsFile(), "\"menu.play\"", "\"m\xe0\x80\xaf\""), "\xe0",
+     "an overlong UTF-8 sequence"},
+    {"overlong four-byte form", File::Texts, replaced(textsFile(), "\"menu.play\"", "\"m\xf0\x8f\xbf\xbf\""), "\xf0",
+     "an overlong UTF-8 sequence"},
+    {"surrogate", File::Texts, replaced(textsFile(), "\"menu.play\"", "\"m\xed\xa0\x80\""), "\xed",
+     "a UTF-16 surrogate encoded as UTF-8"},
+    {"past the last code point", File::Texts, replaced(textsFile(), "\"menu.play\"", "\"m\xf4\x90\x80\x80\""), "\xf4",
+     "a code point past U+10FFFF"},
+    {"character cut short by a quote", File::Texts, replaced(textsFile(), "\"menu.play\"", "\"m\xe2\x82\""), "\xe2",
+     "a UTF-8 character cut short"},
+    {"character cut short by the end of the file", File::Texts, textsFile() + "# \xe2\x82", "\xe2",
+     "a UTF-8 character cut short"},
+    {"invalid lead byte", File::Texts, replaced(textsFile(), "\"menu.play\"", "\"m\xff\""), "\xff",
+     "a byte that never starts a UTF-8 character"},
+    {"continuation byte alone", File::Texts, replaced(textsFile(), "\"menu.play\"", "\"m\x80\""), "\x80",
+     "a UTF-8 continuation byte without its lead byte"},
+    {"byte order mark inside the file", File::Texts, replaced(textsFile(), "\"menu.play\"", "\"m\xef\xbb\xbf\""),
+     "\xef", "a byte order mark inside the file"},
     {"text not a string", File::Texts, replaced(textsFile(), "play = \"menu.play\"", "play = 1"), "1\n",
      "'menu.play' must be a string, not 1"},
 };
@@ -279,6 +311,27 @@ TEST(BrokenFiles, FixturesAreValidAsWritten) {
                              : f == File::Objectives ? objectivesFile()
                                                      : textsFile();
     EXPECT_EQ(describe(errorsOf(f, text, "good.toml")), "");
+  }
+}
+
+TEST(BrokenFiles, WellFormedUtf8IsRead) {
+  const struct {
+    const char* what;
+    std::string text;
+    std::string play;  // what menu.play reads
+  } cases[] = {
+      {"a byte order mark opening the file", "\xef\xbb\xbf" + textsFile(), "menu.play"},
+      {"German letters", replaced(textsFile(), "\"menu.play\"", "\"Spielst\xc3\xa4rke \xc3\x9f\""),
+       "Spielst\xc3\xa4rke \xc3\x9f"},
+      {"a four-byte character", replaced(textsFile(), "\"menu.play\"", "\"\xf0\x9f\x8e\xaf\""), "\xf0\x9f\x8e\xaf"},
+      {"an escaped letter", replaced(textsFile(), "\"menu.play\"", "\"\\u00fc\""), "\xc3\xbc"},
+  };
+  for (const auto& c : cases) {
+    const auto texts = parseTexts(c.text, "good.toml");
+    EXPECT_EQ(describe(texts.errors), "") << c.what;
+    if (texts.data) {
+      EXPECT_EQ(texts.data->get("menu.play"), c.play) << c.what;
+    }
   }
 }
 
