@@ -29,6 +29,8 @@ inline constexpr std::string_view SoundState = "SoundState";                // i
 inline constexpr std::string_view Volume = "Volume";                        // float: 0..1
 inline constexpr std::string_view CollectedDay = "CollectedDay";            // int: next daily-reward day index
 inline constexpr std::string_view NextDay = "NextDay";                      // int: day of the year, 1..367
+// Key bindings, one int per action, "Bind.<Action>" = the key's code: named by the
+// action table in engine/bindings.cpp (Bind.Forward .. Bind.Slot9).
 // Weapon ownership keys are named by the weapon panel's list; the sniper's is fixed.
 inline constexpr std::string_view Sniper = "sniper";
 
