@@ -609,6 +609,17 @@ std::string ScenarioRunner::expect(const Args& a) {
                ? ""
                : "the time scale is " + formatNumber(engine.time().timeScale());
   }
+  if (what == "focus") {
+    if (a.size() != 3) return "usage: expect focus OBJECT|none";
+    const Component* c = engine.focus().shown() ? engine.focus().get() : nullptr;
+    if (a[2] == "none") return c ? "the focus is on '" + c->object().path() + "'" : "";
+    std::string missing;
+    Object* o = resolveObject(engine, a[2], &missing);
+    if (!o) return missing;
+    if (c && &c->object() == o) return "";
+    return "the focus is " + (c ? "on '" + c->object().path() + "'" : std::string("not shown")) + ", expected '" +
+           o->path() + "'";
+  }
   if (what == "binding") {
     if (a.size() != 4) return "usage: expect binding ACTION KEY";
     const auto action = actionByName(a[2]);

@@ -70,8 +70,8 @@ void Bindings::load(const Prefs& prefs, Log& log) {
     if (known) {
       set(a.action, static_cast<KeyCode>(code));
     } else {
-      log.warning("Setting " + std::string(a.storeKey) + " = " + std::to_string(code) +
-                  " names no key; using " + std::string(keyName(a.defaultKey)));
+      log.warning("Setting " + std::string(a.storeKey) + " = " + std::to_string(code) + " names no key; using " +
+                  std::string(keyName(a.defaultKey)));
     }
   }
 }

@@ -25,7 +25,7 @@ struct Controls {
   bool fire = false;
   bool reload = false;
   bool throwGrenade = false;
-  int selectSlot = -1;  // a weapon slot to switch to; -1 for none
+  int selectSlot = -1;      // a weapon slot to switch to; -1 for none
   bool nextWeapon = false;  // to the next slot the player may use
 };
 

@@ -115,7 +115,7 @@ void PadRouting::button(Engine& engine, bool play, PadButton b, bool down) {
       case PadButton::A: {
         UiFocus& focus = engine.focus();
         Component* c = focus.get();
-        if (!c || !focus.shown()) {
+        if (!c || !focus.shown() || !usableControl(*c)) {  // a press shows the focus first
           focus.set(nextFocus(engine, c, {0, 0}));
           focus.show(true);
           break;

@@ -12,7 +12,7 @@
 namespace sp {
 class Engine;
 class Component;
-}
+}  // namespace sp
 
 namespace sp::host {
 

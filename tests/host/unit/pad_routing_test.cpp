@@ -137,8 +137,8 @@ TEST_F(PadTest, ThePadsButtonsPressTheKeysTheirActionsAreBoundTo) {
     PadButton button;
     KeyCode key;
   };
-  for (const Case& c : {Case{PadButton::A, KeyCode::F}, Case{PadButton::X, KeyCode::R},
-                        Case{PadButton::Y, KeyCode::Q}, Case{PadButton::LeftShoulder, KeyCode::G}}) {
+  for (const Case& c : {Case{PadButton::A, KeyCode::F}, Case{PadButton::X, KeyCode::R}, Case{PadButton::Y, KeyCode::Q},
+                        Case{PadButton::LeftShoulder, KeyCode::G}}) {
     pad.button(engine(), true, c.button, true);
     EXPECT_TRUE(engine().input().getKeyDown(c.key)) << keyName(c.key);
     pad.button(engine(), true, c.button, false);
