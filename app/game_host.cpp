@@ -143,7 +143,7 @@ void GameHost::pauseKeys() {
   Engine& e = engine();
   Input& in = e.input();
   const bool back = in.getKeyDown(KeyCode::Escape);
-  if (!back && !in.getKeyDown(KeyCode::P)) return;
+  if (!back && !actionDown(in, e.bindings(), Action::Pause)) return;
   // A full-screen ad is closed by the back key, as on a phone; the game does not see it.
   if (back && game_->ads().banners().openInterstitial() && !game_->ads().videos().playing()) {
     game_->ads().banners().closeInterstitial();
@@ -202,8 +202,9 @@ void GameHost::install(ScenarioRunner& runner) {
     if (!o->activeInHierarchy()) return "'" + o->path() + "' is not shown";
     if (auto* t = o->get<TouchControl>()) {
       if (t->kind == TouchControl::Kind::Key && t->key != KeyCode::None && host::inPlay(e)) {
-        e.input().setKey(t->key, true);
-        e.input().setKey(t->key, false);
+        const KeyCode k = e.bindings().rebound(t->key);
+        e.input().setKey(k, true);
+        e.input().setKey(k, false);
       }
     } else if (auto* b = o->get<Button>()) {
       if (!b->press()) return "button '" + o->path() + "' is not pressable";

@@ -39,7 +39,7 @@ class GameHost : public Host {
   CampaignDriver& startCampaign();
 
  protected:
-  // Escape (a phone's back key) and P, read before the frame: an open interstitial
+  // Escape (a phone's back key) and the pause binding, read before the frame: an open interstitial
   // closes, a level pauses or resumes. The menus read Escape themselves.
   void pauseKeys();
 

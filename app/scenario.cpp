@@ -186,6 +186,16 @@ json describeInput(const Input& in) {
           {"held", held}};
 }
 
+// The controls: each action's key, the gamepads plugged in, the control the pad's
+// focus is on (null while it is not shown).
+json describeControls(Engine& engine) {
+  json bindings = json::object();
+  for (const auto& a : allActions()) bindings[std::string(a.name)] = keyName(engine.bindings().key(a.action));
+  json focus = nullptr;
+  if (const Component* c = engine.focus().shown() ? engine.focus().get() : nullptr) focus = c->object().path();
+  return {{"bindings", bindings}, {"padsConnected", engine.input().padsConnected}, {"focus", focus}};
+}
+
 }  // namespace
 
 bool compareNumbers(double a, const std::string& op, double b) {
@@ -221,6 +231,7 @@ json dumpState(Engine& engine, Host* host) {
   state["linksOpened"] = engine.app().openedUrls();
   state["quitRequested"] = engine.app().quitRequested();
   state["input"] = describeInput(engine.input());
+  state["controls"] = describeControls(engine);
   state["weapon"] = weaponState(engine);
   if (host) host->describe(state);
   return state;
@@ -411,6 +422,25 @@ ScenarioRunner::ScenarioRunner(Host& host, std::ostream& out) : host_(host), out
     out_ << "\n";
     return std::string();
   };
+  // The player's keys: an action to a key (stored at once, as the settings would), or all back to the defaults.
+  commands_["bind"] = [this, need](const Args& a) {
+    if (auto e = need(a, 3, "bind ACTION KEY"); !e.empty()) return e;
+    const auto action = actionByName(a[1]);
+    if (!action) return "no action '" + a[1] + "'";
+    const auto key = keyByName(a[2]);
+    if (!key) return "no key '" + a[2] + "'";
+    Engine& engine = host_.engine();
+    engine.bindings().set(*action, *key);
+    engine.bindings().save(engine.prefs());
+    return std::string();
+  };
+  commands_["resetBindings"] = [this, need](const Args& a) {
+    if (auto e = need(a, 1, "resetBindings"); !e.empty()) return e;
+    Engine& engine = host_.engine();
+    engine.bindings().reset();
+    engine.bindings().save(engine.prefs());
+    return std::string();
+  };
   commands_["expect"] = [this](const Args& a) { return expect(a); };
 }
 
@@ -592,6 +622,24 @@ std::string ScenarioRunner::expect(const Args& a) {
     return std::fabs(engine.time().timeScale() - *want) < 1e-6
                ? ""
                : "the time scale is " + formatNumber(engine.time().timeScale());
+  }
+  if (what == "focus") {
+    if (a.size() != 3) return "usage: expect focus OBJECT|none";
+    const Component* c = engine.focus().shown() ? engine.focus().get() : nullptr;
+    if (a[2] == "none") return c ? "the focus is on '" + c->object().path() + "'" : "";
+    std::string missing;
+    Object* o = resolveObject(engine, a[2], &missing);
+    if (!o) return missing;
+    if (c && &c->object() == o) return "";
+    return "the focus is " + (c ? "on '" + c->object().path() + "'" : std::string("not shown")) + ", expected '" +
+           o->path() + "'";
+  }
+  if (what == "binding") {
+    if (a.size() != 4) return "usage: expect binding ACTION KEY";
+    const auto action = actionByName(a[2]);
+    if (!action) return "no action '" + a[2] + "'";
+    const std::string_view have = keyName(engine.bindings().key(*action));
+    return have == a[3] ? "" : a[2] + " is bound to " + std::string(have) + ", expected " + a[3];
   }
   if (what == "weapon") return expectWeapon(engine, a);
   if (auto it = expectations_.find(what); it != expectations_.end()) return it->second(a);

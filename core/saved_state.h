@@ -47,6 +47,8 @@ inline constexpr std::string_view TouchControlsSize = "TouchControlsSize";
 inline constexpr std::string_view TouchControlsAlpha = "TouchControlsAlpha";
 // The screens' language: 0 = the system's, 1 + index in content::kLanguages = that one.
 inline constexpr std::string_view Language = "Language";  // int
+// Key bindings, one int per action, "Bind.<Action>" = the key's code: named by the
+// action table in engine/bindings.cpp (Bind.Forward .. Bind.Slot9).
 // Weapon ownership keys are named by the weapon panel's list; the sniper's is fixed.
 inline constexpr std::string_view Sniper = "sniper";
 

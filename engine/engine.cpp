@@ -11,6 +11,7 @@ Engine::Engine(EngineOptions options)
       app_(options.app ? std::move(options.app) : std::make_unique<App>(options.seed)),
       scenes_(*this) {
   prefs_->setLog(log_);
+  bindings_.load(*prefs_, log_);
 }
 
 Engine::~Engine() {

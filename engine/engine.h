@@ -23,6 +23,7 @@
 
 #include "engine/app.h"
 #include "engine/audio.h"
+#include "engine/bindings.h"
 #include "engine/executor.h"
 #include "engine/input.h"
 #include "engine/log.h"
@@ -33,6 +34,7 @@
 #include "engine/sequence.h"
 #include "engine/singletons.h"
 #include "engine/time.h"
+#include "engine/ui/focus.h"
 #include "engine/ui/screen.h"
 
 namespace sp {
@@ -56,6 +58,10 @@ class Engine {
   Prefs& prefs() { return *prefs_; }
   App& app() { return *app_; }
   Input& input() { return input_; }
+  // The player's keys for each action, loaded from the store when the engine starts.
+  Bindings& bindings() { return bindings_; }
+  // The control the gamepad has focused on the interface.
+  UiFocus& focus() { return focus_; }
   Audio& audio() { return audio_; }
   Physics& physics() { return physics_; }
   MainThreadExecutor& executor() { return executor_; }
@@ -141,6 +147,8 @@ class Engine {
   std::unique_ptr<Prefs> prefs_;
   std::unique_ptr<App> app_;
   Input input_;
+  Bindings bindings_;
+  UiFocus focus_;
   Audio audio_{time_};
   Physics physics_;
   MainThreadExecutor executor_;

@@ -122,6 +122,8 @@ class Input {
   // The player plays by touch: the on-screen touch controls show. Hosts set it at a
   // touch and clear it when the mouse or the keyboard is used.
   bool touchControls = false;
+  // Gamepads plugged in, as the host last counted them.
+  int padsConnected = 0;
 
   // Look (degrees this frame, x = yaw right, y = pitch up) and move (-1..1, x = right,
   // y = forward) axes; the backends add to them, the engine clears them each frame.

@@ -9,25 +9,28 @@
 
 namespace sp::kit {
 
-Controls readControls(const Input& input, float lookSensitivity, bool invertY) {
+Controls readControls(const Input& input, const Bindings& bindings, float lookSensitivity, bool invertY) {
+  const auto held = [&](Action a) { return actionHeld(input, bindings, a); };
+  const auto down = [&](Action a) { return actionDown(input, bindings, a); };
   Controls c;
   Vec2 keys{0, 0};
-  if (input.getKey(KeyCode::W) || input.getKey(KeyCode::UpArrow)) keys.y += 1;
-  if (input.getKey(KeyCode::S) || input.getKey(KeyCode::DownArrow)) keys.y -= 1;
-  if (input.getKey(KeyCode::D) || input.getKey(KeyCode::RightArrow)) keys.x += 1;
-  if (input.getKey(KeyCode::A) || input.getKey(KeyCode::LeftArrow)) keys.x -= 1;
+  // The arrows always move as well, whatever the letters are bound to.
+  if (held(Action::Forward) || input.getKey(KeyCode::UpArrow)) keys.y += 1;
+  if (held(Action::Back) || input.getKey(KeyCode::DownArrow)) keys.y -= 1;
+  if (held(Action::Right) || input.getKey(KeyCode::RightArrow)) keys.x += 1;
+  if (held(Action::Left) || input.getKey(KeyCode::LeftArrow)) keys.x -= 1;
   c.move = input.move + keys;
   const float len = glm::length(c.move);
   if (len > 1) c.move /= len;
   c.look = input.look * lookSensitivity;
   if (invertY) c.look.y = -c.look.y;
-  c.jump = input.getKey(KeyCode::Space);
-  c.fire = input.getKey(KeyCode::Mouse0);
-  c.reload = input.getKeyDown(KeyCode::R);
-  c.throwGrenade = input.getKeyDown(KeyCode::G);
-  for (int slot = 1; slot <= 9; ++slot)
-    if (input.getKeyDown(static_cast<KeyCode>(static_cast<int>(KeyCode::Alpha0) + slot))) c.selectSlot = slot;
-  if (input.getKeyDown(KeyCode::Alpha0)) c.selectSlot = 0;
+  c.jump = held(Action::Jump);
+  c.fire = held(Action::Fire);
+  c.reload = down(Action::Reload);
+  c.throwGrenade = down(Action::Grenade);
+  c.nextWeapon = down(Action::NextWeapon);
+  for (int slot = 9; slot >= 0; --slot)
+    if (down(static_cast<Action>(static_cast<int>(Action::Slot0) + slot))) c.selectSlot = slot;
   return c;
 }
 
@@ -36,7 +39,7 @@ void Player::awake() {
 }
 
 void Player::update() {
-  if (!externalControls) controls = readControls(engine().input(), lookSensitivity, invertY);
+  if (!externalControls) controls = readControls(engine().input(), engine().bindings(), lookSensitivity, invertY);
   if (dead_) controls = Controls{};
   if (fading_) setFade(static_cast<float>((time().time() - deathTime_) / kFadeSeconds));
 }

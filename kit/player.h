@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "engine/audio.h"
+#include "engine/bindings.h"
 #include "engine/handle.h"
 #include "engine/math.h"
 #include "kit/damage.h"
@@ -24,7 +25,8 @@ struct Controls {
   bool fire = false;
   bool reload = false;
   bool throwGrenade = false;
-  int selectSlot = -1;  // a weapon slot to switch to; -1 for none
+  int selectSlot = -1;      // a weapon slot to switch to; -1 for none
+  bool nextWeapon = false;  // to the next slot the player may use
 };
 
 // One hit the player took, for the HUD's direction marker.
@@ -84,6 +86,6 @@ class Player : public Damageable {
 };
 
 // Controls from the keyboard, mouse and touch axes of this frame.
-Controls readControls(const Input& input, float lookSensitivity, bool invertY = false);
+Controls readControls(const Input& input, const Bindings& bindings, float lookSensitivity, bool invertY = false);
 
 }  // namespace sp::kit

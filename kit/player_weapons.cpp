@@ -102,13 +102,24 @@ bool PlayerWeapons::throwGrenade() {
   return g->throwGrenade();
 }
 
+int PlayerWeapons::nextUsableSlot() const {
+  const int n = slotCount();
+  for (int step = 1; step < n; ++step) {
+    const int slot = (target_ + step) % n;
+    if (slot >= 0 && weaponSlots[static_cast<std::size_t>(slot)].get() && mayUse(slot)) return slot;
+  }
+  return -1;
+}
+
 void PlayerWeapons::update() {
   if (!(time().deltaTime() > 0)) return;
   Player* p = player_.get();
   if (!p || p->dead()) return;
   const Controls& c = p->controls;
-  if (c.selectSlot >= 0 && c.selectSlot < slotCount() && c.selectSlot != target_ && mayUse(c.selectSlot))
-    startSequence(selectWeapon(c.selectSlot, false, false), "select weapon");
+  int wanted = c.selectSlot;
+  if (c.nextWeapon && wanted < 0) wanted = nextUsableSlot();
+  if (wanted >= 0 && wanted < slotCount() && wanted != target_ && mayUse(wanted))
+    startSequence(selectWeapon(wanted, false, false), "select weapon");
   if (c.throwGrenade) throwGrenade();
 }
 

@@ -38,6 +38,8 @@ class PlayerWeapons : public Component {
   WeaponBehaviour* behaviourInSlot(int slot) const;
   // Whether the player's own switch may reach `slot` (see onlyOwnedWeapons).
   bool mayUse(int slot) const;
+  // After the slot in hand (or being drawn), the next one with a weapon the player may use; -1 for none.
+  int nextUsableSlot() const;
 
   // Puts the current weapon away and draws the one in `slot`. `offhandThrow`: the
   // weapon goes away at once (a grenade thrown off hand); `returnFromThrow`: the new

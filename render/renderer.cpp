@@ -703,11 +703,20 @@ struct Renderer::Impl {
       const auto* slider = o.get<Slider>();
       if (const auto* h = o.get<HighlightAnimation>(); h && h->enabled()) drawGlow(r, now, item.alpha, map.scale);
       ControlLook buttonLook = button ? controlLook(*button, hovered, held) : ControlLook::Normal;
+      // The gamepad's focus shows as the pointer's hover, with a glow round it.
+      const Component* focused = engine.focus().shown() ? engine.focus().get() : nullptr;
+      const bool isFocused = focused && (focused == button || focused == toggle);
+      if (isFocused) {
+        drawGlow(r, now, item.alpha, map.scale);
+        if (buttonLook == ControlLook::Normal) buttonLook = ControlLook::Hover;
+      }
       if (const auto* image = o.get<Image>(); image && image->enabled())
         drawImage(r, *image, item.alpha, button ? &buttonLook : nullptr, map.scale);
       else if (button)
         drawButtonBackground(r, buttonLook, item.alpha, map.scale);
-      if (toggle) drawToggle(*toggle, item.rect, map, controlLook(*toggle, hovered, held), item.alpha);
+      if (toggle)
+        drawToggle(*toggle, item.rect, map, isFocused ? ControlLook::Hover : controlLook(*toggle, hovered, held),
+                   item.alpha);
       if (slider) drawSlider(*slider, item.rect, map, controlLook(*slider, hovered, held), item.alpha);
       if (const auto* text = o.get<Text>(); text && text->enabled()) drawText(*text, r, item.alpha, map.scale);
     }

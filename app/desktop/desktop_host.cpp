@@ -193,6 +193,7 @@ void DesktopHost::install(sim::ScenarioRunner& runner) {
       return "";
     });
   }
+  runner.addCommand("pad", [this, &runner](const sim::Args& a) { return padCommand(a, runner.step()); });
   runner.addCommand("screen", [](const sim::Args&) -> std::string {
     return "the window is the screen here: give --size WxH and --safe-area L,T,R,B";
   });
@@ -205,6 +206,72 @@ void DesktopHost::install(sim::ScenarioRunner& runner) {
     if (DesktopApp* x = app()) x->fixDate(*d);
     return "";
   });
+}
+
+DesktopHost::~DesktopHost() {
+  if (virtualPad_) SDL_JoystickClose(static_cast<SDL_Joystick*>(virtualPad_));
+}
+
+// SDL's virtual gamepad, so that a script plays through the same device events as a
+// real pad: plugged in and out, its buttons (SDL's names: a, b, x, y, start, dpdown, ...)
+// tapped, held or let go, its axes (leftx, lefty, rightx, righty, lefttrigger,
+// righttrigger) set from -1 to 1.
+std::string DesktopHost::padCommand(const sim::Args& a, double step) {
+  const std::string usage =
+      "usage: pad connect | pad disconnect | pad BUTTON [down|up] | pad AXIS VALUE (sticks -1..1, triggers 0..1)";
+  if (!hasRenderer() || closed()) return "there is no window for a gamepad";
+  auto* joy = static_cast<SDL_Joystick*>(virtualPad_);
+  if (a.size() == 2 && a[1] == "connect") {
+    if (joy) return "a gamepad is plugged in already";
+    // A script's window may be hidden and never focused: its pad must still be heard.
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                                SDL_CONTROLLER_BUTTON_MAX, 0);
+    if (index < 0) return std::string("no virtual gamepad: ") + SDL_GetError();
+    virtualPad_ = SDL_JoystickOpen(index);
+    if (!virtualPad_) return std::string("the virtual gamepad cannot be opened: ") + SDL_GetError();
+    frame(step);
+    return "";
+  }
+  if (!joy) return "no gamepad is plugged in: pad connect";
+  if (a.size() == 2 && a[1] == "disconnect") {
+    const SDL_JoystickID id = SDL_JoystickInstanceID(joy);
+    SDL_JoystickClose(joy);
+    virtualPad_ = nullptr;
+    for (int i = 0; i < SDL_NumJoysticks(); ++i)
+      if (SDL_JoystickGetDeviceInstanceID(i) == id) SDL_JoystickDetachVirtual(i);
+    frame(step);
+    return "";
+  }
+  if (a.size() < 2 || a.size() > 3) return usage;
+  if (const SDL_GameControllerButton b = SDL_GameControllerGetButtonFromString(a[1].c_str());
+      b != SDL_CONTROLLER_BUTTON_INVALID) {
+    if (a.size() == 3 && a[2] != "down" && a[2] != "up") return usage;
+    const bool tap = a.size() == 2;
+    if (tap || a[2] == "down") {
+      SDL_JoystickSetVirtualButton(joy, b, 1);
+      frame(step);
+    }
+    if (tap || a[2] == "up") {
+      SDL_JoystickSetVirtualButton(joy, b, 0);
+      frame(step);
+    }
+    return "";
+  }
+  if (const SDL_GameControllerAxis x = SDL_GameControllerGetAxisFromString(a[1].c_str());
+      x != SDL_CONTROLLER_AXIS_INVALID && a.size() == 3) {
+    char* end = nullptr;
+    const float v = std::strtof(a[2].c_str(), &end);
+    if (a[2].empty() || *end || !(v >= -1 && v <= 1)) return usage;
+    // A trigger's 0..1 spans the whole raw range, as a real trigger's travel does.
+    const bool trigger = x == SDL_CONTROLLER_AXIS_TRIGGERLEFT || x == SDL_CONTROLLER_AXIS_TRIGGERRIGHT;
+    if (trigger && v < 0) return usage;
+    const float raw = trigger ? v * 65535.0f - 32768.0f : v * 32767.0f;
+    SDL_JoystickSetVirtualAxis(joy, x, static_cast<Sint16>(raw));
+    frame(step);
+    return "";
+  }
+  return usage;
 }
 
 }  // namespace sp::desktop

@@ -2,7 +2,8 @@
 // The desktop game over the hosts' shared core (app/host/sdl_host.h): its command
 // line, the desktop's platform services, and scenario scripts, which drive it as they
 // drive the runner, can save what is on screen (`screenshot PATH`) and can click and
-// tap through the window's events (`click OBJECT`, `tap X Y`).
+// tap through the window's events (`click OBJECT`, `tap X Y`), and play with a
+// virtual gamepad (`pad ...`).
 #include <memory>
 #include <optional>
 #include <string>
@@ -30,12 +31,14 @@ class DesktopHost : public host::SdlHost {
   std::optional<std::string> open(const std::string& title);
   void install(sim::ScenarioRunner& runner);
 
+  ~DesktopHost() override;
   // Screenshots that could not be saved.
   int screenshotFailures() const { return screenshotFailures_; }
 
  private:
   DesktopHost(const Options& options, std::shared_ptr<AppSettings> settings, bool inMemory);
   void attach() override;  // the current engine to the sound, the log and the window
+  std::string padCommand(const sim::Args& args, double step);
   void afterFrame() override;
   void beforePresent() override;
   DesktopApp* app();
@@ -46,6 +49,7 @@ class DesktopHost : public host::SdlHost {
   std::shared_ptr<AppSettings> settings_;
   std::vector<Screenshot> pending_;
   int screenshotFailures_ = 0;
+  void* virtualPad_ = nullptr;  // SDL's virtual gamepad a script plugged in, opened as a joystick
 };
 
 }  // namespace sp::desktop

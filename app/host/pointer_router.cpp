@@ -144,7 +144,8 @@ void PointerRouter::update(Engine& engine, bool inPlay) {
   const Press* look = nullptr;
   for (const Press& p : presses_) {
     if (const TouchControl* t = p.touch.get(); t && inPlay && t->object().activeInHierarchy()) {
-      if (t->kind == TouchControl::Kind::Key && t->key != KeyCode::None) keys.push_back(t->key);
+      if (t->kind == TouchControl::Kind::Key && t->key != KeyCode::None)
+        keys.push_back(engine.bindings().rebound(t->key));
       if (t->kind == TouchControl::Kind::MoveStick && !p.released) {  // a stick lets go at once
         move += stickValue(screenRectOf(t->object()), p.at);
         stick = true;

@@ -24,7 +24,12 @@ bool isRoutedEvent(Uint32 type) {
     case SDL_MOUSEWHEEL:
     case SDL_FINGERDOWN:
     case SDL_FINGERUP:
-    case SDL_FINGERMOTION: return true;
+    case SDL_FINGERMOTION:
+    case SDL_CONTROLLERDEVICEADDED:
+    case SDL_CONTROLLERDEVICEREMOVED:
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+    case SDL_CONTROLLERAXISMOTION: return true;
     default: return false;
   }
 }
@@ -38,6 +43,36 @@ KeyCode mouseKey(Uint8 button) {
   }
 }
 
+std::optional<PadButton> padButton(Uint8 b) {
+  switch (b) {
+    case SDL_CONTROLLER_BUTTON_A: return PadButton::A;
+    case SDL_CONTROLLER_BUTTON_B: return PadButton::B;
+    case SDL_CONTROLLER_BUTTON_X: return PadButton::X;
+    case SDL_CONTROLLER_BUTTON_Y: return PadButton::Y;
+    case SDL_CONTROLLER_BUTTON_BACK: return PadButton::Back;
+    case SDL_CONTROLLER_BUTTON_START: return PadButton::Start;
+    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return PadButton::LeftShoulder;
+    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return PadButton::RightShoulder;
+    case SDL_CONTROLLER_BUTTON_DPAD_UP: return PadButton::DpadUp;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return PadButton::DpadDown;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return PadButton::DpadLeft;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return PadButton::DpadRight;
+    default: return std::nullopt;
+  }
+}
+
+std::optional<PadAxis> padAxis(Uint8 a) {
+  switch (a) {
+    case SDL_CONTROLLER_AXIS_LEFTX: return PadAxis::LeftX;
+    case SDL_CONTROLLER_AXIS_LEFTY: return PadAxis::LeftY;
+    case SDL_CONTROLLER_AXIS_RIGHTX: return PadAxis::RightX;
+    case SDL_CONTROLLER_AXIS_RIGHTY: return PadAxis::RightY;
+    case SDL_CONTROLLER_AXIS_TRIGGERLEFT: return PadAxis::LeftTrigger;
+    case SDL_CONTROLLER_AXIS_TRIGGERRIGHT: return PadAxis::RightTrigger;
+    default: return std::nullopt;
+  }
+}
+
 }  // namespace
 
 SdlHost::SdlHost(GameOptions options) : GameHost(std::move(options)) {
@@ -47,6 +82,8 @@ SdlHost::SdlHost(GameOptions options) : GameHost(std::move(options)) {
 
 SdlHost::~SdlHost() {
   if (watching_) SDL_DelEventWatch(&SdlHost::watchEvents, this);
+  for (auto& [id, pad] : pads_) SDL_GameControllerClose(static_cast<SDL_GameController*>(pad));
+  if (padsStarted_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
   // The engine outlives this part of the host: it must not reach the mixer any more.
   engine().audio().setOutput(nullptr);
 }
@@ -68,6 +105,7 @@ void SdlHost::restart() {
   router_.forget();
   adPresses_.clear();
   routing_.forget();
+  padRouting_.forget();
   GameHost::restart();
   attach();
   syncScreen(engine());
@@ -87,6 +125,9 @@ std::optional<std::string> SdlHost::open(const std::string& title, int width, in
   painter_ = std::make_unique<AdPainter>(renderer_->functions(), renderer_->gles());
   SDL_AddEventWatch(&SdlHost::watchEvents, this);
   watching_ = true;
+  // Pads plugged in already arrive as added devices, like those plugged in later.
+  padsStarted_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+  if (!padsStarted_) engine().log().warning(std::string("no gamepads: ") + SDL_GetError());
   // The ad manager may have asked for the screen to stay awake before there was video.
   if (engine().app().sleepTimeout() == SleepTimeout::NeverSleep) SDL_DisableScreenSaver();
   return std::nullopt;
@@ -119,6 +160,7 @@ Vec2 SdlHost::pointsToPixels(int x, int y) const {
 
 void SdlHost::pointer(Engine& e, bool play, PointerEvent::Phase phase, std::int64_t id, Vec2 px) {
   using Phase = PointerEvent::Phase;
+  if (phase == Phase::Down) e.focus().show(false);  // the pointer is in use: the pad's focus hides
   const Window::Size s = window_.size();
   auto captured = adPresses_.find(id);
   if (captured != adPresses_.end()) {
@@ -192,9 +234,62 @@ void SdlHost::routeEvents(Engine& e, bool play) {
         router_.wheel(e, at, Vec2{static_cast<float>(ev.wheel.x), static_cast<float>(ev.wheel.y)} * flip);
         break;
       }
+      case SDL_CONTROLLERDEVICEADDED:
+      case SDL_CONTROLLERDEVICEREMOVED:
+      case SDL_CONTROLLERBUTTONDOWN:
+      case SDL_CONTROLLERBUTTONUP:
+      case SDL_CONTROLLERAXISMOTION: padEvent(e, play, ev); break;
       default: break;
     }
   }
+}
+
+void SdlHost::padEvent(Engine& e, bool play, const SDL_Event& ev) {
+  switch (ev.type) {
+    case SDL_CONTROLLERDEVICEADDED: {
+      // `which` is a device index here, an instance id in every other pad event.
+      SDL_GameController* pad = SDL_GameControllerOpen(ev.cdevice.which);
+      if (!pad) break;
+      const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
+      if (pads_.count(id)) {
+        SDL_GameControllerClose(pad);  // already open: each open holds a reference
+        break;
+      }
+      pads_[id] = pad;
+      const char* name = SDL_GameControllerName(pad);
+      e.log().info(std::string("Gamepad connected: ") + (name ? name : "unnamed"));
+      break;
+    }
+    case SDL_CONTROLLERDEVICEREMOVED: {
+      auto it = pads_.find(ev.cdevice.which);
+      if (it != pads_.end()) {
+        SDL_GameControllerClose(static_cast<SDL_GameController*>(it->second));
+        pads_.erase(it);
+      }
+      // What the pad held is let go; another pad starts afresh.
+      padRouting_.releaseAll(e);
+      e.log().info("Gamepad disconnected");
+      break;
+    }
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+      if (const auto b = padButton(ev.cbutton.button)) {
+        if (ev.type == SDL_CONTROLLERBUTTONDOWN) routing_.keyDown(e);  // the pad is no touch screen
+        padRouting_.button(e, play, *b, ev.type == SDL_CONTROLLERBUTTONDOWN);
+      }
+      break;
+    case SDL_CONTROLLERAXISMOTION:
+      if (const auto a = padAxis(ev.caxis.axis)) padRouting_.axis(*a, static_cast<float>(ev.caxis.value) / 32767.0f);
+      break;
+    default: break;
+  }
+  padRouting_.connected(static_cast<int>(pads_.size()));
+  e.input().padsConnected = static_cast<int>(pads_.size());
+}
+
+void SdlHost::feedEvent(const SDL_Event& event) {
+  std::lock_guard lock(eventsMutex_);
+  events_.push_back(event);
 }
 
 void SdlHost::frame(double step) {
@@ -214,6 +309,7 @@ void SdlHost::frame(double step) {
     routeEvents(e, play);
     pauseKeys();
     router_.update(e, play);
+    padRouting_.update(e, play, step);
   }
   e.frame(step);
   afterFrame();

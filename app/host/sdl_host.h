@@ -18,6 +18,7 @@
 #include "app/host/ad_painter.h"
 #include "app/host/input_routing.h"
 #include "app/host/mixer.h"
+#include "app/host/pad_routing.h"
 #include "app/host/pointer_router.h"
 #include "app/host/sdl_audio.h"
 #include "render/renderer.h"
@@ -58,6 +59,10 @@ class SdlHost : public sim::GameHost {
   bool audioOpen() const { return audio_.isOpen(); }
   void pauseAudio(bool paused) { audio_.setPaused(paused); }
   const std::string& audioDriver() const { return audio_.driver(); }
+  // Gamepads open now.
+  int padsConnected() const { return static_cast<int>(pads_.size()); }
+  // An event as if SDL had delivered it (tests synthesise the pad's this way).
+  void feedEvent(const SDL_Event& event);
 
  protected:
   // The current engine to the sound; hosts add their own hooks (and call this).
@@ -79,6 +84,7 @@ class SdlHost : public sim::GameHost {
   void pointer(Engine& engine, bool play, PointerEvent::Phase phase, std::int64_t id, Vec2 windowPx);
   // The engine's screen to the window's size and the safe area.
   void syncScreen(Engine& engine);
+  void padEvent(Engine& engine, bool play, const SDL_Event& event);
   void draw();
   Vec2 pointsToPixels(int x, int y) const;
 
@@ -92,6 +98,9 @@ class SdlHost : public sim::GameHost {
   std::mutex eventsMutex_;
   std::vector<SDL_Event> events_;  // pointer events seen by the watch, in order
   InputRouting routing_;
+  PadRouting padRouting_;
+  std::map<std::int32_t, void*> pads_;  // open game controllers by joystick instance id
+  bool padsStarted_ = false;
   ScreenInsets safeArea_;
   bool watching_ = false;
   bool closed_ = false;

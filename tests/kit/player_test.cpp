@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "engine/bindings.h"
 #include "engine/camera.h"
 #include "engine/input.h"
 #include "engine/ui/widgets.h"
@@ -282,7 +283,7 @@ TEST(ReadControls, SensitivityScalesTheLookAndInvertYTurnsOnlyThePitch) {
   for (const Case& c : cases) {
     Input input;
     input.look = {10, 4};
-    const Controls got = readControls(input, c.sensitivity, c.invertY);
+    const Controls got = readControls(input, Bindings{}, c.sensitivity, c.invertY);
     EXPECT_FLOAT_EQ(got.look.x, c.look.x) << c.sensitivity << " " << c.invertY;
     EXPECT_FLOAT_EQ(got.look.y, c.look.y) << c.sensitivity << " " << c.invertY;
   }
