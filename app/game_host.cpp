@@ -11,6 +11,7 @@
 #include "app/guidance.h"
 #include "app/numbers.h"
 #include "app/play_state.h"
+#include "app/replay.h"
 #include "engine/camera.h"
 #include "engine/ui/touch_control.h"
 #include "engine/ui/widgets.h"
@@ -102,8 +103,10 @@ void GameHost::describe(json& state) {
 }
 
 void GameHost::frame(double step) {
+  if (tape) tape->beforeFrame(engine());
   pauseKeys();
   engine().frame(step);
+  if (tape && !tape->afterFrame(engine()) && departed) departed();
 }
 
 void GameHost::pauseKeys() {
