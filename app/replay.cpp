@@ -242,7 +242,7 @@ bool Recording::save(const std::string& path, std::string& error) const {
     }
   };
   for (const Change& ch : inputs) {
-    checkpointsUpTo(ch.frame);
+    checkpointsUpTo(ch.frame - 1);  // a frame's input comes before the hash taken after it
     out << "i " << ch.frame;
     writeState(out, ch.state, before);
     out << "\n";
@@ -410,15 +410,16 @@ std::string refusal(const Recording& recording, const std::string& path) {
 
 void Tape::beforeFrame(Engine& engine) {
   Input& in = engine.input();
+  const long long frame = frame_ + 1;  // frames count from 1: "i 1" is the first frame's input
   if (mode_ == Mode::Record) {
     Input::State s = in.state();
     if (!last_ || !(s == *last_)) {
-      rec_.inputs.push_back({frame_, s});
+      rec_.inputs.push_back({frame, s});
       last_ = s;
     }
     return;
   }
-  while (nextInput_ < rec_.inputs.size() && rec_.inputs[nextInput_].frame <= frame_)
+  while (nextInput_ < rec_.inputs.size() && rec_.inputs[nextInput_].frame <= frame)
     last_ = rec_.inputs[nextInput_++].state;
   if (last_) in.setState(*last_);
 }

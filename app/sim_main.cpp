@@ -250,6 +250,7 @@ int autoplay(const Options& o, Taping& taping) {
       lastPrint = now;
     }
   }
+  if (replaying) return 0;  // the replay's own verdict follows
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
   const double cpu = sp::sim::processCpuSeconds() - cpuStart;
   if (!o.quiet) std::fprintf(stderr, "\r%-110s\n", driver.progressLine().c_str());
@@ -272,7 +273,6 @@ int autoplay(const Options& o, Taping& taping) {
       game, wall, cpu, speed, frames, sp::sim::peakResidentMegabytes());
   if (tooSlow) std::printf("autoplay: too slow: %.0f x real time is below --min-speed %g\n", speed, o.minSpeed);
   if (!finishRecording(o, taping)) return 1;
-  if (replaying) return 0;
   return r.finished && r.skipped.empty() && !tooSlow ? 0 : 1;
 }
 
