@@ -202,8 +202,8 @@ bool applyField(const std::string& f, Input::State& s) {
 
 bool Recording::save(const std::string& path, std::string& error) const {
   std::ostringstream out;
-  out << kMagic << "\nversion " << version << "\nseed " << seed << "\ndate " << date << "\nstep " << hexFloat(step)
-      << "\nsession " << session << "\nhash-every " << hashEvery << "\n";
+  out << kMagic << "\nversion " << version << "\nseed " << seed << "\ndate " << date  << "\nstep " << hexFloat(step)
+      << "\noffline " << (offline ? 1 : 0) << "\nsession " << session << "\nhash-every " << hashEvery << "\n";
   for (const auto& e : store)
     out << "store " << e.key << ' ' << (e.isFloat ? "f " + hexFloat(e.floatValue) : "i " + std::to_string(e.intValue))
         << "\n";
@@ -301,6 +301,9 @@ std::optional<Recording> Recording::load(const std::string& path, std::string& e
       rec.date = rest;
     } else if (tag == "step") {
       if (!parseDouble(rest, rec.step) || !(rec.step > 0 && rec.step <= 0.25)) return fail("a bad step '" + rest + "'");
+    } else if (tag == "offline") {
+      if (rest != "0" && rest != "1") return fail("a bad offline '" + rest + "'");
+      rec.offline = rest == "1";
     } else if (tag == "session") {
       rec.session = rest;
     } else if (tag == "hash-every") {

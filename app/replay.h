@@ -42,6 +42,7 @@ struct Recording {
   std::uint64_t seed = 1;
   std::string date;  // YYYY-MM-DD
   double step = 1.0 / 60.0;
+  bool offline = false;
   // How the run was played: "autoplay MODE LEVELS PROFILE ATTEMPTS", "script PATH",
   // "frames N" or "window".
   std::string session;

@@ -149,6 +149,7 @@ int main(int argc, char** argv) {
       return 2;
     }
     o.seed = replaying->seed;
+    o.offline = replaying->offline;
     o.date = *date;
     o.step = replaying->step;
     o.openStore = sp::sim::recordedStore(*replaying);
