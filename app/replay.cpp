@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "app/version.h"
 #include "engine/engine.h"
@@ -202,7 +203,7 @@ bool applyField(const std::string& f, Input::State& s) {
 
 bool Recording::save(const std::string& path, std::string& error) const {
   std::ostringstream out;
-  out << kMagic << "\nversion " << version << "\nseed " << seed << "\ndate " << date  << "\nstep " << hexFloat(step)
+  out << kMagic << "\nversion " << version << "\nseed " << seed << "\ndate " << date << "\nstep " << hexFloat(step)
       << "\noffline " << (offline ? 1 : 0) << "\nsession " << session << "\nhash-every " << hashEvery << "\n";
   for (const auto& e : store)
     out << "store " << e.key << ' ' << (e.isFloat ? "f " + hexFloat(e.floatValue) : "i " + std::to_string(e.intValue))
@@ -212,18 +213,13 @@ bool Recording::save(const std::string& path, std::string& error) const {
   std::size_t c = 0;
   const Input::State none;  // a frame's fields are those that differ from the frame before
   const Input::State* before = &none;
-  const decltype(Checkpoint::parts)* lastParts = nullptr;
   auto checkpointsUpTo = [&](long long frame) {
     for (; c < checkpoints.size() && checkpoints[c].frame <= frame; ++c) {
       const Checkpoint& k = checkpoints[c];
       char b[64];
       std::snprintf(b, sizeof b, "h %lld %016" PRIx64 "\n", k.frame, k.total);
       out << b;
-      for (const auto& [key, fields] : k.parts) {
-        if (lastParts) {
-          const auto was = lastParts->find(key);
-          if (was != lastParts->end() && was->second == fields) continue;
-        }
+      for (const auto& [key, fields] : k.changed) {
         std::snprintf(b, sizeof b, "o %016" PRIx64, key);
         out << b;
         for (std::uint32_t f : fields) {
@@ -232,13 +228,10 @@ bool Recording::save(const std::string& path, std::string& error) const {
         }
         out << "\n";
       }
-      if (lastParts)
-        for (const auto& [key, fields] : *lastParts)
-          if (!k.parts.count(key)) {
-            std::snprintf(b, sizeof b, "o- %016" PRIx64 "\n", key);
-            out << b;
-          }
-      lastParts = &k.parts;
+      for (std::uint64_t key : k.removed) {
+        std::snprintf(b, sizeof b, "o- %016" PRIx64 "\n", key);
+        out << b;
+      }
     }
   };
   for (const Change& ch : inputs) {
@@ -342,7 +335,6 @@ std::optional<Recording> Recording::load(const std::string& path, std::string& e
         Checkpoint k;
         k.frame = n;
         if (!parseHex(hex, k.total)) return fail("a bad hash '" + hex + "'");
-        if (!rec.checkpoints.empty()) k.parts = rec.checkpoints.back().parts;
         rec.checkpoints.push_back(std::move(k));
       }
     } else if (tag == "o" || tag == "o-") {
@@ -352,9 +344,9 @@ std::optional<Recording> Recording::load(const std::string& path, std::string& e
       w >> hex;
       std::uint64_t key = 0;
       if (!parseHex(hex, key)) return fail("a bad object key '" + hex + "'");
-      auto& parts = rec.checkpoints.back().parts;
+      Checkpoint& last = rec.checkpoints.back();
       if (tag == "o-") {
-        parts.erase(key);
+        last.removed.push_back(key);
         continue;
       }
       std::array<std::uint32_t, StateHash::kFields> fields{};
@@ -363,7 +355,7 @@ std::optional<Recording> Recording::load(const std::string& path, std::string& e
         if (!(w >> hex) || !parseHex(hex, v) || v > 0xffffffffu) return fail("a bad object hash");
         f = static_cast<std::uint32_t>(v);
       }
-      parts[key] = fields;
+      last.changed.emplace_back(key, fields);
     } else if (tag == "end") {
       if (!parseInt(rest, 0, 1LL << 50, n) || n < lastFrame) return fail("a bad end '" + rest + "'");
       rec.frames = n;
@@ -438,20 +430,41 @@ bool Tape::afterFrame(Engine& engine) {
     Recording::Checkpoint k;
     k.frame = frame_;
     k.total = h.total;
-    for (const auto& p : h.parts) k.parts[p.key] = p.fields;
+    std::unordered_set<std::uint64_t> keys;
+    for (const auto& p : h.parts) {
+      keys.insert(p.key);
+      auto [it, added] = current_.try_emplace(p.key, p.fields);
+      if (added || it->second != p.fields) {
+        it->second = p.fields;
+        k.changed.emplace_back(p.key, p.fields);
+      }
+    }
+    for (auto it = current_.begin(); it != current_.end();) {
+      if (keys.count(it->first)) {
+        ++it;
+        continue;
+      }
+      k.removed.push_back(it->first);
+      it = current_.erase(it);
+    }
     rec_.checkpoints.push_back(std::move(k));
     return true;
   }
-  while (nextCheckpoint_ < rec_.checkpoints.size() && rec_.checkpoints[nextCheckpoint_].frame < frame_)
-    ++nextCheckpoint_;
-  if (nextCheckpoint_ >= rec_.checkpoints.size() || rec_.checkpoints[nextCheckpoint_].frame != frame_) return true;
-  const Recording::Checkpoint& want = rec_.checkpoints[nextCheckpoint_];
-  if (want.total == h.total) return true;
+  // The recording's objects as they were at this frame, from the deltas up to it.
+  const Recording::Checkpoint* at = nullptr;
+  for (; nextCheckpoint_ < rec_.checkpoints.size() && rec_.checkpoints[nextCheckpoint_].frame <= frame_;
+       ++nextCheckpoint_) {
+    at = &rec_.checkpoints[nextCheckpoint_];
+    for (const auto& [key, fields] : at->changed) current_[key] = fields;
+    for (std::uint64_t key : at->removed) current_.erase(key);
+  }
+  if (!at || at->frame != frame_ || at->total == h.total) return true;
+  const auto& want = current_;
   std::ostringstream why;
   why << "the replay departed from the recording at frame " << frame_ << ": ";
   for (const auto& p : h.parts) {
-    const auto it = want.parts.find(p.key);
-    if (it == want.parts.end()) {
+    const auto it = want.find(p.key);
+    if (it == want.end()) {
       why << "'" << p.name << "' is not in the recording";
       departure_ = why.str();
       return false;
@@ -464,16 +477,15 @@ bool Tape::afterFrame(Engine& engine) {
     if (fields.empty()) continue;
     int others = 0;
     for (const auto& q : h.parts) {
-      const auto o = want.parts.find(q.key);
-      others += &q != &p && (o == want.parts.end() || o->second != q.fields) ? 1 : 0;
+      const auto o = want.find(q.key);
+      others += &q != &p && (o == want.end() || o->second != q.fields) ? 1 : 0;
     }
     why << "'" << p.name << "' differs in " << fields;
     if (others) why << " (and " << others << " more part(s) of the state)";
     departure_ = why.str();
     return false;
   }
-  why << want.parts.size() - std::min(want.parts.size(), h.parts.size())
-      << " object(s) of the recording are not in the replay";
+  why << want.size() - std::min(want.size(), h.parts.size()) << " object(s) of the recording are not in the replay";
   departure_ = why.str();
   return false;
 }

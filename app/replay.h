@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/input.h"
@@ -25,10 +25,11 @@ namespace sp::sim {
 // The game's state, cut per object and field so that a difference can be named.
 struct StateHash {
   enum Field : std::uint8_t { Active, Position, Rotation, Scale, HitPoints, Ammo, kFields };
+  using Fields = std::array<std::uint32_t, kFields>;
   struct Part {
     std::uint64_t key = 0;  // the object's path and its rank among objects of that path
     std::string name;       // the path (or "(scene)", "(time)", "(store)"); not written to a file
-    std::array<std::uint32_t, kFields> fields{};
+    Fields fields{};
     bool operator==(const Part& o) const { return key == o.key && fields == o.fields; }
   };
   std::uint64_t total = 0;
@@ -56,7 +57,10 @@ struct Recording {
   struct Checkpoint {
     long long frame = 0;
     std::uint64_t total = 0;
-    std::map<std::uint64_t, std::array<std::uint32_t, StateHash::kFields>> parts;  // every object then
+    // The objects whose fields changed since the hash before (all of them in the first),
+    // and those that went.
+    std::vector<std::pair<std::uint64_t, StateHash::Fields>> changed;
+    std::vector<std::uint64_t> removed;
   };
   std::vector<Checkpoint> checkpoints;
   long long frames = 0;
@@ -100,6 +104,7 @@ class Tape {
   long long frame_ = 0;
   std::size_t nextInput_ = 0, nextCheckpoint_ = 0;
   std::optional<Input::State> last_;
+  std::unordered_map<std::uint64_t, StateHash::Fields> current_;  // every object at the last hash
   std::string departure_;
 };
 
