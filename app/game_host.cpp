@@ -13,6 +13,7 @@
 #include "app/guidance.h"
 #include "app/numbers.h"
 #include "app/play_state.h"
+#include "app/replay.h"
 #include "core/game_settings.h"
 #include "engine/camera.h"
 #include "engine/ui/touch_control.h"
@@ -135,8 +136,10 @@ void GameHost::describe(json& state) {
 }
 
 void GameHost::frame(double step) {
+  if (tape) tape->beforeFrame(engine());
   pauseKeys();
   engine().frame(step);
+  if (tape && !tape->afterFrame(engine()) && departed) departed();
 }
 
 void GameHost::pauseKeys() {

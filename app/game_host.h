@@ -1,6 +1,7 @@
 #pragma once
 // The headless runner's host: the real game behind the scenario language, with the
 // commands that reach into a level (aim, kill, bot) and into the ads stand-ins.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -10,6 +11,7 @@
 namespace sp::sim {
 
 class CampaignDriver;
+class Tape;
 
 class GameHost : public Host {
  public:
@@ -37,6 +39,11 @@ class GameHost : public Host {
   // The bot's campaign through the menus, as the runner plays it: ads close themselves,
   // the bot is on, and a driver that knows the weapons' prices presses the buttons.
   CampaignDriver& startCampaign();
+
+  // Records or replays the input of every frame; a replay that departs from its
+  // recording calls `departed` after the frame.
+  Tape* tape = nullptr;
+  std::function<void()> departed;
 
  protected:
   // Escape (a phone's back key) and the pause binding, read before the frame: an open interstitial

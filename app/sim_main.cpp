@@ -6,11 +6,14 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <memory>
+#include <sstream>
 #include <string>
 
 #include "app/campaign.h"
 #include "app/game_host.h"
 #include "app/numbers.h"
+#include "app/replay.h"
 #include "app/reported_store.h"
 #include "app/version.h"
 #include "core/saved_state.h"
@@ -25,7 +28,11 @@ constexpr const char* kUsage =
     "       strikepoint-sim --autoplay [--mode M] [--levels N] [--max-attempts N] [--min-speed X] [--quiet]\n"
     "                       [--store FILE] [--seed N] [--date YYYY-MM-DD] [--profile NAME]\n"
     "       strikepoint-sim --frames N [--store FILE] [--seed N] [--date YYYY-MM-DD] [--offline] [--step SECONDS]\n"
+    "       strikepoint-sim --replay FILE [--hash-every N]\n"
     "       strikepoint-sim --version | --help\n"
+    "With a script, --autoplay or --frames, --record FILE records the run (the seed, the store, every\n"
+    "frame's input) and --hash-every N prints and keeps a hash of the game's state every N frames;\n"
+    "--replay FILE plays a recording again and stops where its hashes depart from the recording's.\n"
     "With --store, --report-writes FD reports each write to the store on that file descriptor.\n"
     "  --log   also keep the whole log in $XDG_STATE_HOME/strikepoint/strikepoint-sim.log\n"
     "          (by default ~/.local/state/strikepoint/), as the desktop game keeps its own\n";
@@ -43,6 +50,8 @@ struct Options {
   bool quiet = false;
   long long frames = 0;             // run this many frames of the game as it starts, then exit
   std::string profile = "average";  // how well the bot plays
+  std::string record, replay;
+  int hashEvery = 0;
 };
 
 bool parse(int argc, char** argv, Options& o, std::string& error) {
@@ -135,6 +144,13 @@ bool parse(int argc, char** argv, Options& o, std::string& error) {
     } else if (arg == "--frames") {
       if (!integer("--frames", 1, 2147483647, n)) return false;
       o.frames = n;
+    } else if (arg == "--record" || arg == "--replay") {
+      const char* v = value(arg.c_str());
+      if (!v) return false;
+      (arg == "--record" ? o.record : o.replay) = v;
+    } else if (arg == "--hash-every") {
+      if (!integer("--hash-every", 1, 1000000, n)) return false;
+      o.hashEvery = static_cast<int>(n);
     } else if (arg == "--log") {
       o.game.logFile = sp::GameOptions::LogFileOptions{sp::defaultLogDir(), "strikepoint-sim", {}};
     } else if (arg == "--quiet") {
@@ -155,6 +171,9 @@ bool parse(int argc, char** argv, Options& o, std::string& error) {
       return false;
     }
   }
+  if (!o.replay.empty() && (o.frames || o.autoplay || !o.script.empty() || !o.record.empty()))
+    error = "--replay plays the run its recording holds: no script, --autoplay, --frames or --record with it";
+  if (!o.replay.empty()) return error.empty();
   if (o.frames && (o.autoplay || !o.script.empty())) error = "--frames runs no script and no autoplay";
   if (!o.frames && !o.autoplay && o.script.empty()) error = "a script (or --autoplay, or --frames) is needed";
   if (o.reportFd >= 0 && !o.game.storeFile) error = "--report-writes reports the writes of a --store file";
@@ -168,8 +187,51 @@ bool parse(int argc, char** argv, Options& o, std::string& error) {
   return error.empty();
 }
 
-int autoplay(const Options& o) {
+// The recording being made or played (--record, --replay), on the host's frames.
+struct Taping {
+  std::unique_ptr<sp::sim::Tape> tape;
+  bool departed = false;
+  void attach(sp::sim::GameHost& host) {
+    if (!tape) return;
+    host.tape = tape.get();
+    host.departed = [this] { departed = true; };
+  }
+};
+
+std::string sessionOf(const Options& o) {
+  if (o.autoplay)
+    return "autoplay " + std::to_string(o.mode) + " " + std::to_string(o.levels) + " " + o.profile + " " +
+           std::to_string(o.maxAttempts);
+  if (o.frames) return "frames " + std::to_string(o.frames);
+  return "script " + o.script;
+}
+
+// Starts a recording of the run `o` describes, with the store's keys as the game opens it.
+void startRecording(const Options& o, sp::sim::GameHost& host, Taping& taping) {
+  if (o.record.empty() && !o.hashEvery) return;
+  const sp::Date d = o.game.date.value_or(sp::Date{});
+  char date[16];
+  std::snprintf(date, sizeof date, "%04d-%02d-%02d", d.year, d.month, d.day);
+  sp::sim::Recording rec = sp::sim::startRecording(host.engine(), o.game.seed, date, o.step, sessionOf(o), o.hashEvery);
+  rec.offline = o.game.offline;
+  taping.tape = std::make_unique<sp::sim::Tape>(sp::sim::Tape::Mode::Record, std::move(rec));
+  taping.tape->hashOut = o.hashEvery ? stdout : nullptr;
+  taping.attach(host);
+}
+
+// Writes the recording, if one was asked for; false when it could not be written.
+bool finishRecording(const Options& o, Taping& taping) {
+  if (o.record.empty() || !taping.tape) return true;
+  std::string error;
+  if (taping.tape->recording().save(o.record, error)) return true;
+  std::cerr << "strikepoint-sim: " << error << "\n";
+  return false;
+}
+
+int autoplay(const Options& o, Taping& taping) {
   sp::sim::GameHost host(o.game);
+  if (!taping.tape) startRecording(o, host, taping);
+  taping.attach(host);
   host.game().launch();
   host.setBotProfile(o.profile);
   sp::Engine& engine = host.engine();
@@ -181,8 +243,10 @@ int autoplay(const Options& o) {
   const double cpuStart = sp::sim::processCpuSeconds();
   auto lastPrint = wallStart;
   long long frames = 0;
-  while (!driver.result.finished && driver.result.stuck.empty()) {
-    engine.frame(o.step);
+  const sp::sim::Tape* tape = taping.tape.get();
+  const bool replaying = tape && tape->mode() == sp::sim::Tape::Mode::Replay;
+  while (!driver.result.finished && driver.result.stuck.empty() && !taping.departed && !(replaying && tape->ended())) {
+    host.frame(o.step);
     ++frames;
     if (o.quiet) continue;
     const auto now = std::chrono::steady_clock::now();
@@ -191,6 +255,7 @@ int autoplay(const Options& o) {
       lastPrint = now;
     }
   }
+  if (replaying) return 0;  // the replay's own verdict follows
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
   const double cpu = sp::sim::processCpuSeconds() - cpuStart;
   if (!o.quiet) std::fprintf(stderr, "\r%-110s\n", driver.progressLine().c_str());
@@ -212,7 +277,72 @@ int autoplay(const Options& o) {
       "%lld frames, peak RSS %.1f MB\n",
       game, wall, cpu, speed, frames, sp::sim::peakResidentMegabytes());
   if (tooSlow) std::printf("autoplay: too slow: %.0f x real time is below --min-speed %g\n", speed, o.minSpeed);
+  if (!finishRecording(o, taping)) return 1;
   return r.finished && r.skipped.empty() && !tooSlow ? 0 : 1;
+}
+
+int run(Options& o, Taping& taping) {
+  if (o.autoplay) return autoplay(o, taping);
+  sp::sim::GameHost host(o.game);
+  if (!taping.tape) startRecording(o, host, taping);
+  taping.attach(host);
+  host.game().launch();
+  host.setBotProfile(o.profile);
+  if (o.frames) {
+    for (long long i = 0; i < o.frames && !taping.departed; ++i) host.frame(o.step);
+    return finishRecording(o, taping) ? 0 : 1;
+  }
+  // A replay plays the script again: what it does besides the input (aim, kill) is part
+  // of the run; the input the recording holds takes the place of the script's.
+  sp::sim::ScenarioRunner runner(host, std::cout);
+  runner.setStep(o.step);
+  host.install(runner);
+  host.frame(o.step);  // the first scene switches in
+  const int code = runner.runFile(o.script);
+  return finishRecording(o, taping) ? code : 1;
+}
+
+// Reads a recording and sets `o` up to play its run again.
+bool startReplay(Options& o, Taping& taping, std::string& error) {
+  auto rec = sp::sim::Recording::load(o.replay, error);
+  if (!rec) return false;
+  error = sp::sim::refusal(*rec, o.replay);
+  if (!error.empty()) return false;
+  const auto date = sp::Date::parse(rec->date);
+  if (!date) {
+    error = o.replay + ": the date '" + rec->date + "' is not a date";
+    return false;
+  }
+  std::istringstream words(rec->session);
+  std::string kind;
+  words >> kind;
+  if (kind == "autoplay") {
+    o.autoplay = true;
+    words >> o.mode >> o.levels >> o.profile >> o.maxAttempts;
+    if (!words || !sp::kit::botProfile(o.profile)) error = o.replay + ": a bad session '" + rec->session + "'";
+  } else if (kind == "frames") {
+    words >> o.frames;
+    if (!words || o.frames < 0) error = o.replay + ": a bad session '" + rec->session + "'";
+  } else if (kind == "script") {
+    std::getline(words >> std::ws, o.script);
+  } else if (kind == "window") {
+    o.frames = rec->frames;
+  } else {
+    error = o.replay + ": a session '" + rec->session + "' this runner cannot play";
+  }
+  if (!error.empty()) return false;
+  o.game.seed = rec->seed;
+  o.game.offline = rec->offline;
+  o.game.date = *date;
+  o.step = rec->step;
+  o.quiet = true;
+  // The store as the recorded run found it, in memory: the replay writes nothing.
+  o.game.storeFile.reset();
+  o.game.openStore = sp::sim::recordedStore(*rec);
+  if (o.hashEvery) rec->hashEvery = o.hashEvery;  // fewer or more checks than recorded
+  taping.tape = std::make_unique<sp::sim::Tape>(sp::sim::Tape::Mode::Replay, std::move(*rec));
+  taping.tape->hashOut = o.hashEvery ? stdout : nullptr;
+  return true;
 }
 
 }  // namespace
@@ -224,17 +354,24 @@ int main(int argc, char** argv) {
     std::cerr << "strikepoint-sim: " << error << "\n" << kUsage;
     return 2;
   }
-  if (o.autoplay) return autoplay(o);
-  sp::sim::GameHost host(o.game);
-  host.game().launch();
-  host.setBotProfile(o.profile);
-  if (o.frames) {
-    host.engine().runFrames(static_cast<int>(o.frames), o.step);
+  Taping taping;
+  if (!o.replay.empty() && !startReplay(o, taping, error)) {
+    std::cerr << "strikepoint-sim: " << error << "\n";
+    return 2;
+  }
+  const int code = run(o, taping);
+  if (taping.departed) {
+    std::cerr << "strikepoint-sim: " << taping.tape->departure() << "\n";
+    return 3;
+  }
+  if (taping.tape && taping.tape->mode() == sp::sim::Tape::Mode::Replay) {
+    if (!taping.tape->ended()) {
+      std::cerr << "strikepoint-sim: the replay stopped at frame " << taping.tape->frames()
+                << ", before the recording's end at frame " << taping.tape->recording().frames << "\n";
+      return 3;
+    }
+    std::printf("replay: %lld frames as recorded\n", taping.tape->frames());
     return 0;
   }
-  sp::sim::ScenarioRunner runner(host, std::cout);
-  runner.setStep(o.step);
-  host.install(runner);
-  host.engine().frame(o.step);  // the first scene switches in
-  return runner.runFile(o.script);
+  return code;
 }

@@ -130,6 +130,44 @@ class Input {
   Vec2 look{0, 0};
   Vec2 move{0, 0};
 
+  // Everything the game reads, to record a frame's input and set it again in a replay.
+  struct State {
+    std::array<std::uint8_t, static_cast<std::size_t>(KeyCode::Count)> keys{};  // held, down, up, seen, lateUp bits
+    Vec2 pointerPosition{0, 0};
+    bool cursorVisible = true, cursorLocked = false, pointerHeld = false, touchControls = false;
+    Vec2 look{0, 0}, move{0, 0};
+    bool operator==(const State&) const = default;
+  };
+  State state() const {
+    State s;
+    for (std::size_t i = 0; i < kSize; ++i)
+      s.keys[i] = static_cast<std::uint8_t>(held_[i] | down_[i] << 1 | up_[i] << 2 | seen_[i] << 3 | lateUp_[i] << 4);
+    s.pointerPosition = pointerPosition;
+    s.cursorVisible = cursorVisible;
+    s.cursorLocked = cursorLocked;
+    s.pointerHeld = pointerHeld;
+    s.touchControls = touchControls;
+    s.look = look;
+    s.move = move;
+    return s;
+  }
+  void setState(const State& s) {
+    for (std::size_t i = 0; i < kSize; ++i) {
+      held_[i] = s.keys[i] & 1;
+      down_[i] = s.keys[i] & 2;
+      up_[i] = s.keys[i] & 4;
+      seen_[i] = s.keys[i] & 8;
+      lateUp_[i] = s.keys[i] & 16;
+    }
+    pointerPosition = s.pointerPosition;
+    cursorVisible = s.cursorVisible;
+    cursorLocked = s.cursorLocked;
+    pointerHeld = s.pointerHeld;
+    touchControls = s.touchControls;
+    look = s.look;
+    move = s.move;
+  }
+
   // Engine only, at the end of a frame: what the game saw held, and the edges spent.
   void endFrame() {
     for (std::size_t i = 0; i < kSize; ++i) {

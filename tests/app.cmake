@@ -35,3 +35,21 @@ if(TARGET strikepoint-sim AND TARGET sp_prefs AND NOT EMSCRIPTEN)
   add_dependencies(app_crash_tests strikepoint-sim)
   target_compile_definitions(app_crash_tests PRIVATE SP_SIM="$<TARGET_FILE:strikepoint-sim>")
 endif()
+# Replays: a bot-played level of each mode recorded and played back hash for hash; an
+# edited input departs at its frame; other versions' and damaged files are refused.
+if(TARGET strikepoint-sim AND NOT EMSCRIPTEN)
+  set(replay_cases "same\;1" "same\;2" "same\;3" "departs\;1" "refused\;1")
+  foreach(c ${replay_cases})
+    list(GET c 0 case)
+    list(GET c 1 mode)
+    set(name replay.${case})
+    if(case STREQUAL "same")
+      set(name replay.same_mode${mode})
+    endif()
+    add_test(NAME ${name}
+             COMMAND ${CMAKE_COMMAND} -DSIM=$<TARGET_FILE:strikepoint-sim> -DCASE=${case} -DMODE=${mode}
+                     -DSOURCE=${CMAKE_CURRENT_SOURCE_DIR}/replay -DWORK=${CMAKE_CURRENT_BINARY_DIR}/${name}
+                     -P ${CMAKE_CURRENT_SOURCE_DIR}/replay/replay_test.cmake)
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "SP_DATA_DIR=${PROJECT_SOURCE_DIR}/data" TIMEOUT 300)
+  endforeach()
+endif()

@@ -23,7 +23,8 @@ namespace {
 
 GameOptions gameOptions(const Options& o, const std::shared_ptr<AppSettings>& settings, bool inMemory) {
   GameOptions g;
-  if (!inMemory) g.storeFile = o.store ? std::filesystem::path(*o.store) : Prefs::defaultPath();
+  if (!inMemory && !o.openStore) g.storeFile = o.store ? std::filesystem::path(*o.store) : Prefs::defaultPath();
+  g.openStore = o.openStore;
   g.seed =
       o.seed ? o.seed : static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()) | 1u;
   g.offline = o.offline;

@@ -3,8 +3,11 @@
 // Exit codes: 0 done, 1 failed (a scenario line, a screenshot, the autoplay stuck),
 // 2 bad arguments, 77 no window or GL context on this machine.
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <iostream>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +16,7 @@
 #include "app/desktop/frame_stats.h"
 #include "app/desktop/options.h"
 #include "app/play_state.h"
+#include "app/replay.h"
 #include "app/scenario.h"
 #include "app/version.h"
 #include "core/numbering.h"
@@ -131,7 +135,41 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  // A replay starts as its recording did; a recording keeps the seed and a fixed step.
+  std::optional<sp::sim::Recording> replaying;
+  if (!o.replay.empty()) {
+    replaying = sp::sim::Recording::load(o.replay, error);
+    if (replaying) error = sp::sim::refusal(*replaying, o.replay);
+    if (replaying && error.empty() && replaying->session != "window")
+      error = o.replay + ": recorded by the runner (" + replaying->session + "): strikepoint-sim --replay plays it";
+    const auto date = replaying ? sp::Date::parse(replaying->date) : std::nullopt;
+    if (error.empty() && !date) error = o.replay + ": the date '" + replaying->date + "' is not a date";
+    if (!error.empty()) {
+      std::cerr << "strikepoint: " << error << "\n";
+      return 2;
+    }
+    o.seed = replaying->seed;
+    o.offline = replaying->offline;
+    o.date = *date;
+    o.step = replaying->step;
+    o.openStore = sp::sim::recordedStore(*replaying);
+  }
+  if (!o.record.empty()) {
+    if (!o.seed) o.seed = static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()) | 1u;
+    if (!o.step) o.step = 1.0 / 60.0;
+  }
   sp::desktop::DesktopHost host(o, o.benchSeconds.has_value());
+  std::unique_ptr<sp::sim::Tape> tape;
+  if (replaying) {
+    tape = std::make_unique<sp::sim::Tape>(sp::sim::Tape::Mode::Replay, std::move(*replaying));
+  } else if (!o.record.empty()) {
+    const sp::Date d = o.date.value_or(host.engine().app().localDate());
+    char date[16];
+    std::snprintf(date, sizeof date, "%04d-%02d-%02d", d.year, d.month, d.day);
+    tape = std::make_unique<sp::sim::Tape>(sp::sim::Tape::Mode::Record,
+                                           sp::sim::startRecording(host.engine(), o.seed, date, *o.step, "window", 60));
+  }
+  host.tape = tape.get();
   const Clock::time_point gameReady = Clock::now();
   if (auto e = host.open("Strikepoint")) {
     std::cerr << "strikepoint: " << *e << "\n";
@@ -170,8 +208,20 @@ int main(int argc, char** argv) {
     result = runner.runFile(o.scenario);
     if (host.closed() && !host.engine().app().quitRequested())
       std::fprintf(stderr, "strikepoint: the window was closed; the script ran on without it\n");
+  } else if (tape && tape->mode() == sp::sim::Tape::Mode::Replay) {
+    runLoop(host, o, [](sp::desktop::DesktopHost& h) { return h.tape->ended() || !h.tape->departure().empty(); });
+    if (!tape->departure().empty()) {
+      std::fprintf(stderr, "strikepoint: %s\n", tape->departure().c_str());
+      result = 3;
+    } else {
+      std::printf("replay: %lld frames as recorded\n", tape->frames());
+    }
   } else {
     runLoop(host, o, nullptr);
+    if (tape && !tape->recording().save(o.record, error)) {
+      std::fprintf(stderr, "strikepoint: %s\n", error.c_str());
+      result = 1;
+    }
   }
   if (host.screenshotFailures() && result == 0) result = 1;
   return result;

@@ -9,6 +9,7 @@ const char* const kUsage =
     "                   [--step SECONDS] [--scenario FILE] [--screenshot PATH --at SECONDS]...\n"
     "                   [--autoplay] [--bench SECONDS] [--quit-after SECONDS] [--offline]\n"
     "                   [--seed N] [--date YYYY-MM-DD] [--gles] [--verbose] [--version]\n"
+    "                   [--record FILE | --replay FILE]\n"
     "  --store FILE        the saved state (default: the platform's place)\n"
     "  --size WxH          window size in pixels (default 1280x720)\n"
     "  --safe-area L,T,R,B pixels at each edge the controls keep clear of, as of a notch\n"
@@ -27,6 +28,9 @@ const char* const kUsage =
     "  --verbose           echo the game's log; print the start-up time (the whole log is\n"
     "                      kept in $XDG_STATE_HOME/strikepoint/strikepoint.log, by default\n"
     "                      ~/.local/state/strikepoint/)\n"
+    "  --record FILE       record the run (seed, store, every frame's input; frames of\n"
+    "                      --step, 1/60 s when not given) for strikepoint-sim --replay\n"
+    "  --replay FILE       play a recording again in the window, then exit\n"
     "  --version           print the version and exit\n";
 
 namespace {
@@ -149,6 +153,9 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
         return false;
       }
       o.seed = *seed;
+    } else if (arg == "--record" || arg == "--replay") {
+      if (!need()) return false;
+      (arg == "--record" ? o.record : o.replay) = *value;
     } else if (arg == "--date") {
       if (!need()) return false;
       const auto d = Date::parse(*value);
@@ -162,9 +169,10 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
       return false;
     }
   }
-  const int modes = (o.scenario.empty() ? 0 : 1) + (o.autoplay ? 1 : 0) + (o.benchSeconds ? 1 : 0);
+  const int modes = (o.scenario.empty() ? 0 : 1) + (o.autoplay ? 1 : 0) + (o.benchSeconds ? 1 : 0) +
+                    (o.replay.empty() ? 0 : 1) + (o.record.empty() ? 0 : 1);
   if (modes > 1) {
-    error = "--scenario, --autoplay and --bench cannot be combined";
+    error = "--scenario, --autoplay, --bench, --record and --replay cannot be combined";
     return false;
   }
   return true;

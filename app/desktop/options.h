@@ -1,10 +1,14 @@
 #pragma once
 // The desktop game's command line.
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/app.h"
+#include "engine/log.h"
+#include "engine/prefs/prefs.h"
 #include "engine/ui/screen.h"
 
 namespace sp::desktop {
@@ -32,6 +36,10 @@ struct Options {
   std::uint64_t seed = 0;    // 0: from the clock
   std::optional<Date> date;  // the real local date when not given
   bool version = false;      // print the version and exit
+  std::string record;        // record the run's input to this file
+  std::string replay;        // play a recording again in the window
+  // Set from the recording being replayed: the store it started from.
+  std::function<std::unique_ptr<Prefs>(Log&)> openStore;
 };
 
 extern const char* const kUsage;

@@ -6,6 +6,7 @@
 
 #include "ads/sdk/ads_platform.h"
 #include "app/play_state.h"
+#include "app/replay.h"
 #include "core/game_settings.h"
 #include "engine/engine.h"
 
@@ -307,11 +308,15 @@ void SdlHost::frame(double step) {
     if (!window_.pollEvents(e)) closed_ = true;
     syncScreen(e);
     routeEvents(e, play);
-    pauseKeys();
     router_.update(e, play);
     padRouting_.update(e, play, step);
   }
+  // The input is recorded (or set from a replay) as the window left it, before the pause
+  // keys read it, as the runner's frames do.
+  if (tape) tape->beforeFrame(e);
+  if (!closed_) pauseKeys();
   e.frame(step);
+  if (tape && !tape->afterFrame(e) && departed) departed();
   afterFrame();
   if (!closed_) draw();
 }

@@ -1,0 +1,493 @@
+#include "app/replay.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "app/version.h"
+#include "engine/engine.h"
+#include "kit/enemy.h"
+#include "kit/player.h"
+#include "kit/weapon.h"
+
+namespace sp::sim {
+
+namespace {
+constexpr const char* kMagic = "strikepoint-replay 1";
+
+struct Fnv {
+  std::uint64_t h = 1469598103934665603ull;
+  void bytes(const void* p, std::size_t n) {
+    const auto* b = static_cast<const unsigned char*>(p);
+    for (std::size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+  }
+  template <class T>
+  void add(const T& v) {
+    bytes(&v, sizeof v);
+  }
+  void add(std::string_view s) { bytes(s.data(), s.size()); }
+  std::uint32_t fold() const { return static_cast<std::uint32_t>(h ^ (h >> 32)); }
+};
+
+template <class T>
+std::uint32_t hashOf(const T& v) {
+  Fnv f;
+  f.add(v);
+  return f.fold();
+}
+
+void addPart(StateHash& out, std::uint64_t key, std::string name, std::uint32_t first) {
+  StateHash::Part p;
+  p.key = key;
+  p.name = std::move(name);
+  p.fields[0] = first;
+  out.parts.push_back(std::move(p));
+}
+}  // namespace
+
+const char* fieldName(StateHash::Field field) {
+  static const char* const names[] = {"active", "position", "rotation", "scale", "hit points", "ammo"};
+  return field < StateHash::kFields ? names[field] : "?";
+}
+
+StateHash StateHash::of(Engine& engine) {
+  StateHash out;
+  std::unordered_map<std::uint64_t, int> ranks;
+  auto scene = [&](Scene& s) {
+    s.forEachObject([&](Object& o) {
+      Part p;
+      p.name = s.name() + ":" + o.path();
+      Fnv k;
+      k.add(std::string_view(p.name));
+      k.add(ranks[k.h]++);
+      p.key = k.h;
+      const Transform& t = o.transform();
+      p.fields[Active] = hashOf(o.activeSelf());
+      p.fields[Position] = hashOf(Vec3(t.localPosition));
+      p.fields[Rotation] = hashOf(Quat(t.localRotation));
+      p.fields[Scale] = hashOf(Vec3(t.localScale));
+      if (auto* e = o.get<kit::Enemy>()) p.fields[HitPoints] = hashOf(e->hitPoints);
+      if (auto* pl = o.get<kit::Player>()) p.fields[HitPoints] = hashOf(pl->hitPoints);
+      if (auto* w = o.get<kit::WeaponBehaviour>())
+        p.fields[Ammo] = hashOf(std::pair{w->ammoInMagazine, w->reserveAmmo});
+      out.parts.push_back(std::move(p));
+    });
+  };
+  scene(engine.scenes().persistent());
+  scene(engine.scenes().active());
+  // After the objects, so that a departure names the object that moved before the clock
+  // that a pause stopped.
+  addPart(out, 1, "(scene)", hashOf(std::string_view(engine.activeScene().name())));
+  addPart(out, 2, "(time)", hashOf(engine.time().gameTicks()));
+  Fnv store;
+  for (const auto& e : engine.prefs().entries()) {
+    store.add(std::string_view(e.key));
+    store.add(e.isFloat);
+    if (e.isFloat)
+      store.add(e.floatValue);
+    else
+      store.add(e.intValue);
+  }
+  addPart(out, 3, "(store)", store.fold());
+  Fnv all;
+  for (const Part& p : out.parts) {
+    all.add(p.key);
+    all.add(p.fields);
+  }
+  out.total = all.h;
+  return out;
+}
+
+namespace {
+std::string hexFloat(double v) {
+  char b[48];
+  std::snprintf(b, sizeof b, "%a", v);
+  return b;
+}
+
+void writeState(std::ostream& out, const Input::State& s, const Input::State* before) {
+  for (std::size_t i = 0; i < s.keys.size(); ++i)
+    if (s.keys[i] != before->keys[i]) out << " k" << i << '=' << int(s.keys[i]);
+  auto vec = [&](const char* tag, Vec2 v, Vec2 old) {
+    if (!(v == old)) out << ' ' << tag << hexFloat(v.x) << ',' << hexFloat(v.y);
+  };
+  vec("p", s.pointerPosition, before->pointerPosition);
+  vec("l", s.look, before->look);
+  vec("m", s.move, before->move);
+  const int flags = s.cursorVisible | s.cursorLocked << 1 | s.pointerHeld << 2 | s.touchControls << 3;
+  const int oldFlags =
+      before->cursorVisible | before->cursorLocked << 1 | before->pointerHeld << 2 | before->touchControls << 3;
+  if (flags != oldFlags) out << " b" << flags;
+}
+
+// Reads the file line by line, knowing each line's byte offset for the errors.
+struct Reader {
+  std::string text;
+  std::size_t at = 0, lineStart = 0;
+  bool next(std::string& line) {
+    if (at >= text.size()) return false;
+    lineStart = at;
+    const std::size_t nl = text.find('\n', at);
+    if (nl == std::string::npos) {
+      line = text.substr(at);
+      at = text.size();
+    } else {
+      line = text.substr(at, nl - at);
+      at = nl + 1;
+    }
+    return true;
+  }
+};
+
+bool parseDouble(const std::string& s, double& out) {
+  if (s.empty()) return false;
+  char* end = nullptr;
+  out = std::strtod(s.c_str(), &end);
+  return *end == 0 && std::isfinite(out);
+}
+bool parseInt(const std::string& s, long long lo, long long hi, long long& out) {
+  if (s.empty()) return false;
+  char* end = nullptr;
+  errno = 0;
+  out = std::strtoll(s.c_str(), &end, 10);
+  return *end == 0 && errno == 0 && out >= lo && out <= hi;
+}
+bool parseHex(const std::string& s, std::uint64_t& out) {
+  if (s.empty() || s.size() > 16) return false;
+  char* end = nullptr;
+  out = std::strtoull(s.c_str(), &end, 16);
+  return *end == 0;
+}
+bool parseVec(const std::string& s, Vec2& out) {
+  const auto comma = s.find(',');
+  double x = 0, y = 0;
+  if (comma == std::string::npos || !parseDouble(s.substr(0, comma), x) || !parseDouble(s.substr(comma + 1), y))
+    return false;
+  out = Vec2{static_cast<float>(x), static_cast<float>(y)};
+  return true;
+}
+
+bool applyField(const std::string& f, Input::State& s) {
+  if (f.size() < 2) return false;
+  const std::string v = f.substr(1);
+  switch (f[0]) {
+    case 'k': {
+      const auto eq = v.find('=');
+      long long key = 0, bits = 0;
+      if (eq == std::string::npos || !parseInt(v.substr(0, eq), 0, static_cast<long long>(s.keys.size()) - 1, key) ||
+          !parseInt(v.substr(eq + 1), 0, 31, bits))
+        return false;
+      s.keys[static_cast<std::size_t>(key)] = static_cast<std::uint8_t>(bits);
+      return true;
+    }
+    case 'p': return parseVec(v, s.pointerPosition);
+    case 'l': return parseVec(v, s.look);
+    case 'm': return parseVec(v, s.move);
+    case 'b': {
+      long long b = 0;
+      if (!parseInt(v, 0, 15, b)) return false;
+      s.cursorVisible = b & 1;
+      s.cursorLocked = b & 2;
+      s.pointerHeld = b & 4;
+      s.touchControls = b & 8;
+      return true;
+    }
+    default: return false;
+  }
+}
+}  // namespace
+
+bool Recording::save(const std::string& path, std::string& error) const {
+  std::ostringstream out;
+  out << kMagic << "\nversion " << version << "\nseed " << seed << "\ndate " << date << "\nstep " << hexFloat(step)
+      << "\noffline " << (offline ? 1 : 0) << "\nsession " << session << "\nhash-every " << hashEvery << "\n";
+  for (const auto& e : store)
+    out << "store " << e.key << ' ' << (e.isFloat ? "f " + hexFloat(e.floatValue) : "i " + std::to_string(e.intValue))
+        << "\n";
+  // Input and hashes interleaved in frame order; a checkpoint lists the objects that
+  // changed since the one before, and "o-" those that went.
+  std::size_t c = 0;
+  const Input::State none;  // a frame's fields are those that differ from the frame before
+  const Input::State* before = &none;
+  auto checkpointsUpTo = [&](long long frame) {
+    for (; c < checkpoints.size() && checkpoints[c].frame <= frame; ++c) {
+      const Checkpoint& k = checkpoints[c];
+      char b[64];
+      std::snprintf(b, sizeof b, "h %lld %016" PRIx64 "\n", k.frame, k.total);
+      out << b;
+      for (const auto& [key, fields] : k.changed) {
+        std::snprintf(b, sizeof b, "o %016" PRIx64, key);
+        out << b;
+        for (std::uint32_t f : fields) {
+          std::snprintf(b, sizeof b, " %x", f);
+          out << b;
+        }
+        out << "\n";
+      }
+      for (std::uint64_t key : k.removed) {
+        std::snprintf(b, sizeof b, "o- %016" PRIx64 "\n", key);
+        out << b;
+      }
+    }
+  };
+  for (const Change& ch : inputs) {
+    checkpointsUpTo(ch.frame - 1);  // a frame's input comes before the hash taken after it
+    out << "i " << ch.frame;
+    writeState(out, ch.state, before);
+    out << "\n";
+    before = &ch.state;
+  }
+  checkpointsUpTo(frames);
+  out << "end " << frames << "\n";
+  std::ofstream file(path, std::ios::binary);
+  file << out.str();
+  if (!file.flush()) {
+    error = "cannot write " + path;
+    return false;
+  }
+  return true;
+}
+
+std::optional<Recording> Recording::load(const std::string& path, std::string& error) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) {
+    error = "cannot read " + path;
+    return std::nullopt;
+  }
+  Reader r;
+  r.text.assign(std::istreambuf_iterator<char>(file), {});
+  Recording rec;
+  std::string line;
+  auto fail = [&](const std::string& what) {
+    error = path + ": at byte " + std::to_string(r.lineStart) + ": " + what;
+    return std::nullopt;
+  };
+  // Every line the runner writes ends with a newline: a file without one was cut short.
+  if (!r.text.empty() && r.text.back() != '\n') {
+    const std::size_t lastLine = r.text.rfind('\n');
+    r.lineStart = lastLine == std::string::npos ? 0 : lastLine + 1;
+    return fail("the recording is cut short at byte " + std::to_string(r.text.size()) + ", in this line");
+  }
+  if (!r.next(line) || line != kMagic)
+    return fail("not a recording of this game (it starts with no '" + std::string(kMagic) + "')");
+  Input::State state;
+  bool ended = false;
+  long long lastFrame = -1;
+  while (r.next(line)) {
+    if (ended) return fail("more after the end");
+    std::istringstream words(line);
+    std::string tag;
+    words >> tag;
+    std::string rest;
+    std::getline(words >> std::ws, rest);
+    long long n = 0;
+    if (tag == "version") {
+      rec.version = rest;
+    } else if (tag == "seed") {
+      if (!parseInt(rest, 0, 1LL << 62, n)) return fail("the seed '" + rest + "' is not a number");
+      rec.seed = static_cast<std::uint64_t>(n);
+    } else if (tag == "date") {
+      rec.date = rest;
+    } else if (tag == "step") {
+      if (!parseDouble(rest, rec.step) || !(rec.step > 0 && rec.step <= 0.25)) return fail("a bad step '" + rest + "'");
+    } else if (tag == "offline") {
+      if (rest != "0" && rest != "1") return fail("a bad offline '" + rest + "'");
+      rec.offline = rest == "1";
+    } else if (tag == "session") {
+      rec.session = rest;
+    } else if (tag == "hash-every") {
+      if (!parseInt(rest, 0, 1 << 30, n)) return fail("a bad hash-every '" + rest + "'");
+      rec.hashEvery = static_cast<int>(n);
+    } else if (tag == "store") {
+      std::istringstream w(rest);
+      Prefs::Entry e{};
+      std::string kind, value;
+      w >> e.key >> kind >> value;
+      double d = 0;
+      long long i = 0;
+      if (kind == "f" && parseDouble(value, d)) {
+        e.isFloat = true;
+        e.floatValue = static_cast<float>(d);
+      } else if (kind == "i" && parseInt(value, INT32_MIN, INT32_MAX, i)) {
+        e.intValue = static_cast<std::int32_t>(i);
+      } else {
+        return fail("a bad store key '" + rest + "'");
+      }
+      rec.store.push_back(e);
+    } else if (tag == "i" || tag == "h") {
+      std::istringstream w(rest);
+      std::string frameWord;
+      w >> frameWord;
+      if (!parseInt(frameWord, 0, 1LL << 50, n) || n < lastFrame) return fail("a bad frame number '" + frameWord + "'");
+      lastFrame = n;
+      if (tag == "i") {
+        std::string f;
+        while (w >> f)
+          if (!applyField(f, state)) return fail("a bad input '" + f + "'");
+        rec.inputs.push_back({n, state});
+      } else {
+        std::string hex;
+        w >> hex;
+        Checkpoint k;
+        k.frame = n;
+        if (!parseHex(hex, k.total)) return fail("a bad hash '" + hex + "'");
+        rec.checkpoints.push_back(std::move(k));
+      }
+    } else if (tag == "o" || tag == "o-") {
+      if (rec.checkpoints.empty()) return fail("an object's hash before any hash");
+      std::istringstream w(rest);
+      std::string hex;
+      w >> hex;
+      std::uint64_t key = 0;
+      if (!parseHex(hex, key)) return fail("a bad object key '" + hex + "'");
+      Checkpoint& last = rec.checkpoints.back();
+      if (tag == "o-") {
+        last.removed.push_back(key);
+        continue;
+      }
+      std::array<std::uint32_t, StateHash::kFields> fields{};
+      for (auto& f : fields) {
+        std::uint64_t v = 0;
+        if (!(w >> hex) || !parseHex(hex, v) || v > 0xffffffffu) return fail("a bad object hash");
+        f = static_cast<std::uint32_t>(v);
+      }
+      last.changed.emplace_back(key, fields);
+    } else if (tag == "end") {
+      if (!parseInt(rest, 0, 1LL << 50, n) || n < lastFrame) return fail("a bad end '" + rest + "'");
+      rec.frames = n;
+      ended = true;
+    } else {
+      return fail("an unknown line '" + line.substr(0, 40) + "'");
+    }
+  }
+  if (!ended) {
+    r.lineStart = r.text.size();
+    return fail("the recording is cut short (it has no end line)");
+  }
+  return rec;
+}
+
+Recording startRecording(Engine& engine, std::uint64_t seed, const std::string& date, double step, std::string session,
+                         int hashEvery) {
+  Recording rec;
+  rec.version = kVersion;
+  rec.seed = seed;
+  rec.date = date;
+  rec.step = step;
+  rec.session = std::move(session);
+  rec.hashEvery = hashEvery;
+  rec.store = engine.prefs().entries();
+  return rec;
+}
+
+std::function<std::unique_ptr<Prefs>(Log&)> recordedStore(const Recording& recording) {
+  return [store = recording.store](Log&) {
+    auto prefs = Prefs::inMemory();
+    for (const auto& e : store) {
+      if (e.isFloat)
+        prefs->setFloat(e.key, e.floatValue);
+      else
+        prefs->setInt(e.key, e.intValue);
+    }
+    return prefs;
+  };
+}
+
+std::string refusal(const Recording& recording, const std::string& path) {
+  if (recording.version == kVersion) return "";
+  return path + ": recorded by version " + recording.version + ", this is " + kVersion +
+         ": another version would not play it the same, so it is not replayed";
+}
+
+void Tape::beforeFrame(Engine& engine) {
+  Input& in = engine.input();
+  const long long frame = frame_ + 1;  // frames count from 1: "i 1" is the first frame's input
+  if (mode_ == Mode::Record) {
+    Input::State s = in.state();
+    if (!last_ || !(s == *last_)) {
+      rec_.inputs.push_back({frame, s});
+      last_ = s;
+    }
+    return;
+  }
+  while (nextInput_ < rec_.inputs.size() && rec_.inputs[nextInput_].frame <= frame)
+    last_ = rec_.inputs[nextInput_++].state;
+  if (last_) in.setState(*last_);
+}
+
+bool Tape::afterFrame(Engine& engine) {
+  ++frame_;
+  if (mode_ == Mode::Record) rec_.frames = frame_;
+  const int every = rec_.hashEvery;
+  if (every <= 0 || frame_ % every != 0) return true;
+  StateHash h = StateHash::of(engine);
+  if (hashOut) std::fprintf(hashOut, "hash %lld %016" PRIx64 "\n", frame_, h.total);
+  if (mode_ == Mode::Record) {
+    Recording::Checkpoint k;
+    k.frame = frame_;
+    k.total = h.total;
+    std::unordered_set<std::uint64_t> keys;
+    for (const auto& p : h.parts) {
+      keys.insert(p.key);
+      auto [it, added] = current_.try_emplace(p.key, p.fields);
+      if (added || it->second != p.fields) {
+        it->second = p.fields;
+        k.changed.emplace_back(p.key, p.fields);
+      }
+    }
+    for (auto it = current_.begin(); it != current_.end();) {
+      if (keys.count(it->first)) {
+        ++it;
+        continue;
+      }
+      k.removed.push_back(it->first);
+      it = current_.erase(it);
+    }
+    rec_.checkpoints.push_back(std::move(k));
+    return true;
+  }
+  // The recording's objects as they were at this frame, from the deltas up to it.
+  const Recording::Checkpoint* at = nullptr;
+  for (; nextCheckpoint_ < rec_.checkpoints.size() && rec_.checkpoints[nextCheckpoint_].frame <= frame_;
+       ++nextCheckpoint_) {
+    at = &rec_.checkpoints[nextCheckpoint_];
+    for (const auto& [key, fields] : at->changed) current_[key] = fields;
+    for (std::uint64_t key : at->removed) current_.erase(key);
+  }
+  if (!at || at->frame != frame_ || at->total == h.total) return true;
+  const auto& want = current_;
+  std::ostringstream why;
+  why << "the replay departed from the recording at frame " << frame_ << ": ";
+  for (const auto& p : h.parts) {
+    const auto it = want.find(p.key);
+    if (it == want.end()) {
+      why << "'" << p.name << "' is not in the recording";
+      departure_ = why.str();
+      return false;
+    }
+    std::string fields;
+    for (int f = 0; f < StateHash::kFields; ++f)
+      if (it->second[static_cast<std::size_t>(f)] != p.fields[static_cast<std::size_t>(f)])
+        fields +=
+            (fields.empty() ? "" : ", ") + std::string(f == 0 && p.key <= 3 ? "value" : fieldName(StateHash::Field(f)));
+    if (fields.empty()) continue;
+    int others = 0;
+    for (const auto& q : h.parts) {
+      const auto o = want.find(q.key);
+      others += &q != &p && (o == want.end() || o->second != q.fields) ? 1 : 0;
+    }
+    why << "'" << p.name << "' differs in " << fields;
+    if (others) why << " (and " << others << " more part(s) of the state)";
+    departure_ = why.str();
+    return false;
+  }
+  why << want.size() - std::min(want.size(), h.parts.size()) << " object(s) of the recording are not in the replay";
+  departure_ = why.str();
+  return false;
+}
+
+}  // namespace sp::sim

@@ -1,0 +1,111 @@
+#pragma once
+// Exact replays: a recording holds how a run was started (seed, date, step, the store's
+// keys, what played it) and the engine's input at the start of every frame where it
+// changed; played back under the same start it gives the same run, which the state
+// hashes taken every N frames prove, or show where it departed.
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/input.h"
+#include "engine/prefs/prefs.h"
+
+namespace sp {
+class Engine;
+}
+
+namespace sp::sim {
+
+// The game's state, cut per object and field so that a difference can be named.
+struct StateHash {
+  enum Field : std::uint8_t { Active, Position, Rotation, Scale, HitPoints, Ammo, kFields };
+  using Fields = std::array<std::uint32_t, kFields>;
+  struct Part {
+    std::uint64_t key = 0;  // the object's path and its rank among objects of that path
+    std::string name;       // the path (or "(scene)", "(time)", "(store)"); not written to a file
+    Fields fields{};
+    bool operator==(const Part& o) const { return key == o.key && fields == o.fields; }
+  };
+  std::uint64_t total = 0;
+  std::vector<Part> parts;
+  static StateHash of(Engine& engine);
+};
+const char* fieldName(StateHash::Field field);
+
+struct Recording {
+  std::string version;
+  std::uint64_t seed = 1;
+  std::string date;  // YYYY-MM-DD
+  double step = 1.0 / 60.0;
+  bool offline = false;
+  // How the run was played: "autoplay MODE LEVELS PROFILE ATTEMPTS", "script PATH",
+  // "frames N" or "window".
+  std::string session;
+  int hashEvery = 0;
+  std::vector<Prefs::Entry> store;
+  struct Change {
+    long long frame = 0;
+    Input::State state;
+  };
+  std::vector<Change> inputs;  // the frames whose input differs from the frame before
+  struct Checkpoint {
+    long long frame = 0;
+    std::uint64_t total = 0;
+    // The objects whose fields changed since the hash before (all of them in the first),
+    // and those that went.
+    std::vector<std::pair<std::uint64_t, StateHash::Fields>> changed;
+    std::vector<std::uint64_t> removed;
+  };
+  std::vector<Checkpoint> checkpoints;
+  long long frames = 0;
+
+  // The text form; load() names the byte offset of what it cannot read.
+  bool save(const std::string& path, std::string& error) const;
+  static std::optional<Recording> load(const std::string& path, std::string& error);
+};
+
+// A recording's header for a run that starts now: the version, and the store as the
+// game opened it.
+Recording startRecording(Engine& engine, std::uint64_t seed, const std::string& date, double step, std::string session,
+                         int hashEvery);
+// The store a replay starts from: the recorded keys, in memory (a replay saves nothing).
+std::function<std::unique_ptr<Prefs>(Log&)> recordedStore(const Recording& recording);
+// Why this build does not play `recording` (another version made it); empty when it does.
+std::string refusal(const Recording& recording, const std::string& path);
+
+// Between a host's frames: records the input as the frame is about to read it, or sets
+// it from a recording, and takes the hashes after the frame.
+class Tape {
+ public:
+  enum class Mode { Record, Replay };
+  Tape(Mode mode, Recording recording) : mode_(mode), rec_(std::move(recording)) {}
+  Mode mode() const { return mode_; }
+  Recording& recording() { return rec_; }
+  // Before the host reads the input of frame `frames()`.
+  void beforeFrame(Engine& engine);
+  // After the frame: a hash every hashEvery frames; false once a replay has departed
+  // (departure() says where and what).
+  bool afterFrame(Engine& engine);
+  long long frames() const { return frame_; }
+  bool ended() const { return mode_ == Mode::Replay && frame_ >= rec_.frames; }
+  const std::string& departure() const { return departure_; }
+  // Printed hashes ("hash FRAME HEX") go here when set.
+  std::FILE* hashOut = nullptr;
+
+ private:
+  Mode mode_;
+  Recording rec_;
+  long long frame_ = 0;
+  std::size_t nextInput_ = 0, nextCheckpoint_ = 0;
+  std::optional<Input::State> last_;
+  std::unordered_map<std::uint64_t, StateHash::Fields> current_;  // every object at the last hash
+  std::string departure_;
+};
+
+}  // namespace sp::sim
