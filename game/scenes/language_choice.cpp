@@ -10,11 +10,12 @@
 
 namespace sp {
 
+// Top right of the settings panel, clear of its centred title.
 void buildLanguageChoice(Object& settingsPanel, const ContentSet& content) {
   std::string_view name = content.language;
   for (const content::Language& l : content::kLanguages)
     if (l.code == content.language) name = l.name;
-  ui::button(settingsPanel, "languageButton", {450, 26, 130, 44}, std::string(name), settingsPanel,
+  ui::button(settingsPanel, "languageButton", {840, 26, 130, 44}, std::string(name), settingsPanel,
              [&content](Object& panel) {
                std::size_t next = 0;
                for (std::size_t i = 0; i < std::size(content::kLanguages); ++i)
