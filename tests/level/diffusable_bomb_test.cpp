@@ -23,26 +23,6 @@ using test::LevelScene;
 
 const char* const kWin = "Canvas/WinCanvas";
 
-// A small player rig: the kit's weapons with three slots and a main camera at eye height.
-Template miniRig() {
-  return Template{"Player", [](Object& root) {
-                    root.setTag("Player");
-                    root.setLayer(kLayerIgnoreRaycast);
-                    auto& body = root.add<CapsuleCollider>();
-                    body.movable = true;
-                    body.center = {0, 0.9f, 0};
-                    body.height = 1.8f;
-                    body.radius = 0.4f;
-                    auto& weapons = root.add<kit::PlayerWeapons>();
-                    for (const char* name : {"Unarmed", "Pistol", "Rifle", "Shotgun"})
-                      weapons.weaponSlots.emplace_back(root.createChild(name));
-                    Object& cam = root.createChild("MainCamera");
-                    cam.setTag(kMainCameraTag);
-                    cam.transform().localPosition = {0, 1.6f, 0};
-                    cam.add<Camera>();
-                  }};
-}
-
 // A bomb at `at` under `group`: its trigger volume, the part to aim at (tagged
 // "Enemy"), and the objects of its defusal scene.
 Object& makeBomb(Object& group, const std::string& name, Vec3 at) {
@@ -83,7 +63,7 @@ LevelOptions bombLevel(BombLevel b) {
   o.enemies.assign(20, 1);
   o.isBombDiffuse = true;
   o.extra = [b](Scene& s, GameManager& gm) {
-    gm.player = miniRig();
+    gm.player = test::playerRig({"Unarmed", "Pistol", "Rifle", "Shotgun"});
     // The level's entry in Bomb: a group that shows all of the level's bombs at once.
     Object& group = s.createObject("LevelBombs");
     group.setActive(false);

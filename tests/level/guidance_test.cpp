@@ -25,25 +25,6 @@ using test::LevelScene;
 // The player of level 0 stands at (0, 0, 5) facing -Z.
 constexpr Vec3 kPlayerAt{0, 0, 5};
 
-Template rig() {
-  return Template{"Player", [](Object& root) {
-                    root.setTag("Player");
-                    root.setLayer(kLayerIgnoreRaycast);
-                    auto& body = root.add<CapsuleCollider>();
-                    body.movable = true;
-                    body.center = {0, 0.9f, 0};
-                    body.height = 1.8f;
-                    body.radius = 0.4f;
-                    auto& weapons = root.add<kit::PlayerWeapons>();
-                    for (const char* name : {"Unarmed", "Pistol"})
-                      weapons.weaponSlots.emplace_back(root.createChild(name));
-                    Object& cam = root.createChild("MainCamera");
-                    cam.setTag(kMainCameraTag);
-                    cam.transform().localPosition = {0, 1.6f, 0};
-                    cam.add<Camera>();
-                  }};
-}
-
 void box(Object& geometry, const std::string& name, Vec3 centre, Vec3 size, float yaw = 0) {
   Object& o = geometry.createChild(name);
   o.transform().localPosition = centre;
@@ -87,7 +68,7 @@ struct GuidedLevel {
     o.isBombDiffuse = bombs;
     o.enemy = kit::enemyTemplate(kit::EnemySettings{});  // neither shoots nor bites
     o.extra = [bombs](sp::Scene& s, GameManager& gm) {
-      gm.player = rig();
+      gm.player = test::playerRig({"Unarmed", "Pistol"});
       Object& geometry = s.createObject("LevelGeometry");
       box(geometry, "Floor", {0, -0.25f, 0}, {200, 0.5f, 200});
       box(geometry, "Roof", {0, 6, 0}, {200, 0.3f, 200});

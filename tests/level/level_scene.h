@@ -18,12 +18,32 @@
 #include "engine/engine.h"
 #include "engine/physics.h"
 #include "engine/ui/widgets.h"
+#include "kit/player_weapons.h"
 #include "level/enemies_pooling.h"
 #include "level/game_manager.h"
 
 namespace sp::test {
 
 inline constexpr double kStep = 0.01;  // exact in ticks: waits end on whole frames
+
+// A small player rig: the kit's weapons with these slots and a main camera at eye height.
+inline Template playerRig(std::vector<const char*> slots) {
+  return Template{"Player", [slots](Object& root) {
+                    root.setTag("Player");
+                    root.setLayer(kLayerIgnoreRaycast);
+                    auto& body = root.add<CapsuleCollider>();
+                    body.movable = true;
+                    body.center = {0, 0.9f, 0};
+                    body.height = 1.8f;
+                    body.radius = 0.4f;
+                    auto& weapons = root.add<kit::PlayerWeapons>();
+                    for (const char* name : slots) weapons.weaponSlots.emplace_back(root.createChild(name));
+                    Object& cam = root.createChild("MainCamera");
+                    cam.setTag(kMainCameraTag);
+                    cam.transform().localPosition = {0, 1.6f, 0};
+                    cam.add<Camera>();
+                  }};
+}
 
 struct LevelOptions {
   std::vector<int> enemies = std::vector<int>(50, 3);  // per level index
