@@ -1,7 +1,7 @@
 #include "app/web/web_host.h"
 
 #include <SDL2/SDL.h>
-#include <emscripten/em_asm.h>
+#include <emscripten/em_js.h>
 #include <emscripten/html5.h>
 
 #include <nlohmann/json.hpp>
@@ -16,15 +16,19 @@ namespace sp::web {
 
 namespace {
 
+// NOLINTBEGIN: the page's side, in JavaScript.
+// clang-format off
+EM_JS(void, sp_browser_language, (char* out, int size), {
+  const l = (typeof navigator !== "undefined" && navigator.language) ? navigator.language : "";
+  stringToUTF8(l, out, size);
+});
+// clang-format on
+// NOLINTEND
+
 // navigator.language ("de-DE"), or "" where the browser gives none.
 std::string browserLanguage() {
   char buffer[64] = {};
-  // clang-format off
-  EM_ASM({
-    const l = (typeof navigator !== 'undefined' && navigator.language) ? navigator.language : '';
-    stringToUTF8(l, $0, $1);
-  }, buffer, static_cast<int>(sizeof buffer));
-  // clang-format on
+  sp_browser_language(buffer, static_cast<int>(sizeof buffer));
   return buffer;
 }
 
