@@ -218,7 +218,7 @@ DesktopHost::~DesktopHost() {
 // tapped, held or let go, its axes (leftx, lefty, rightx, righty, lefttrigger,
 // righttrigger) set from -1 to 1.
 std::string DesktopHost::padCommand(const sim::Args& a, double step) {
-  const std::string usage =
+  const char* const usage =
       "usage: pad connect | pad disconnect | pad BUTTON [down|up] | pad AXIS VALUE (sticks -1..1, triggers 0..1)";
   if (!hasRenderer() || closed()) return "there is no window for a gamepad";
   auto* joy = static_cast<SDL_Joystick*>(virtualPad_);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "ads/sdk/ads_platform.h"
 #include "app/game_host.h"
 #include "app/play_state.h"
@@ -33,7 +35,8 @@ class PadTest : public ::testing::Test {
     host.frame(kStep);
   }
   void run(double seconds) {
-    for (double t = 0; t < seconds; t += kStep) frame();
+    const auto frames = static_cast<int>(std::lround(seconds / kStep));
+    for (int f = 0; f < frames; ++f) frame();
   }
   void tap(PadButton b) {
     pad.button(engine(), inPlay(engine()), b, true);
