@@ -1,7 +1,10 @@
 #pragma once
 // What a renderer needs to draw an object: a simple shape, its size and its colour or
 // picture. The renderer reads these; nothing in the game depends on them.
+#include <array>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "engine/component.h"
 #include "engine/math.h"
@@ -10,12 +13,27 @@ namespace sp {
 
 enum class Shape { Box, Sphere, Capsule, Cylinder, Quad };
 
+// What a surface is made of: the renderer gives each its own generated texture, tinted by
+// the Visual's colour. Plain is an untextured face (UI props, flashes).
+enum class Material { Plain, Concrete, Brick, Plaster, Sand, Asphalt, Wood, Metal, Crate, Barrel, Fabric, Grass };
+
+inline constexpr std::array<std::string_view, 12> kMaterialNames{
+    "plain", "concrete", "brick", "plaster", "sand", "asphalt", "wood", "metal", "crate", "barrel", "fabric", "grass"};
+
+inline std::string_view materialName(Material m) { return kMaterialNames.at(static_cast<std::size_t>(m)); }
+inline std::optional<Material> materialFromName(std::string_view name) {
+  for (std::size_t i = 0; i < kMaterialNames.size(); ++i)
+    if (kMaterialNames[i] == name) return static_cast<Material>(i);
+  return std::nullopt;
+}
+
 class Visual : public Component {
  public:
   Shape shape = Shape::Box;
   Vec3 size{1, 1, 1};  // full extents in the object's space
   Vec3 offset{0, 0, 0};
   Color color = kWhite;
+  Material material = Material::Plain;
   std::string picture;    // optional texture name
   bool emissive = false;  // drawn unlit (flashes, screens, lamps)
 };

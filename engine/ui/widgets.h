@@ -9,6 +9,7 @@
 
 #include "engine/component.h"
 #include "engine/event.h"
+#include "engine/handle.h"
 #include "engine/math.h"
 #include "engine/ui/rect.h"
 
@@ -102,6 +103,19 @@ class Animator : public Component {
 
  private:
   std::map<std::string, bool> bools_;
+};
+
+// A 3D model drawn inside this widget's rectangle (a weapon in the shop): the Visuals of
+// `model` and its children, seen from `yawDegrees`/`pitchDegrees` about the model's
+// origin at `distance` metres, lit like the world. The model object is usually inactive
+// so that it is drawn only here.
+class ModelView : public Component {
+ public:
+  Ref<Object> model;
+  float yawDegrees = 30.0f;
+  float pitchDegrees = 10.0f;
+  float distance = 1.5f;
+  float fieldOfView = 30.0f;
 };
 
 // A scrolling container: its content object is moved by the scroll position, and the
