@@ -161,25 +161,37 @@ void BM_WriteIntFileVsBareSqlite(benchmark::State& state) {
 }
 BENCHMARK(BM_WriteIntFileVsBareSqlite)->UseManualTime()->Iterations(kWrites);
 
+// The largest size the store's WAL reached, looked at every 64th write.
+class WalPeak {
+ public:
+  explicit WalPeak(const TempStore& store) : wal_(store.file().string() + "-wal") {}
+  void sample(std::int32_t writes) {
+    if (writes % 64 != 0) return;
+    std::error_code ec;
+    const std::uintmax_t size = fs::file_size(wal_, ec);
+    if (!ec) max_ = std::max(max_, size);
+  }
+  void report(benchmark::State& state) const { state.counters["wal_max_kib"] = static_cast<double>(max_) / 1024; }
+
+ private:
+  fs::path wal_;
+  std::uintmax_t max_ = 0;
+};
+
 // The store alone, writing as fast as it can: the WAL's largest size is the one it
 // reached while its checkpoints ran behind.
 void BM_WriteIntFile(benchmark::State& state) {
   TempStore store;
   const auto keys = makeKeys("progress.level.");
-  const fs::path wal = store.file().string() + "-wal";
+  WalPeak wal(store);
   sp::bench::FrameTimes frames;
-  std::uintmax_t walMax = 0;
   std::int32_t value = 0;
   for (auto _ : state) {
     frames.time(state, [&] { store.prefs().setInt(keys[static_cast<std::size_t>(value) & 255], value); });
-    ++value;
-    if ((value & 63) == 0) {
-      std::error_code ec;
-      walMax = std::max(walMax, fs::file_size(wal, ec));
-    }
+    wal.sample(++value);
   }
   frames.report(state, {.maxUs = kMaxWriteUs});
-  state.counters["wal_max_kib"] = static_cast<double>(walMax) / 1024;
+  wal.report(state);
 }
 BENCHMARK(BM_WriteIntFile)->UseManualTime()->Iterations(kWrites);
 
@@ -193,14 +205,12 @@ void BM_WriteIntFileInBursts(benchmark::State& state) {
   constexpr auto kFrame = std::chrono::microseconds(16667);
   TempStore store;
   const auto keys = makeKeys("progress.level.");
-  const fs::path wal = store.file().string() + "-wal";
+  WalPeak wal(store);
   sp::bench::FrameTimes frames;
-  std::uintmax_t walMax = 0;
   std::int32_t value = 0;
   for (auto _ : state) {
     frames.time(state, [&] { store.prefs().setInt(keys[static_cast<std::size_t>(value) & 255], value); });
-    std::error_code ec;
-    if (++value % 64 == 0) walMax = std::max(walMax, fs::file_size(wal, ec));
+    wal.sample(++value);
     if (value % kBurst == 0)
       for (int i = 0; i < kQuietFrames; ++i) {
         std::this_thread::sleep_for(kFrame);
@@ -208,7 +218,7 @@ void BM_WriteIntFileInBursts(benchmark::State& state) {
       }
   }
   frames.report(state, {.maxUs = kMaxWriteUs});
-  state.counters["wal_max_kib"] = static_cast<double>(walMax) / 1024;
+  wal.report(state);
 }
 BENCHMARK(BM_WriteIntFileInBursts)->UseManualTime()->Iterations(6 * 1500);
 
