@@ -24,6 +24,20 @@ namespace sp::sim {
 namespace {
 constexpr const char* kMagic = "strikepoint-replay 1";
 
+// The build's processor and maths library: the same program rounds sin, cos and atan2
+// differently in the last bit under glibc and under the web build's libc, and a run
+// follows such bits (a marker's rotation, then where an enemy walks).
+constexpr const char* kPlatform =
+#if defined(__EMSCRIPTEN__)
+    "wasm32-emscripten";
+#elif defined(__x86_64__) && defined(__GLIBC__)
+    "x86_64-glibc";
+#elif defined(__aarch64__) && defined(__GLIBC__)
+    "aarch64-glibc";
+#else
+    "other";
+#endif
+
 struct Fnv {
   std::uint64_t h = 1469598103934665603ull;
   void bytes(const void* p, std::size_t n) {
@@ -290,7 +304,7 @@ void perform(Engine& engine, sdk::AdsPlatform& ads, const Recording::Action& a) 
 
 std::string Recording::text() const {
   std::ostringstream out;
-  out << kMagic << "\nversion " << version << "\nseed " << seed << "\ndate " << date << "\nstep " << hexFloat(step)
+  out << kMagic << "\nversion " << version << "\nplatform " << platform << "\nseed " << seed << "\ndate " << date << "\nstep " << hexFloat(step)
       << "\noffline " << (offline ? 1 : 0) << "\nsession " << session << "\nhash-every " << hashEvery << "\n";
   if (!locale.empty()) out << "locale " << locale << "\n";
   for (const auto& e : store)
@@ -392,6 +406,8 @@ std::optional<Recording> Recording::load(const std::string& path, std::string& e
     long long n = 0;
     if (tag == "version") {
       rec.version = rest;
+    } else if (tag == "platform") {
+      rec.platform = rest;
     } else if (tag == "seed") {
       if (!parseInt(rest, 0, 1LL << 62, n)) return fail("the seed '" + rest + "' is not a number");
       rec.seed = static_cast<std::uint64_t>(n);
@@ -501,6 +517,7 @@ Recording startRecording(Engine& engine, std::uint64_t seed, const std::string& 
                          int hashEvery) {
   Recording rec;
   rec.version = kVersion;
+  rec.platform = kPlatform;
   rec.seed = seed;
   rec.date = date;
   rec.step = step;
@@ -524,9 +541,17 @@ std::function<std::unique_ptr<Prefs>(Log&)> recordedStore(const Recording& recor
 }
 
 std::string refusal(const Recording& recording, const std::string& path) {
-  if (recording.version == kVersion) return "";
-  return path + ": recorded by version " + recording.version + ", this is " + kVersion +
-         ": another version would not play it the same, so it is not replayed";
+  if (recording.version != kVersion)
+    return path + ": recorded by version " + recording.version + ", this is " + kVersion +
+           ": another version would not play it the same, so it is not replayed";
+  if (!recording.platform.empty() && recording.platform != kPlatform) {
+    const bool web = recording.platform == "wasm32-emscripten";
+    return path + ": recorded by a " + recording.platform + " build, this is " + kPlatform +
+           ": its maths library rounds differently, so the run would drift; " +
+           (web ? "the web build's runner replays it (node build/web-build/app/strikepoint-sim.js --replay FILE)"
+                : "a build of the same kind replays it");
+  }
+  return "";
 }
 
 void Tape::beforeFrame(Engine& engine, sdk::AdsPlatform& ads, double& step) {

@@ -48,6 +48,7 @@ const char* fieldName(StateHash::Field field);
 
 struct Recording {
   std::string version;
+  std::string platform;  // the processor and maths library of the build that recorded
   std::uint64_t seed = 1;
   std::string date;  // YYYY-MM-DD
   double step = 1.0 / 60.0;
@@ -103,7 +104,8 @@ Recording startRecording(Engine& engine, std::uint64_t seed, const std::string& 
                          int hashEvery);
 // The store a replay starts from: the recorded keys, in memory (a replay saves nothing).
 std::function<std::unique_ptr<Prefs>(Log&)> recordedStore(const Recording& recording);
-// Why this build does not play `recording` (another version made it); empty when it does.
+// Why this build does not play `recording` (another version made it, or a build that
+// rounds its maths differently); empty when it does.
 std::string refusal(const Recording& recording, const std::string& path);
 
 // Between a host's frames: records the input as the frame is about to read it, or sets

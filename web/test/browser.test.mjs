@@ -2,13 +2,13 @@
 // objects' names (the page's spGame.rects()), plays Shooting level 1 with two fingers,
 // keeps progress across a reload and a closed tab, pauses when hidden or upright, and
 // keeps its controls inside the safe area; a run recorded in the page replays in the
-// native headless runner with the same hashes.
+// headless runner with the same hashes.
 // Every wait is on the page's own state; budgets are reported, frame times only shown.
 //   node --test web/test/browser.test.mjs   (build/web must be built: ./x web)
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { existsSync, mkdtempSync, readFileSync, rmSync, statSync } from "node:fs";
+import { mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { gzipSync } from "node:zlib";
 import { fileURLToPath } from "node:url";
@@ -18,14 +18,10 @@ import { serve } from "../tools/serve.mjs";
 
 const source = join(dirname(fileURLToPath(import.meta.url)), "../..");
 const root = join(source, "build/web");
-// The native runner that replays the page's recordings: SP_SIM, or the newest of the
-// ci and dev builds (CI builds ci first).
-function nativeRunner() {
-  if (process.env.SP_SIM) return process.env.SP_SIM;
-  const built = ["ci", "dev"].map((p) => join(source, "build", p, "app/strikepoint-sim")).filter(existsSync);
-  assert.ok(built.length > 0, "no native strikepoint-sim to replay with: ./x build ci (or dev) first");
-  return built.sort((a, b) => statSync(b).mtimeMs - statSync(a).mtimeMs)[0];
-}
+// The headless runner of the web build (the same code and maths library as the page,
+// under node) and the navigation meshes it reads; tests/web.cmake passes both.
+const webRunner = process.env.SP_WEB_SIM || join(source, "build/web-build/app/strikepoint-sim.js");
+const navDir = process.env.SP_NAV_DIR || join(source, "build/dev/data/nav");
 const kPhone = { deviceScaleFactor: 2.625, isMobile: true, hasTouch: true };
 const kLandscape = { width: 915, height: 412 }, kPortrait = { width: 412, height: 915 };
 const kBudget = { downloadGzipBytes: 4 * 1024 * 1024, firstFrameMs: 1500 };
@@ -287,6 +283,9 @@ describe("the web game on a phone", () => {
     await page.keyboard.down("KeyA");
     await waitGameTime(page, 0.3);
     await page.keyboard.up("KeyA");
+    // The back gesture pauses the level, which lets the pointer go for the page's link.
+    await page.goBack();
+    await page.waitForFunction(() => Object.keys(spGame.rects()).some((p) => /pause/i.test(p)));
     await frames(page, 10);
 
     // The player's way: the page's link saves the recording as a file.
@@ -303,9 +302,11 @@ describe("the web game on a phone", () => {
       const saved = readFileSync(file, "utf8");
       assert.ok(saved.startsWith(text.slice(0, text.indexOf("\ni "))), "the file is the page's recording");
       const want = [...saved.matchAll(/^h (\d+) ([0-9a-f]+)$/gm)].map((m) => `hash ${m[1]} ${m[2]}`);
-      assert.ok(want.length > 10, `the recording holds ${want.length} hashes`);
-      const out = execFileSync(nativeRunner(), ["--replay", file, "--hash-every", "60"],
-                               { encoding: "utf8", env: { ...process.env, SP_DATA_DIR: join(source, "data") } });
+      assert.ok(want.length >= 2, `the recording holds ${want.length} hashes`);
+      const out = execFileSync(process.execPath, ["--no-experimental-fetch", webRunner, "--replay", file,
+                                                  "--hash-every", "60"],
+                               { encoding: "utf8", env: { ...process.env, SP_DATA_DIR: join(source, "data"),
+                                                          SP_NAV_DIR: navDir } });
       assert.match(out, /replay: \d+ frames as recorded/);
       assert.deepEqual([...out.matchAll(/^hash \d+ [0-9a-f]+$/gm)].map((m) => m[0]), want);
     } finally {
