@@ -290,7 +290,7 @@ describe("the web game on a phone", () => {
 
     // The player's way: the page's link saves the recording as a file.
     const text = await page.evaluate(() => spGame.recording());
-    assert.match(text, /^strikepoint-replay 1\nversion .*\nseed 41\ndate 2026-06-01\n/);
+    assert.match(text, /^strikepoint-replay 1\nversion .*\nplatform wasm32-emscripten\nseed 41\ndate 2026-06-01\n/);
     assert.match(text, /\nu \d+ press \d+ \S+ MainMenu:/, "the menu's taps are in the recording");
     const saving = page.waitForEvent("download");
     await page.click("#save-recording");
