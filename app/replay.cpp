@@ -304,8 +304,9 @@ void perform(Engine& engine, sdk::AdsPlatform& ads, const Recording::Action& a) 
 
 std::string Recording::text() const {
   std::ostringstream out;
-  out << kMagic << "\nversion " << version << "\nplatform " << platform << "\nseed " << seed << "\ndate " << date << "\nstep " << hexFloat(step)
-      << "\noffline " << (offline ? 1 : 0) << "\nsession " << session << "\nhash-every " << hashEvery << "\n";
+  out << kMagic << "\nversion " << version << "\nplatform " << platform << "\nseed " << seed << "\ndate " << date
+      << "\nstep " << hexFloat(step) << "\noffline " << (offline ? 1 : 0) << "\nsession " << session << "\nhash-every "
+      << hashEvery << "\n";
   if (!locale.empty()) out << "locale " << locale << "\n";
   for (const auto& e : store)
     out << "store " << e.key << ' ' << (e.isFloat ? "f " + hexFloat(e.floatValue) : "i " + std::to_string(e.intValue))
