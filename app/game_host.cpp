@@ -136,7 +136,7 @@ void GameHost::describe(json& state) {
 }
 
 void GameHost::frame(double step) {
-  if (tape) tape->beforeFrame(engine());
+  if (tape) tape->beforeFrame(engine(), game_->ads(), step);
   pauseKeys();
   engine().frame(step);
   if (tape && !tape->afterFrame(engine()) && departed) departed();

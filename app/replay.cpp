@@ -1,6 +1,9 @@
 #include "app/replay.h"
 
+#include <algorithm>
 #include <cinttypes>
+#include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -8,8 +11,10 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "ads/sdk/ads_platform.h"
 #include "app/version.h"
 #include "engine/engine.h"
+#include "engine/ui/widgets.h"
 #include "kit/enemy.h"
 #include "kit/player.h"
 #include "kit/weapon.h"
@@ -18,6 +23,20 @@ namespace sp::sim {
 
 namespace {
 constexpr const char* kMagic = "strikepoint-replay 1";
+
+// The build's processor and maths library: the same program rounds sin, cos and atan2
+// differently in the last bit under glibc and under the web build's libc, and a run
+// follows such bits (a marker's rotation, then where an enemy walks).
+constexpr const char* kPlatform =
+#if defined(__EMSCRIPTEN__)
+    "wasm32-emscripten";
+#elif defined(__x86_64__) && defined(__GLIBC__)
+    "x86_64-glibc";
+#elif defined(__aarch64__) && defined(__GLIBC__)
+    "aarch64-glibc";
+#else
+    "other";
+#endif
 
 struct Fnv {
   std::uint64_t h = 1469598103934665603ull;
@@ -109,20 +128,31 @@ std::string hexFloat(double v) {
   return b;
 }
 
-void writeState(std::ostream& out, const Input::State& s, const Input::State* before) {
+void writeChange(std::ostream& out, const Recording::Change& c, const Recording::Change& before) {
+  const Input::State& s = c.state;
   for (std::size_t i = 0; i < s.keys.size(); ++i)
-    if (s.keys[i] != before->keys[i]) out << " k" << i << '=' << int(s.keys[i]);
+    if (s.keys[i] != before.state.keys[i]) out << " k" << i << '=' << int(s.keys[i]);
   auto vec = [&](const char* tag, Vec2 v, Vec2 old) {
     if (!(v == old)) out << ' ' << tag << hexFloat(v.x) << ',' << hexFloat(v.y);
   };
-  vec("p", s.pointerPosition, before->pointerPosition);
-  vec("l", s.look, before->look);
-  vec("m", s.move, before->move);
-  const int flags = s.cursorVisible | s.cursorLocked << 1 | s.pointerHeld << 2 | s.touchControls << 3;
-  const int oldFlags =
-      before->cursorVisible | before->cursorLocked << 1 | before->pointerHeld << 2 | before->touchControls << 3;
-  if (flags != oldFlags) out << " b" << flags;
+  vec("p", s.pointerPosition, before.state.pointerPosition);
+  vec("l", s.look, before.state.look);
+  vec("m", s.move, before.state.move);
+  auto flagsOf = [](const Input::State& f) {
+    return f.cursorVisible | f.cursorLocked << 1 | f.pointerHeld << 2 | f.touchControls << 3;
+  };
+  if (flagsOf(s) != flagsOf(before.state)) out << " b" << flagsOf(s);
+  if (c.step != before.step) out << " s" << hexFloat(c.step);
+  if (!(c.screen == before.screen)) {
+    const ScreenLayout& w = c.screen;
+    out << " w" << hexFloat(w.scale) << ',' << hexFloat(w.size.x) << ',' << hexFloat(w.size.y) << ','
+        << hexFloat(w.safeArea.x) << ',' << hexFloat(w.safeArea.y) << ',' << hexFloat(w.safeArea.w) << ','
+        << hexFloat(w.safeArea.h);
+  }
+  if (c.hostPaused != before.hostPaused) out << " z" << (c.hostPaused ? 1 : 0);
 }
+
+constexpr const char* kActionNames[] = {"press", "toggle", "slide", "scroll", "ad"};
 
 // Reads the file line by line, knowing each line's byte offset for the errors.
 struct Reader {
@@ -171,8 +201,21 @@ bool parseVec(const std::string& s, Vec2& out) {
   return true;
 }
 
-bool applyField(const std::string& f, Input::State& s) {
+bool parseFloats(const std::string& s, float* out, std::size_t n) {
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::size_t comma = i + 1 < n ? s.find(',', at) : s.size();
+    double v = 0;
+    if (comma == std::string::npos || !parseDouble(s.substr(at, comma - at), v)) return false;
+    out[i] = static_cast<float>(v);
+    at = comma + 1;
+  }
+  return true;
+}
+
+bool applyField(const std::string& f, Recording::Change& c) {
   if (f.size() < 2) return false;
+  Input::State& s = c.state;
   const std::string v = f.substr(1);
   switch (f[0]) {
     case 'k': {
@@ -196,23 +239,84 @@ bool applyField(const std::string& f, Input::State& s) {
       s.touchControls = b & 8;
       return true;
     }
+    case 's': return parseDouble(v, c.step) && c.step >= 0;
+    case 'w': {
+      float w[7];
+      if (!parseFloats(v, w, 7) || !(w[0] > 0)) return false;
+      c.screen.scale = w[0];
+      c.screen.size = {w[1], w[2]};
+      c.screen.safeArea = {w[3], w[4], w[5], w[6]};
+      return true;
+    }
+    case 'z':
+      if (v != "0" && v != "1") return false;
+      c.hostPaused = v == "1";
+      return true;
     default: return false;
+  }
+}
+
+// The object `path` ("SCENE:OBJECT") names, the rank-th of that path in its scene.
+Object* objectAt(Engine& engine, const std::string& path, int rank) {
+  for (Scene* scene : {&engine.scenes().active(), &engine.scenes().persistent()}) {
+    const std::string prefix = scene->name() + ":";
+    if (path.compare(0, prefix.size(), prefix) != 0) continue;
+    const std::string objectPath = path.substr(prefix.size());
+    Object* found = nullptr;
+    int seen = 0;
+    scene->forEachObject([&](Object& o) {
+      if (!found && o.path() == objectPath && seen++ == rank) found = &o;
+    });
+    if (found) return found;
+  }
+  return nullptr;
+}
+
+void perform(Engine& engine, sdk::AdsPlatform& ads, const Recording::Action& a) {
+  using Kind = Recording::Action::Kind;
+  if (a.kind == Kind::Ad) {
+    // The buttons of the ads stand-ins, as the host's overlay performs them.
+    if (a.path == "close") ads.banners().closeInterstitial();
+    if (a.path == "finish") ads.videos().finishShown(sdk::VideoResult::Finished);
+    if (a.path == "skip") ads.videos().finishShown(sdk::VideoResult::Skipped);
+    return;
+  }
+  Object* o = objectAt(engine, a.path, a.rank);
+  if (!o) return;  // not there in this run: the hashes tell
+  switch (a.kind) {
+    case Kind::Press:
+      if (auto* b = o->get<Button>()) b->press();
+      break;
+    case Kind::Toggle:
+      if (auto* t = o->get<Toggle>()) t->press();
+      break;
+    case Kind::Slide:
+      if (auto* s = o->get<Slider>()) s->drag(a.value.x);
+      break;
+    case Kind::Scroll:
+      if (auto* l = o->get<ScrollList>()) l->setNormalizedPosition(a.value);
+      break;
+    case Kind::Ad:
+    case Kind::kKinds: break;
   }
 }
 }  // namespace
 
-bool Recording::save(const std::string& path, std::string& error) const {
+std::string Recording::text() const {
   std::ostringstream out;
-  out << kMagic << "\nversion " << version << "\nseed " << seed << "\ndate " << date << "\nstep " << hexFloat(step)
-      << "\noffline " << (offline ? 1 : 0) << "\nsession " << session << "\nhash-every " << hashEvery << "\n";
+  out << kMagic << "\nversion " << version << "\nplatform " << platform << "\nseed " << seed << "\ndate " << date
+      << "\nstep " << hexFloat(step) << "\noffline " << (offline ? 1 : 0) << "\nsession " << session << "\nhash-every "
+      << hashEvery << "\n";
+  if (!locale.empty()) out << "locale " << locale << "\n";
   for (const auto& e : store)
     out << "store " << e.key << ' ' << (e.isFloat ? "f " + hexFloat(e.floatValue) : "i " + std::to_string(e.intValue))
         << "\n";
-  // Input and hashes interleaved in frame order; a checkpoint lists the objects that
-  // changed since the one before, and "o-" those that went.
+  // Input, actions and hashes interleaved in frame order; a checkpoint lists the objects
+  // that changed since the one before, and "o-" those that went.
   std::size_t c = 0;
-  const Input::State none;  // a frame's fields are those that differ from the frame before
-  const Input::State* before = &none;
+  Change none;  // a frame's fields are those that differ from the frame before
+  none.step = step;
+  const Change* before = &none;
   auto checkpointsUpTo = [&](long long frame) {
     for (; c < checkpoints.size() && checkpoints[c].frame <= frame; ++c) {
       const Checkpoint& k = checkpoints[c];
@@ -234,17 +338,32 @@ bool Recording::save(const std::string& path, std::string& error) const {
       }
     }
   };
-  for (const Change& ch : inputs) {
-    checkpointsUpTo(ch.frame - 1);  // a frame's input comes before the hash taken after it
-    out << "i " << ch.frame;
-    writeState(out, ch.state, before);
-    out << "\n";
-    before = &ch.state;
+  std::size_t a = 0, i = 0;
+  while (a < actions.size() || i < inputs.size()) {
+    // A frame's actions and input come before the hash taken after it.
+    const long long frame =
+        std::min(a < actions.size() ? actions[a].frame : LLONG_MAX, i < inputs.size() ? inputs[i].frame : LLONG_MAX);
+    checkpointsUpTo(frame - 1);
+    for (; a < actions.size() && actions[a].frame == frame; ++a) {
+      const Action& x = actions[a];
+      out << "u " << x.frame << ' ' << kActionNames[x.kind < Action::kKinds ? x.kind : 0] << ' ' << x.rank << ' '
+          << hexFloat(x.value.x) << ',' << hexFloat(x.value.y) << ' ' << x.path << "\n";
+    }
+    for (; i < inputs.size() && inputs[i].frame == frame; ++i) {
+      out << "i " << frame;
+      writeChange(out, inputs[i], *before);
+      out << "\n";
+      before = &inputs[i];
+    }
   }
   checkpointsUpTo(frames);
   out << "end " << frames << "\n";
+  return out.str();
+}
+
+bool Recording::save(const std::string& path, std::string& error) const {
   std::ofstream file(path, std::ios::binary);
-  file << out.str();
+  file << text();
   if (!file.flush()) {
     error = "cannot write " + path;
     return false;
@@ -274,7 +393,8 @@ std::optional<Recording> Recording::load(const std::string& path, std::string& e
   }
   if (!r.next(line) || line != kMagic)
     return fail("not a recording of this game (it starts with no '" + std::string(kMagic) + "')");
-  Input::State state;
+  Change state;  // the running input: each "i" line changes some of its fields
+  bool stepSeen = false;
   bool ended = false;
   long long lastFrame = -1;
   while (r.next(line)) {
@@ -287,6 +407,8 @@ std::optional<Recording> Recording::load(const std::string& path, std::string& e
     long long n = 0;
     if (tag == "version") {
       rec.version = rest;
+    } else if (tag == "platform") {
+      rec.platform = rest;
     } else if (tag == "seed") {
       if (!parseInt(rest, 0, 1LL << 62, n)) return fail("the seed '" + rest + "' is not a number");
       rec.seed = static_cast<std::uint64_t>(n);
@@ -294,9 +416,13 @@ std::optional<Recording> Recording::load(const std::string& path, std::string& e
       rec.date = rest;
     } else if (tag == "step") {
       if (!parseDouble(rest, rec.step) || !(rec.step > 0 && rec.step <= 0.25)) return fail("a bad step '" + rest + "'");
+      if (!stepSeen) state.step = rec.step;
+      stepSeen = true;
     } else if (tag == "offline") {
       if (rest != "0" && rest != "1") return fail("a bad offline '" + rest + "'");
       rec.offline = rest == "1";
+    } else if (tag == "locale") {
+      rec.locale = rest;
     } else if (tag == "session") {
       rec.session = rest;
     } else if (tag == "hash-every") {
@@ -318,17 +444,34 @@ std::optional<Recording> Recording::load(const std::string& path, std::string& e
         return fail("a bad store key '" + rest + "'");
       }
       rec.store.push_back(e);
-    } else if (tag == "i" || tag == "h") {
+    } else if (tag == "i" || tag == "h" || tag == "u") {
       std::istringstream w(rest);
       std::string frameWord;
       w >> frameWord;
       if (!parseInt(frameWord, 0, 1LL << 50, n) || n < lastFrame) return fail("a bad frame number '" + frameWord + "'");
       lastFrame = n;
+      stepSeen = true;  // a step line after the first frame's would not apply to it
       if (tag == "i") {
         std::string f;
         while (w >> f)
           if (!applyField(f, state)) return fail("a bad input '" + f + "'");
-        rec.inputs.push_back({n, state});
+        state.frame = n;
+        rec.inputs.push_back(state);
+      } else if (tag == "u") {
+        Action x;
+        x.frame = n;
+        std::string kind, rank, value;
+        w >> kind >> rank >> value;
+        const auto* name =
+            std::find_if(std::begin(kActionNames), std::end(kActionNames), [&](const char* k) { return kind == k; });
+        long long rankValue = 0;
+        std::getline(w >> std::ws, x.path);
+        if (name == std::end(kActionNames) || !parseInt(rank, 0, INT32_MAX, rankValue) || !parseVec(value, x.value) ||
+            x.path.empty())
+          return fail("a bad action '" + rest.substr(0, 60) + "'");
+        x.kind = static_cast<Action::Kind>(name - std::begin(kActionNames));
+        x.rank = static_cast<int>(rankValue);
+        rec.actions.push_back(std::move(x));
       } else {
         std::string hex;
         w >> hex;
@@ -375,6 +518,7 @@ Recording startRecording(Engine& engine, std::uint64_t seed, const std::string& 
                          int hashEvery) {
   Recording rec;
   rec.version = kVersion;
+  rec.platform = kPlatform;
   rec.seed = seed;
   rec.date = date;
   rec.step = step;
@@ -398,25 +542,86 @@ std::function<std::unique_ptr<Prefs>(Log&)> recordedStore(const Recording& recor
 }
 
 std::string refusal(const Recording& recording, const std::string& path) {
-  if (recording.version == kVersion) return "";
-  return path + ": recorded by version " + recording.version + ", this is " + kVersion +
-         ": another version would not play it the same, so it is not replayed";
+  if (recording.version != kVersion)
+    return path + ": recorded by version " + recording.version + ", this is " + kVersion +
+           ": another version would not play it the same, so it is not replayed";
+  if (!recording.platform.empty() && recording.platform != kPlatform) {
+    const bool web = recording.platform == "wasm32-emscripten";
+    return path + ": recorded by a " + recording.platform + " build, this is " + kPlatform +
+           ": its maths library rounds differently, so the run would drift; " +
+           (web ? "the web build's runner replays it (node build/web-build/app/strikepoint-sim.js --replay FILE)"
+                : "a build of the same kind replays it");
+  }
+  return "";
 }
 
-void Tape::beforeFrame(Engine& engine) {
+void Tape::beforeFrame(Engine& engine, sdk::AdsPlatform& ads, double& step) {
   Input& in = engine.input();
   const long long frame = frame_ + 1;  // frames count from 1: "i 1" is the first frame's input
   if (mode_ == Mode::Record) {
-    Input::State s = in.state();
-    if (!last_ || !(s == *last_)) {
-      rec_.inputs.push_back({frame, s});
-      last_ = s;
+    Recording::Change now{frame, in.state(), step, engine.screen(), hostPaused};
+    if (!last_ || !(now == *last_)) {
+      rec_.inputs.push_back(now);
+      last_ = now;
     }
     return;
   }
-  while (nextInput_ < rec_.inputs.size() && rec_.inputs[nextInput_].frame <= frame)
-    last_ = rec_.inputs[nextInput_++].state;
-  if (last_) in.setState(*last_);
+  for (; nextAction_ < rec_.actions.size() && rec_.actions[nextAction_].frame <= frame; ++nextAction_)
+    if (rec_.actions[nextAction_].frame == frame) perform(engine, ads, rec_.actions[nextAction_]);
+  while (nextInput_ < rec_.inputs.size() && rec_.inputs[nextInput_].frame <= frame) last_ = rec_.inputs[nextInput_++];
+  if (!last_) return;
+  in.setState(last_->state);
+  step = last_->step;
+  if (!(engine.screen() == last_->screen)) engine.setScreen(last_->screen);
+  if (last_->hostPaused && !held_)
+    held_ = engine.app().suspend();
+  else if (!last_->hostPaused)
+    held_.reset();
+}
+
+void Tape::pointerActed(Engine& engine, Component& widget, Vec2 value) {
+  if (mode_ != Mode::Record) return;
+  using Kind = Recording::Action::Kind;
+  Recording::Action a;
+  a.frame = frame_ + 1;
+  a.value = value;
+  if (dynamic_cast<Button*>(&widget))
+    a.kind = Kind::Press;
+  else if (dynamic_cast<Toggle*>(&widget))
+    a.kind = Kind::Toggle;
+  else if (dynamic_cast<Slider*>(&widget))
+    a.kind = Kind::Slide;
+  else if (dynamic_cast<ScrollList*>(&widget))
+    a.kind = Kind::Scroll;
+  else
+    return;
+  const Object& target = widget.object();
+  const std::string objectPath = target.path();
+  for (Scene* scene : {&engine.scenes().active(), &engine.scenes().persistent()}) {
+    int seen = 0;
+    bool found = false;
+    scene->forEachObject([&](Object& o) {
+      if (found || o.path() != objectPath) return;
+      if (&o == &target)
+        found = true;
+      else
+        ++seen;
+    });
+    if (!found) continue;
+    a.rank = seen;
+    a.path = scene->name() + ":" + objectPath;
+    rec_.actions.push_back(std::move(a));
+    return;
+  }
+}
+
+void Tape::adActed(const std::string& button) {
+  if (mode_ != Mode::Record) return;
+  Recording::Action a;
+  a.frame = frame_ + 1;
+  a.kind = Recording::Action::Kind::Ad;
+  a.path = button;
+  rec_.actions.push_back(std::move(a));
 }
 
 bool Tape::afterFrame(Engine& engine) {

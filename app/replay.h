@@ -1,7 +1,9 @@
 #pragma once
 // Exact replays: a recording holds how a run was started (seed, date, step, the store's
-// keys, what played it) and the engine's input at the start of every frame where it
-// changed; played back under the same start it gives the same run, which the state
+// keys, what played it) and what each frame took from outside wherever it changed: the
+// engine's input, the frame's step (a browser's frames vary), the screen, the host's
+// pause (a hidden tab), and what the pointer pressed, dragged or scrolled in the
+// interface. Played back under the same start it gives the same run, which the state
 // hashes taken every N frames prove, or show where it departed.
 #include <array>
 #include <cstdint>
@@ -13,12 +15,18 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/app.h"
 #include "engine/input.h"
 #include "engine/prefs/prefs.h"
+#include "engine/ui/screen.h"
 
 namespace sp {
+class Component;
 class Engine;
+namespace sdk {
+class AdsPlatform;
 }
+}  // namespace sp
 
 namespace sp::sim {
 
@@ -40,10 +48,12 @@ const char* fieldName(StateHash::Field field);
 
 struct Recording {
   std::string version;
+  std::string platform;  // the processor and maths library of the build that recorded
   std::uint64_t seed = 1;
   std::string date;  // YYYY-MM-DD
   double step = 1.0 / 60.0;
   bool offline = false;
+  std::string locale;  // the system's or browser's, which picks the language unless the store holds one
   // How the run was played: "autoplay MODE LEVELS PROFILE ATTEMPTS", "script PATH",
   // "frames N" or "window".
   std::string session;
@@ -52,8 +62,25 @@ struct Recording {
   struct Change {
     long long frame = 0;
     Input::State state;
+    double step = 1.0 / 60.0;  // the real step handed to the engine
+    ScreenLayout screen;
+    bool hostPaused = false;  // the host held the game (the tab hidden)
+    bool operator==(const Change& o) const {
+      return state == o.state && step == o.step && screen == o.screen && hostPaused == o.hostPaused;
+    }
   };
   std::vector<Change> inputs;  // the frames whose input differs from the frame before
+  // What the pointer did to the interface before a frame: the host's router works on
+  // the widgets themselves, not through the engine's input.
+  struct Action {
+    enum Kind : std::uint8_t { Press, Toggle, Slide, Scroll, Ad, kKinds };
+    long long frame = 0;
+    Kind kind = Press;
+    int rank = 0;      // among the scene's objects of that path
+    Vec2 value{0, 0};  // the slider's value (x), the list's position
+    std::string path;  // "SCENE:OBJECT", or the ads stand-in's button (close, finish, skip)
+  };
+  std::vector<Action> actions;
   struct Checkpoint {
     long long frame = 0;
     std::uint64_t total = 0;
@@ -66,6 +93,7 @@ struct Recording {
   long long frames = 0;
 
   // The text form; load() names the byte offset of what it cannot read.
+  std::string text() const;
   bool save(const std::string& path, std::string& error) const;
   static std::optional<Recording> load(const std::string& path, std::string& error);
 };
@@ -76,7 +104,8 @@ Recording startRecording(Engine& engine, std::uint64_t seed, const std::string& 
                          int hashEvery);
 // The store a replay starts from: the recorded keys, in memory (a replay saves nothing).
 std::function<std::unique_ptr<Prefs>(Log&)> recordedStore(const Recording& recording);
-// Why this build does not play `recording` (another version made it); empty when it does.
+// Why this build does not play `recording` (another version made it, or a build that
+// rounds its maths differently); empty when it does.
 std::string refusal(const Recording& recording, const std::string& path);
 
 // Between a host's frames: records the input as the frame is about to read it, or sets
@@ -87,8 +116,17 @@ class Tape {
   Tape(Mode mode, Recording recording) : mode_(mode), rec_(std::move(recording)) {}
   Mode mode() const { return mode_; }
   Recording& recording() { return rec_; }
-  // Before the host reads the input of frame `frames()`.
-  void beforeFrame(Engine& engine);
+  // Before the engine's frame, with the input as the host left it: a recording keeps it
+  // and `step`; a replay does to the interface what the recording did, then sets the
+  // input, the screen, the pause and `step` as they were.
+  void beforeFrame(Engine& engine, sdk::AdsPlatform& ads, double& step);
+  // Recording: the pointer pressed a button or toggle, dragged a slider to `value.x` or
+  // scrolled a list to `value`, before the coming frame.
+  void pointerActed(Engine& engine, Component& widget, Vec2 value);
+  // Recording: an ads stand-in's button ("close", "finish", "skip") was pressed.
+  void adActed(const std::string& button);
+  // Recording: whether the host holds the game paused from now (the tab is hidden).
+  bool hostPaused = false;
   // After the frame: a hash every hashEvery frames; false once a replay has departed
   // (departure() says where and what).
   bool afterFrame(Engine& engine);
@@ -102,8 +140,9 @@ class Tape {
   Mode mode_;
   Recording rec_;
   long long frame_ = 0;
-  std::size_t nextInput_ = 0, nextCheckpoint_ = 0;
-  std::optional<Input::State> last_;
+  std::size_t nextInput_ = 0, nextCheckpoint_ = 0, nextAction_ = 0;
+  std::optional<Recording::Change> last_;
+  std::optional<App::Suspension> held_;                           // a replay's pause of the host
   std::unordered_map<std::uint64_t, StateHash::Fields> current_;  // every object at the last hash
   std::string departure_;
 };

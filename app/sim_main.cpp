@@ -214,6 +214,7 @@ void startRecording(const Options& o, sp::sim::GameHost& host, Taping& taping) {
   std::snprintf(date, sizeof date, "%04d-%02d-%02d", d.year, d.month, d.day);
   sp::sim::Recording rec = sp::sim::startRecording(host.engine(), o.game.seed, date, o.step, sessionOf(o), o.hashEvery);
   rec.offline = o.game.offline;
+  rec.locale = o.game.locale;
   taping.tape = std::make_unique<sp::sim::Tape>(sp::sim::Tape::Mode::Record, std::move(rec));
   taping.tape->hashOut = o.hashEvery ? stdout : nullptr;
   taping.attach(host);
@@ -333,6 +334,7 @@ bool startReplay(Options& o, Taping& taping, std::string& error) {
   if (!error.empty()) return false;
   o.game.seed = rec->seed;
   o.game.offline = rec->offline;
+  o.game.locale = rec->locale;
   o.game.date = *date;
   o.step = rec->step;
   o.quiet = true;

@@ -63,4 +63,15 @@ bool perform(sdk::AdsPlatform& ads, AdAction action) {
   return false;
 }
 
+const char* adActionName(AdAction action) {
+  switch (action) {
+    case AdAction::CloseInterstitial: return "close";
+    case AdAction::FinishVideo: return "finish";
+    case AdAction::SkipVideo: return "skip";
+    case AdAction::None:
+    case AdAction::Swallow: break;
+  }
+  return "other";
+}
+
 }  // namespace sp::host

@@ -43,5 +43,7 @@ AdAction hitAds(const AdOverlay& overlay, Vec2 windowPx);
 
 // Carries the action out on the SDKs; false when there was nothing to do.
 bool perform(sdk::AdsPlatform& ads, AdAction action);
+// The button's name ("close", "finish", "skip"), as recordings and the page's tests know it.
+const char* adActionName(AdAction action);
 
 }  // namespace sp::host

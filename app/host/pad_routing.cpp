@@ -120,8 +120,11 @@ void PadRouting::button(Engine& engine, bool play, PadButton b, bool down) {
           focus.show(true);
           break;
         }
-        if (auto* button = dynamic_cast<Button*>(c)) button->press();
-        if (auto* toggle = dynamic_cast<Toggle*>(c)) toggle->press();
+        if (acted) acted(*c, {0, 0});  // before the press, which may take the widget away
+        if (auto* button = dynamic_cast<Button*>(c))
+          button->press();
+        else if (auto* toggle = dynamic_cast<Toggle*>(c))
+          toggle->press();
         break;
       }
       case PadButton::B:

@@ -6,6 +6,7 @@
 // the focused one and B is the back key.
 #include <array>
 #include <cstdint>
+#include <functional>
 
 #include "engine/input.h"
 
@@ -43,6 +44,8 @@ class PadRouting {
   static constexpr double kRepeatEvery = 0.15;
 
   void connected(int pads) { pads_ = pads; }
+  // Told of a button or toggle the pad is about to press, so that a recording can keep it.
+  std::function<void(Component& widget, Vec2 value)> acted;
   int pads() const { return pads_; }
   void button(Engine& engine, bool play, PadButton button, bool down);
   void axis(PadAxis axis, float value);

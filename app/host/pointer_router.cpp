@@ -80,6 +80,12 @@ void PointerRouter::scrollBy(ScrollList& list, Vec2 delta) {
   else
     pos.y += delta.y / range;
   list.setNormalizedPosition(pos);
+  if (acted) acted(list, list.normalizedPosition());
+}
+
+void PointerRouter::slide(Slider& slider, float value) {
+  if (acted) acted(slider, {value, 0});
+  slider.drag(value);
 }
 
 void PointerRouter::handle(Engine& engine, const PointerEvent& e, bool inPlay) {
@@ -93,7 +99,7 @@ void PointerRouter::handle(Engine& engine, const PointerEvent& e, bool inPlay) {
     } else {
       p.control = hitTest(items, e.at);
       if (!dynamic_cast<Slider*>(p.control.get())) p.list = scrollListAt(items, e.at);
-      if (auto* s = dynamic_cast<Slider*>(p.control.get())) s->drag(sliderValueAt(*s, e.at));
+      if (auto* s = dynamic_cast<Slider*>(p.control.get())) slide(*s, sliderValueAt(*s, e.at));
     }
     presses_.push_back(p);
     return;
@@ -106,7 +112,7 @@ void PointerRouter::handle(Engine& engine, const PointerEvent& e, bool inPlay) {
     const Vec2 d = e.at - last;
     engine.input().look += Vec2{d.x, -d.y} * t->lookSensitivity;
   }
-  if (auto* s = dynamic_cast<Slider*>(p->control.get())) s->drag(sliderValueAt(*s, e.at));
+  if (auto* s = dynamic_cast<Slider*>(p->control.get())) slide(*s, sliderValueAt(*s, e.at));
   if (ScrollList* list = p->list.get()) {
     if (!p->scrolling) {
       const Vec2 moved = e.at - p->start;
@@ -122,8 +128,11 @@ void PointerRouter::handle(Engine& engine, const PointerEvent& e, bool inPlay) {
   if (e.phase != Phase::Up) return;
   Component* c = p->control.get();
   if (c && !dynamic_cast<Slider*>(c) && hitTest(engine, e.at) == c) {
-    if (auto* b = dynamic_cast<Button*>(c)) b->press();
-    if (auto* t = dynamic_cast<Toggle*>(c)) t->press();
+    if (acted) acted(*c, {0, 0});  // before the press, which may take the widget away
+    if (auto* b = dynamic_cast<Button*>(c))
+      b->press();
+    else if (auto* t = dynamic_cast<Toggle*>(c))
+      t->press();
   }
   p->released = true;
 }

@@ -6,6 +6,7 @@
 // move and look axes while pressed. Several pointers at once: one per finger.
 // SDL-free, so that it is tested headless against the real scenes.
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "engine/handle.h"
@@ -56,6 +57,10 @@ class PointerRouter {
 
   std::size_t presses() const { return presses_.size(); }
 
+  // Told of what a press did to the interface (a button or toggle pressed, a slider
+  // dragged to value.x, a list scrolled to value), so that a recording can keep it.
+  std::function<void(Component& widget, Vec2 value)> acted;
+
  private:
   struct Press {
     std::int64_t id;
@@ -68,6 +73,7 @@ class PointerRouter {
   };
   Press* find(std::int64_t id);
   void scrollBy(ScrollList& list, Vec2 delta);
+  void slide(Slider& slider, float value);
 
   std::vector<Press> presses_;
   std::vector<KeyCode> touchKeys_;  // held by touch controls in the last update

@@ -79,6 +79,12 @@ std::optional<PadAxis> padAxis(Uint8 a) {
 SdlHost::SdlHost(GameOptions options) : GameHost(std::move(options)) {
   // Not attach(): a derived host's part is not built yet; each host attaches once made.
   engine().audio().setOutput(&mixer_);
+  // What the pointer and the pad do to the interface goes past the engine's input.
+  auto acted = [this](Component& widget, Vec2 value) {
+    if (tape) tape->pointerActed(engine(), widget, value);
+  };
+  router_.acted = acted;
+  padRouting_.acted = acted;
 }
 
 SdlHost::~SdlHost() {
@@ -169,7 +175,8 @@ void SdlHost::pointer(Engine& e, bool play, PointerEvent::Phase phase, std::int6
     if (phase == Phase::Up) {
       const AdAction action = captured->second;
       adPresses_.erase(captured);
-      if (hitAds(layoutAds(game().ads(), s.width, s.height), px) == action) perform(game().ads(), action);
+      if (hitAds(layoutAds(game().ads(), s.width, s.height), px) == action && perform(game().ads(), action) && tape)
+        tape->adActed(adActionName(action));
     }
     return;
   }
@@ -313,7 +320,7 @@ void SdlHost::frame(double step) {
   }
   // The input is recorded (or set from a replay) as the window left it, before the pause
   // keys read it, as the runner's frames do.
-  if (tape) tape->beforeFrame(e);
+  if (tape) tape->beforeFrame(e, game().ads(), step);
   if (!closed_) pauseKeys();
   e.frame(step);
   if (tape && !tape->afterFrame(e) && departed) departed();

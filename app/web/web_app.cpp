@@ -26,8 +26,13 @@ EM_JS(int, sp_local_date, (), {
 
 namespace sp::web {
 
-WebApp::WebApp(std::uint64_t seed, std::function<void(const std::string&)> report)
-    : App(seed), report_(std::move(report)) {}
+Date browserDate() {
+  const int ymd = sp_local_date();
+  return Date{ymd / 10000, ymd / 100 % 100, ymd % 100};
+}
+
+WebApp::WebApp(std::uint64_t seed, std::function<void(const std::string&)> report, std::optional<Date> fixedDate)
+    : App(seed), report_(std::move(report)), fixedDate_(fixedDate) {}
 
 bool WebApp::openUrl(const std::string& url) {
   if (auto problem = linkProblem(url)) {
@@ -46,8 +51,7 @@ void WebApp::setSleepTimeout(SleepTimeout t) {
 }
 
 Date WebApp::localDate() const {
-  const int ymd = sp_local_date();
-  return Date{ymd / 10000, ymd / 100 % 100, ymd % 100};
+  return fixedDate_ ? *fixedDate_ : browserDate();
 }
 
 }  // namespace sp::web

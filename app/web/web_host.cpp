@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/replay.h"
 #include "app/web/web_app.h"
 #include "engine/engine.h"
 #include "engine/object.h"
@@ -25,37 +26,25 @@ EM_JS(void, sp_browser_language, (char* out, int size), {
 // clang-format on
 // NOLINTEND
 
-// navigator.language ("de-DE"), or "" where the browser gives none.
+GameOptions gameOptions(std::uint64_t seed, std::optional<Date> date) {
+  GameOptions g;
+  g.openStore = [](Log& log) { return openKeyValuePrefs(browserStorage(), log); };
+  g.seed = seed | 1u;
+  g.locale = browserLanguage();
+  g.logEcho = LogLevel::Warning;
+  g.makeApp = [date](std::uint64_t s) -> std::unique_ptr<App> { return std::make_unique<WebApp>(s, nullptr, date); };
+  return g;
+}
+
+}  // namespace
+
 std::string browserLanguage() {
   char buffer[64] = {};
   sp_browser_language(buffer, static_cast<int>(sizeof buffer));
   return buffer;
 }
 
-GameOptions gameOptions(std::uint64_t seed) {
-  GameOptions g;
-  g.openStore = [](Log& log) { return openKeyValuePrefs(browserStorage(), log); };
-  g.seed = seed | 1u;
-  g.locale = browserLanguage();
-  g.logEcho = LogLevel::Warning;
-  g.makeApp = [](std::uint64_t s) -> std::unique_ptr<App> { return std::make_unique<WebApp>(s, nullptr); };
-  return g;
-}
-
-const char* actionName(host::AdAction a) {
-  switch (a) {
-    case host::AdAction::CloseInterstitial: return "close";
-    case host::AdAction::FinishVideo: return "finish";
-    case host::AdAction::SkipVideo: return "skip";
-    case host::AdAction::None:
-    case host::AdAction::Swallow: break;
-  }
-  return "other";
-}
-
-}  // namespace
-
-WebHost::WebHost(std::uint64_t seed) : SdlHost(gameOptions(seed)) {
+WebHost::WebHost(std::uint64_t seed, std::optional<Date> date) : SdlHost(gameOptions(seed, date)) {
   attach();
 }
 
@@ -82,6 +71,7 @@ void WebHost::frame(double step) {
   const Window::Size now = windowSize();
   if (width > 0 && height > 0 && (width != now.width || height != now.height))
     if (SDL_Window* w = SDL_GL_GetCurrentWindow()) SDL_SetWindowSize(w, width, height);
+  if (tape) tape->hostPaused = hidden();
   SdlHost::frame(step);
 }
 
@@ -130,7 +120,7 @@ std::string WebHost::uiRects() {
   }
   // The ads stand-ins' buttons (close, finish, skip) are drawn over the UI, not in it.
   for (const host::AdOverlay::Button& b : ads.buttons)
-    out[std::string("ads/") + actionName(b.action)] = {b.rect.x, b.rect.y, b.rect.w, b.rect.h, 1.0f, true};
+    out[std::string("ads/") + host::adActionName(b.action)] = {b.rect.x, b.rect.y, b.rect.w, b.rect.h, 1.0f, true};
   return out.dump();
 }
 

@@ -10,9 +10,13 @@
 
 namespace sp::web {
 
+// navigator.language ("de-DE"), or "" where the browser gives none.
+std::string browserLanguage();
+
 class WebHost : public host::SdlHost {
  public:
-  explicit WebHost(std::uint64_t seed);
+  // `date`: the run's fixed date; the browser's day by day when not given.
+  WebHost(std::uint64_t seed, std::optional<Date> date);
 
   // The page's canvas at its size in pixels; the reason when WebGL 2 cannot be had.
   std::optional<std::string> open(int widthPx, int heightPx);
@@ -26,7 +30,8 @@ class WebHost : public host::SdlHost {
   // The page's safe-area insets (its CSS env(safe-area-inset-*)) in canvas pixels.
   using host::SdlHost::setSafeArea;
 
-  // Follows the canvas's size in pixels, which the page sets, then runs a frame.
+  // Follows the canvas's size in pixels, which the page sets, then runs a frame (which
+  // a recording keeps with whether the tab was hidden).
   void frame(double step) override;
 
   // Every UI object on screen, as JSON: its path, its rectangle in canvas pixels, its

@@ -1,7 +1,8 @@
 # Records a bot-played level and plays it back: cmake -DSIM=... -DWORK=... -DCASE=... -P this.
 #   CASE=same MODE=M   every hash of the replay is the recording's
 #   CASE=departs       one key press added to the file: the replay stops at that frame, naming the object
-#   CASE=refused       another version's file, a cut-short one and a damaged line are refused, with the offset
+#   CASE=refused       another version's or another platform's file, a cut-short one and a damaged line are
+#                      refused, with the offset
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 
@@ -59,6 +60,10 @@ elseif(CASE STREQUAL "refused")
   string(REGEX REPLACE "\nversion [^\n]*" "\nversion 0.0.1" other "${text}")
   file(WRITE ${WORK}/other.rec "${other}")
   expect_failure(other.rec 2 "recorded by version 0\\.0\\.1, this is .*not replayed")
+  # The web build rounds sin and cos its own way: its recordings are not replayed natively.
+  string(REGEX REPLACE "\nplatform [^\n]*" "\nplatform wasm32-emscripten" web "${text}")
+  file(WRITE ${WORK}/web.rec "${web}")
+  expect_failure(web.rec 2 "recorded by a wasm32-emscripten build, this is .*the web build's runner replays it")
   string(LENGTH "${text}" length)
   math(EXPR cut "${length} - 5")
   string(SUBSTRING "${text}" 0 ${cut} short)

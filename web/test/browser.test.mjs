@@ -1,18 +1,27 @@
 // The web game in Debian's Chromium, set up as a phone: taps through the menus by the
 // objects' names (the page's spGame.rects()), plays Shooting level 1 with two fingers,
 // keeps progress across a reload and a closed tab, pauses when hidden or upright, and
-// keeps its controls inside the safe area.
+// keeps its controls inside the safe area; a run recorded in the page replays in the
+// headless runner with the same hashes.
 // Every wait is on the page's own state; budgets are reported, frame times only shown.
 //   node --test web/test/browser.test.mjs   (build/web must be built: ./x web)
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
 import { gzipSync } from "node:zlib";
 import { fileURLToPath } from "node:url";
 import { dirname, join } from "node:path";
 import { chromium } from "playwright-core";
 import { serve } from "../tools/serve.mjs";
 
-const root = join(dirname(fileURLToPath(import.meta.url)), "../../build/web");
+const source = join(dirname(fileURLToPath(import.meta.url)), "../..");
+const root = join(source, "build/web");
+// The headless runner of the web build (the same code and maths library as the page,
+// under node) and the navigation meshes it reads; tests/web.cmake passes both.
+const webRunner = process.env.SP_WEB_SIM || join(source, "build/web-build/app/strikepoint-sim.js");
+const navDir = process.env.SP_NAV_DIR || join(source, "build/dev/data/nav");
 const kPhone = { deviceScaleFactor: 2.625, isMobile: true, hasTouch: true };
 const kLandscape = { width: 915, height: 412 }, kPortrait = { width: 412, height: 915 };
 const kBudget = { downloadGzipBytes: 4 * 1024 * 1024, firstFrameMs: 1500 };
@@ -243,6 +252,66 @@ describe("the web game on a phone", () => {
     const again = await open(context);
     assert.equal(await stored(again, "smg"), "i:1");
     assert.ok(Number((await stored(again, "PlayerCoins")).slice(2)) < 6000);
+    await context.close();
+  });
+
+  test("a run recorded in the page replays in the headless runner, hash for hash", async () => {
+    const context = await browser.newContext({ viewport: kLandscape, ...kPhone, acceptDownloads: true });
+    const page = watch(await context.newPage());
+    await page.goto(url + "?record=1&seed=41&date=2026-06-01");
+    await page.waitForFunction(() => window.spGame?.ready || window.spGame?.failure);
+    assert.equal(await page.evaluate(() => spGame.failure), null);
+    await menuReady(page);
+    // Into Shooting level 1 by taps; a few steps forward, firing, and a look around.
+    await tap(page, "dayRewardButton0");
+    await tap(page, "okayButton");
+    await tap(page, "playButton");
+    await tap(page, "levelSelectionButtons0");
+    await tap(page, "nextButton");
+    await tap(page, "gunSelectionPanel/playButton");
+    await throughAd(page);
+    const stick = centre(await rectOf(page, "MoveStick"));
+    const fire = centre(await rectOf(page, "Fire"));
+    await waitGameTime(page, 0.3);
+    const hand = await fingers(page);
+    await hand.press(1, stick);
+    await hand.move(1, { x: stick.x, y: stick.y - 40 });
+    await hand.press(2, fire);
+    await waitGameTime(page, 0.8);
+    await hand.lift(2);
+    await hand.lift(1);
+    await page.keyboard.down("KeyA");
+    await waitGameTime(page, 0.3);
+    await page.keyboard.up("KeyA");
+    // The back gesture pauses the level, which lets the pointer go for the page's link.
+    await page.goBack();
+    await page.waitForFunction(() => Object.keys(spGame.rects()).some((p) => /pause/i.test(p)));
+    await frames(page, 10);
+
+    // The player's way: the page's link saves the recording as a file.
+    const text = await page.evaluate(() => spGame.recording());
+    assert.match(text, /^strikepoint-replay 1\nversion .*\nplatform wasm32-emscripten\nseed 41\ndate 2026-06-01\n/);
+    assert.match(text, /\nu \d+ press \d+ \S+ MainMenu:/, "the menu's taps are in the recording");
+    const saving = page.waitForEvent("download");
+    await page.click("#save-recording");
+    const download = await saving;
+    const dir = mkdtempSync(join(tmpdir(), "strikepoint-web-replay-"));
+    try {
+      const file = join(dir, "web.rec");
+      await download.saveAs(file);
+      const saved = readFileSync(file, "utf8");
+      assert.ok(saved.startsWith(text.slice(0, text.indexOf("\ni "))), "the file is the page's recording");
+      const want = [...saved.matchAll(/^h (\d+) ([0-9a-f]+)$/gm)].map((m) => `hash ${m[1]} ${m[2]}`);
+      assert.ok(want.length >= 2, `the recording holds ${want.length} hashes`);
+      const out = execFileSync(process.execPath, ["--no-experimental-fetch", webRunner, "--replay", file,
+                                                  "--hash-every", "60"],
+                               { encoding: "utf8", env: { ...process.env, SP_DATA_DIR: join(source, "data"),
+                                                          SP_NAV_DIR: navDir } });
+      assert.match(out, /replay: \d+ frames as recorded/);
+      assert.deepEqual([...out.matchAll(/^hash \d+ [0-9a-f]+$/gm)].map((m) => m[0]), want);
+    } finally {
+      rmSync(dir, { recursive: true, force: true });
+    }
     await context.close();
   });
 
