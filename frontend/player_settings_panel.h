@@ -3,9 +3,11 @@
 // panel, beside sound, auto-shoot and volume. Each change is stored at once; while the
 // panel shows, its controls follow the store (a damaged value shows as its default).
 #include <array>
+#include <vector>
 
 #include "engine/component.h"
 #include "engine/handle.h"
+#include "engine/object.h"
 #include "engine/ui/widgets.h"
 
 namespace sp {
@@ -20,6 +22,10 @@ class PlayerSettingsPanel : public Component {
   std::array<Ref<Button>, 3> qualityButtons;  // low, medium, high
   // The value beside each slider: sensitivity, field of view, touch size, touch opacity.
   std::array<Ref<Text>, 4> valueTexts;
+  // The touch controls' rows (labels, values, sliders), shown only while the touch
+  // controls are when `touchRowsFollowInput` (in a level: a keyboard has no use for them).
+  std::vector<Ref<Object>> touchRows;
+  bool touchRowsFollowInput = false;
 
   void SetSensitivity(float slider);
   void InvertY(bool on);
@@ -31,6 +37,7 @@ class PlayerSettingsPanel : public Component {
   void refresh();
 
  protected:
+  void onEnable() override { refresh(); }
   void update() override { refresh(); }
 };
 
