@@ -13,6 +13,9 @@ void replaceAll(std::string& s, std::string_view field, std::string_view value) 
     s.replace(at, field.size(), value);
 }
 
+constexpr Color kWaiting = Color::rgba8(240, 170, 30);
+constexpr Color kIdle = Color::rgba8(18, 24, 33, 230);
+
 void store(Prefs& prefs, Action action, KeyCode key) {
   prefs.setInt(actionInfo(action).storeKey, static_cast<std::int32_t>(key));
 }
@@ -102,8 +105,10 @@ void KeyBindingsPanel::refresh() {
       if (Object* t = button->object().find("Text")) caption = t->get<Text>();
     if (!caption) continue;
     const Action a = allActions()[i].action;
-    std::string want = awaiting_ == a ? waitingCaption : keyLabel(b.key(a));
+    const bool waiting = awaiting_ == a;
+    std::string want = waiting ? waitingCaption : keyLabel(b.key(a));
     if (caption->text != want) caption->text = std::move(want);
+    if (auto* image = button->object().get<Image>()) image->color = waiting ? kWaiting : kIdle;
   }
 }
 

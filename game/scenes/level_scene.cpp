@@ -351,7 +351,7 @@ void buildLevelScene(Scene& scene, const ContentSet& content, NavMeshCache& mesh
   // settings, the sliders on the right (the touch controls' only while they show), the
   // ways on along the bottom.
   Object& pause = screen(scene, "PauseMenu", 12, Color::rgba8(0, 0, 0, 170));
-  ui::text(pause, "Title", {340, 30, 600, 80}, T("pause.title"), 56, ui::kAccent);
+  ui::text(pause, "Title", {340, 48, 600, 80}, T("pause.title"), 56, ui::kAccent);
   gm.autoShootToggle = Ref<Toggle>(ui::toggle(pause, "autoShootToggle", {160, 140, 440, 50}, T("pause.auto_shoot"), gm,
                                               &GameManager::toggleAutoshoot));
   gm.soundToggle = Ref<Toggle>(
