@@ -102,7 +102,10 @@ void buildKeyBindings(Object& canvas, Object& settingsPanel, Rect opener, const 
     if (a.action >= Action::Slot1 && a.action <= Action::Slot9) {
       const std::string digit = std::to_string(i - static_cast<std::size_t>(Action::Slot0));
       const auto at = name.find("{}");
-      name = at == std::string::npos ? name + " " + digit : name.replace(at, 2, digit);
+      if (at == std::string::npos)
+        name.append(" ").append(digit);
+      else
+        name.replace(at, 2, digit);
     }
     keys.actionNames[i] = name;
     // Two columns of ten: moving first, then the weapon slots.
