@@ -1,7 +1,8 @@
 #pragma once
-// The settings of look, view, graphics and touch controls in the main menu's settings
-// panel, beside sound, auto-shoot and volume. Each change is stored at once; while the
-// panel shows, its controls follow the store (a damaged value shows as its default).
+// The settings of look, view, graphics and touch controls, beside sound, auto-shoot and
+// volume in the main menu's settings panel and in a level's pause menu. Each change is
+// stored at once; while the panel shows, its controls follow the store (a damaged value
+// shows as its default), so the two places always agree.
 #include <array>
 #include <vector>
 
