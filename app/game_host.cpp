@@ -153,7 +153,8 @@ void GameHost::pauseKeys() {
     in.swallow(KeyCode::Escape);
     return;
   }
-  if (e.app().suspended()) return;  // under a video nothing of the game hears it
+  if (e.app().suspended()) return;      // under a video nothing of the game hears it
+  if (e.bindings().awaiting()) return;  // the key being bound is the rebinding screen's
   host::levelBackKey(e);
 }
 

@@ -187,13 +187,19 @@ json describeInput(const Input& in) {
 }
 
 // The controls: each action's key, the gamepads plugged in, the control the pad's
-// focus is on (null while it is not shown).
+// focus is on (null while it is not shown), the action waiting for its key.
 json describeControls(Engine& engine) {
   json bindings = json::object();
   for (const auto& a : allActions()) bindings[std::string(a.name)] = keyName(engine.bindings().key(a.action));
   json focus = nullptr;
   if (const Component* c = engine.focus().shown() ? engine.focus().get() : nullptr) focus = c->object().path();
-  return {{"bindings", bindings}, {"padsConnected", engine.input().padsConnected}, {"focus", focus}};
+  // The action the key bindings screen waits to bind, null while it waits for none.
+  json awaiting = nullptr;
+  if (const auto a = engine.bindings().awaiting()) awaiting = actionInfo(*a).name;
+  return {{"bindings", bindings},
+          {"padsConnected", engine.input().padsConnected},
+          {"focus", focus},
+          {"awaitingKey", awaiting}};
 }
 
 }  // namespace

@@ -67,12 +67,18 @@ class Bindings {
   void load(const Prefs& prefs, Log& log);
   void save(Prefs& prefs) const;
 
+  // The interface is waiting for the key to bind to this action: whatever the player
+  // presses goes to it, so neither the back key nor the pause key does what it does.
+  std::optional<Action> awaiting() const { return awaiting_; }
+  void await(std::optional<Action> action) { awaiting_ = action; }
+
  private:
   static std::size_t index(Action a) {
     const auto i = static_cast<std::size_t>(a);
     return i < kActionCount ? i : 0;
   }
   std::array<KeyCode, kActionCount> keys_{};
+  std::optional<Action> awaiting_;
 };
 
 // The action as the player pressed it this frame, through the bindings.

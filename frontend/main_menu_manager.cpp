@@ -3,6 +3,7 @@
 #include "ads/ad_manager.h"
 #include "core/saved_state.h"
 #include "engine/app.h"
+#include "engine/bindings.h"
 #include "engine/engine.h"
 #include "engine/input.h"
 #include "engine/log.h"
@@ -25,8 +26,8 @@ void MainMenuManager::start() {
 }
 
 void MainMenuManager::update() {
-  // The device back key arrives as Escape.
-  if (engine().input().getKey(KeyCode::Escape)) {
+  // The device back key arrives as Escape; while a key is being bound it cancels that instead.
+  if (engine().input().getKey(KeyCode::Escape) && !engine().bindings().awaiting()) {
     setCanvasInteractable(false);
     if (exitPanel) exitPanel->setActive(true);
   }

@@ -6,6 +6,7 @@
 
 #include "core/game_settings.h"
 #include "core/saved_state.h"
+#include "engine/engine.h"
 #include "engine/object.h"
 #include "engine/prefs/prefs.h"
 
@@ -68,6 +69,11 @@ void PlayerSettingsPanel::refresh() {
     if (Button* b = qualityButtons[i].get())
       if (auto* image = b->object().get<Image>())
         image->color = static_cast<int>(i) == static_cast<int>(s.quality) ? kChosen : kNotChosen;
+  if (touchRowsFollowInput) {
+    const bool touch = engine().input().touchControls;
+    for (const Ref<Object>& row : touchRows)
+      if (Object* o = row.get(); o && o->activeSelf() != touch) o->setActive(touch);
+  }
 }
 
 }  // namespace sp

@@ -97,7 +97,7 @@ Sequence Player::deathSequence() {
   co_await wait(kFadeSeconds);
   fading_ = false;
   setFade(1);
-  if (LevelEvents* events = levelEvents(engine())) events->onPlayerDead(std::string(kDeathMessage));
+  if (LevelEvents* events = levelEvents(engine())) events->onPlayerDead(deathMessage);
   co_await wait(kOverlayHoldSeconds);
   if (Object* o = overlay_.get()) o->setActive(false);
 }

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "engine/audio.h"
@@ -40,7 +41,6 @@ struct Hurt {
 class Player : public Damageable {
  public:
   static constexpr std::size_t kKeptHurts = 8;
-  static constexpr std::string_view kDeathMessage = "Player Died!";
   static constexpr double kFadeSeconds = 1.2;         // to black, then the loss is reported
   static constexpr double kOverlayHoldSeconds = 1.0;  // then the overlay hides
 
@@ -49,7 +49,9 @@ class Player : public Damageable {
   Clip hurtSound;
   Clip deathSound;
   float lookSensitivity = 1;
-  bool invertY = false;  // looking up and down turned round
+  bool invertY = false;
+  // What the level is told when the player dies, in the player's language.
+  std::string deathMessage;  // looking up and down turned round
   // While set, Input is not read: whoever drives the player writes `controls`.
   bool externalControls = false;
   Controls controls;

@@ -102,6 +102,7 @@ Template playerTemplate(const PlayerSettings& s) {
             auto& player = root.add<Player>();
             player.hitPoints = player.maximumHitPoints = s.maximumHitPoints;
             player.lookSensitivity = s.lookSensitivity;
+            player.deathMessage = s.deathMessage;
             player.hurtSound = makeClip("player_hurt", 0.3);
             player.deathSound = makeClip("player_death", 1.0);
             auto& movement = root.add<PlayerMovement>();

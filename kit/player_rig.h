@@ -11,6 +11,7 @@
 //                             Magazine, Stock, Sight) and the MuzzleFlash at the barrel's end
 //       Grenades/<name>       GrenadeWeapon
 //     FadeCanvas/FadeOverlay  Canvas; a full-screen black Image, hidden until death
+#include <string>
 #include <vector>
 
 #include "engine/scene.h"
@@ -28,6 +29,7 @@ struct PlayerSettings {
   float eyeHeight = 1.6f;
   float stepHeight = 0.4f;
   float lookSensitivity = 1.0f;
+  std::string deathMessage;  // see Player::deathMessage
   float putAwayTime = 0.2f;
   float drawTime = 0.35f;
   bool onlyOwnedWeapons = false;  // see PlayerWeapons

@@ -151,7 +151,8 @@ bool Window::pollEvents(Engine& engine) {
         if (down && !e.key.repeat &&
             (e.key.keysym.sym == SDLK_F11 || (e.key.keysym.sym == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT))))
           setFullscreen(!fullscreen());
-        if (const KeyCode k = keyFromSdl(e.key.keysym.sym); k != KeyCode::None) in.setKey(k, down);
+        // A key's repeats are no new press: one that was swallowed stays swallowed while held.
+        if (const KeyCode k = keyFromSdl(e.key.keysym.sym); k != KeyCode::None && !e.key.repeat) in.setKey(k, down);
         break;
       }
       case SDL_MOUSEMOTION:

@@ -11,8 +11,9 @@ bool AdOverlay::fullScreen() const {
   return std::any_of(boxes.begin(), boxes.end(), [](const Box& b) { return b.fullScreen; });
 }
 
-AdOverlay layoutAds(sdk::AdsPlatform& ads, int widthPx, int heightPx) {
+AdOverlay layoutAds(sdk::AdsPlatform& ads, int widthPx, int heightPx, const AdTexts& texts) {
   AdOverlay o;
+  o.label = texts.label;
   const auto W = static_cast<float>(widthPx), H = static_cast<float>(heightPx);
   const float s = ScreenLayout::forWindow(widthPx, heightPx).scale;
   o.scale = s;
@@ -23,22 +24,22 @@ AdOverlay layoutAds(sdk::AdsPlatform& ads, int widthPx, int heightPx) {
                     : b.position == sdk::AdPosition::TopRight ? W - w
                                                               : (W - w) / 2;
     o.boxes.push_back({{x, 0, w, h},
-                       "Ad " + std::to_string(b.size.width) + " \xC3\x97 " + std::to_string(b.size.height),
+                       texts.banner + " " + std::to_string(b.size.width) + " \xC3\x97 " + std::to_string(b.size.height),
                        b.unitId,
                        false});
   }
   const float pad = 16 * s, side = 56 * s;
   const auto placement = ads.videos().playing();
   if (const auto open = ads.banners().openInterstitial()) {
-    o.boxes.push_back({{0, 0, W, H}, "Interstitial ad", open->unitId, true});
+    o.boxes.push_back({{0, 0, W, H}, texts.interstitial, open->unitId, true});
     // Under a video its close button is covered too.
     if (!placement) o.buttons.push_back({{W - pad - side, pad, side, side}, "\xC3\x97", AdAction::CloseInterstitial});
   }
   if (placement) {
-    o.boxes.push_back({{0, 0, W, H}, "Rewarded video", "placement " + *placement, true});
+    o.boxes.push_back({{0, 0, W, H}, texts.video, texts.placement + " " + *placement, true});
     const float bw = 240 * s, bh = 72 * s, gap = 40 * s, y = H - bh - 60 * s;
-    o.buttons.push_back({{W / 2 - gap / 2 - bw, y, bw, bh}, "Finish", AdAction::FinishVideo});
-    o.buttons.push_back({{W / 2 + gap / 2, y, bw, bh}, "Skip", AdAction::SkipVideo});
+    o.buttons.push_back({{W / 2 - gap / 2 - bw, y, bw, bh}, texts.finish, AdAction::FinishVideo});
+    o.buttons.push_back({{W / 2 + gap / 2, y, bw, bh}, texts.skip, AdAction::SkipVideo});
   }
   return o;
 }

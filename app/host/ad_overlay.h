@@ -17,6 +17,16 @@ namespace sp::host {
 
 enum class AdAction { None, Swallow, CloseInterstitial, FinishVideo, SkipVideo };
 
+// The words the overlay shows, in the player's language (the game's texts, section "ads").
+struct AdTexts {
+  std::string label;         // over a full-screen ad
+  std::string banner;        // before a banner's size
+  std::string interstitial;  // a full-screen ad's title
+  std::string video;         // a rewarded video's title
+  std::string placement;     // before the video's placement
+  std::string finish, skip;  // the video's buttons
+};
+
 struct AdOverlay {
   struct Box {
     Rect rect;
@@ -30,12 +40,13 @@ struct AdOverlay {
   };
   std::vector<Box> boxes;  // in drawing order
   std::vector<Button> buttons;
-  float scale = 1;  // window pixels per canvas unit
+  std::string label;  // over the full-screen ads
+  float scale = 1;    // window pixels per canvas unit
   bool fullScreen() const;
   bool empty() const { return boxes.empty(); }
 };
 
-AdOverlay layoutAds(sdk::AdsPlatform& ads, int widthPx, int heightPx);
+AdOverlay layoutAds(sdk::AdsPlatform& ads, int widthPx, int heightPx, const AdTexts& texts = {});
 
 // What a press at a window pixel does: a button's action, Swallow over an ad (a press
 // never reaches the game through one; a full-screen ad takes every press), else None.

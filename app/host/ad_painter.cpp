@@ -113,7 +113,7 @@ void AdPainter::draw(const AdOverlay& overlay, int width, int height, Vec2 hover
       q.add(b.rect, {0.07f, 0.08f, 0.11f, 1}, {0.16f, 0.17f, 0.22f, 1}, kRect);
       const Rect inner{b.rect.x + 40 * s, b.rect.y + 40 * s, b.rect.w - 80 * s, b.rect.h - 80 * s};
       q.add(inner, {1, 1, 1, 0.04f}, {1, 1, 1, 0.02f}, kRect, 18 * s, 2 * s, 1);
-      q.text(*atlas_, "Advertisement", 20 * s, false, {inner.x, inner.y + 12 * s, inner.w, 30 * s},
+      q.text(*atlas_, overlay.label, 20 * s, false, {inner.x, inner.y + 12 * s, inner.w, 30 * s},
              {0.6f, 0.64f, 0.7f, 1});
       q.text(*atlas_, b.title, 64 * s, true, {inner.x, inner.y + inner.h * 0.32f, inner.w, 90 * s}, {1, 1, 1, 1});
       q.text(*atlas_, b.detail, 26 * s, false, {inner.x, inner.y + inner.h * 0.32f + 100 * s, inner.w, 40 * s},

@@ -9,6 +9,7 @@
 #include "app/replay.h"
 #include "core/game_settings.h"
 #include "engine/engine.h"
+#include "game/content_set.h"
 
 namespace sp::host {
 
@@ -345,7 +346,10 @@ void SdlHost::drawScene() {
   // The setting is read each frame, so a change in the settings shows at once.
   renderer_->setQuality(static_cast<RenderQuality>(readSettings(e.prefs(), e.log()).quality));
   renderer_->drawFrame(e, s.width, s.height);
-  const AdOverlay overlay = layoutAds(game().ads(), s.width, s.height);
+  const ContentSet& c = game().content();
+  const AdTexts texts{c.text("ads.label"),     c.text("ads.banner"), c.text("ads.interstitial"), c.text("ads.video"),
+                      c.text("ads.placement"), c.text("ads.finish"), c.text("ads.skip")};
+  const AdOverlay overlay = layoutAds(game().ads(), s.width, s.height, texts);
   if (!overlay.empty()) {
     const Vec2 hover = e.screen().toWindow(e.input().pointerPosition);
     painter_->draw(overlay, s.width, s.height, hover, !adPresses_.empty());

@@ -200,6 +200,7 @@ void buildLevelScene(Scene& scene, const ContentSet& content, NavMeshCache& mesh
   kit::PlayerSettings player;
   player.weapons = kitWeapons(content);
   player.onlyOwnedWeapons = true;  // weapons are bought in the weapon panel
+  player.deathMessage = T("loss.player_died");
   gm.player = kit::playerTemplate(player);
   for (int i = 0; i < levels; ++i) {
     const auto& entry = data->levels[static_cast<std::size_t>(i)];
@@ -346,18 +347,21 @@ void buildLevelScene(Scene& scene, const ContentSet& content, NavMeshCache& mesh
   gm.DeathCanvas = Ref<Object>(loss);
   centreContents(loss);
 
-  // The pause menu.
+  // The pause menu: sound and auto-shoot on the left over the look, view and graphics
+  // settings, the sliders on the right (the touch controls' only while they show), the
+  // ways on along the bottom.
   Object& pause = screen(scene, "PauseMenu", 12, Color::rgba8(0, 0, 0, 170));
-  ui::text(pause, "Title", {340, 80, 600, 80}, T("pause.title"), 56, ui::kAccent);
-  gm.autoShootToggle = Ref<Toggle>(ui::toggle(pause, "autoShootToggle", {440, 200, 400, 50}, T("pause.auto_shoot"), gm,
+  ui::text(pause, "Title", {340, 48, 600, 80}, T("pause.title"), 56, ui::kAccent);
+  gm.autoShootToggle = Ref<Toggle>(ui::toggle(pause, "autoShootToggle", {160, 140, 440, 50}, T("pause.auto_shoot"), gm,
                                               &GameManager::toggleAutoshoot));
   gm.soundToggle = Ref<Toggle>(
-      ui::toggle(pause, "soundToggle", {440, 270, 400, 50}, T("pause.sound"), gm, &GameManager::toggleSound));
-  ui::button(pause, "ClosePauseMenu", {490, 360, 300, 72}, T("pause.resume"), gm, &GameManager::ClosePauseMenu,
+      ui::toggle(pause, "soundToggle", {160, 205, 440, 50}, T("pause.sound"), gm, &GameManager::toggleSound));
+  buildPlayerSettings(pause, content, {{160, 270}, {720, 140}, true});
+  ui::button(pause, "ClosePauseMenu", {170, 590, 300, 72}, T("pause.resume"), gm, &GameManager::ClosePauseMenu,
              ui::kGood);
-  ui::button(pause, "RestartButton", {490, 450, 300, 72}, T("pause.restart"), gm, &GameManager::RestartButton,
+  ui::button(pause, "RestartButton", {490, 590, 300, 72}, T("pause.restart"), gm, &GameManager::RestartButton,
              ui::kPanelLight);
-  ui::button(pause, "MainMenuButton", {490, 540, 300, 72}, T("pause.main_menu"), gm, &GameManager::MainMenuButton,
+  ui::button(pause, "MainMenuButton", {810, 590, 300, 72}, T("pause.main_menu"), gm, &GameManager::MainMenuButton,
              ui::kPanelLight);
   gm.PauseMenu = Ref<Object>(pause);
   centreContents(pause);

@@ -11,7 +11,6 @@
 #include "frontend/loading_before_menu.h"
 #include "frontend/main_menu_manager.h"
 #include "frontend/music_on.h"
-#include "frontend/player_settings_panel.h"
 #include "frontend/shop_manager.h"
 #include "frontend/store_notice.h"
 #include "game/game.h"
@@ -32,44 +31,6 @@ Object& popup(Object& parent, const std::string& name, const std::string& title,
   ui::button(p, "Close", {150, 220, 200, 56}, close, p, [](Object& o) { o.setActive(false); });
   p.setActive(false);
   return p;
-}
-
-// Look, view, graphics and touch settings: invert-Y and the graphics choice under the
-// volume, the four sliders in a column of their own on the right.
-void buildPlayerSettings(Object& settings, const ContentSet& content) {
-  auto T = [&](const char* key) { return content.text(key); };
-  auto& panel = settings.add<PlayerSettingsPanel>();
-  panel.invertYToggle = Ref<Toggle>(ui::toggle(settings, "invertYToggle", {80, 370, 440, 50},
-                                               T("player_settings.invert_y"), panel, &PlayerSettingsPanel::InvertY));
-  ui::text(settings, "GraphicsLabel", {80, 430, 440, 36}, T("player_settings.graphics"), 26, kWhite, TextAlign::Left);
-  const char* qualities[] = {"player_settings.low", "player_settings.medium", "player_settings.high"};
-  for (int i = 0; i < 3; ++i)
-    panel.qualityButtons[static_cast<std::size_t>(i)] = Ref<Button>(ui::button(
-        settings, "QualityButton" + std::to_string(i), {80.0f + 150.0f * static_cast<float>(i), 472, 140, 48},
-        T(qualities[i]), panel, [i](PlayerSettingsPanel& p) { p.SetQuality(i); }, ui::kPanelLight));
-  struct Row {
-    const char* name;
-    const char* label;
-    Ref<Slider>& slider;
-    void (PlayerSettingsPanel::*onChange)(float);
-  };
-  const Row rows[] = {
-      {"sensitivitySlider", "player_settings.look_sensitivity", panel.sensitivitySlider,
-       &PlayerSettingsPanel::SetSensitivity},
-      {"fieldOfViewSlider", "player_settings.field_of_view", panel.fieldOfViewSlider,
-       &PlayerSettingsPanel::SetFieldOfView},
-      {"touchSizeSlider", "player_settings.touch_size", panel.touchSizeSlider, &PlayerSettingsPanel::SetTouchSize},
-      {"touchOpacitySlider", "player_settings.touch_opacity", panel.touchAlphaSlider,
-       &PlayerSettingsPanel::SetTouchAlpha},
-  };
-  for (std::size_t i = 0; i < std::size(rows); ++i) {
-    const float y = 110.0f + 95.0f * static_cast<float>(i);
-    const std::string name = rows[i].name;
-    ui::text(settings, name + "Label", {580, y, 260, 36}, T(rows[i].label), 26, kWhite, TextAlign::Left);
-    panel.valueTexts[i] =
-        Ref<Text>(ui::text(settings, name + "Value", {840, y, 100, 36}, "", 26, ui::kAccent, TextAlign::Right));
-    rows[i].slider = Ref<Slider>(ui::slider(settings, name, {580, y + 42, 360, 36}, panel, rows[i].onChange));
-  }
 }
 
 }  // namespace
@@ -138,10 +99,13 @@ void buildMainMenu(Scene& scene, const ContentSet& content) {
                                &MainMenuManager::AutoShoot);
   ui::text(settings, "VolumeLabel", {80, 250, 440, 36}, T("settings.volume"), 26, kWhite, TextAlign::Left);
   auto& volume = ui::slider(settings, "volumeSlider", {80, 300, 440, 40}, menu, &MainMenuManager::SetVolume);
-  buildPlayerSettings(settings, content);
+  // Look, view, graphics and touch: invert-Y and the graphics under the volume, the
+  // sliders in a column of their own on the right; the keys on a screen of their own.
+  buildPlayerSettings(settings, content, {{80, 370}, {580, 110}});
   ui::button(settings, "ExitSettingsButton", {400, 540, 200, 60}, T("settings.close"), menu,
              &MainMenuManager::ExitSettingsButton);
   buildLanguageChoice(settings, content);
+  buildKeyBindings(dialogs, settings, {680, 540, 260, 60}, content);
   settings.setActive(false);
 
   Object& exitPanel = ui::pin(ui::panel(dialogs, "exitPanel", {390, 220, 500, 280}, ui::kPanelLight), anchors::kCentre);

@@ -86,6 +86,7 @@ inline EnemySettings zombie() {
 // Six weapons, the sniper fifth, as a weapon panel would list them.
 inline PlayerSettings armed() {
   PlayerSettings s;
+  s.deathMessage = "Player Died!";  // as the level scene hands in the game's text
   //           name             key       dmg  interval range mag reload spread pellets auto
   s.weapons = {{"Pistol", "pistol", 25, 0.25f, 60, 12, 1.2f, 1.0f, 1, false},
                {"Submachine gun", "smg", 16, 0.08f, 45, 30, 1.6f, 2.5f, 1, true},

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "ads/sdk/ads_platform.h"
 #include "engine/engine.h"
 
@@ -116,6 +119,23 @@ TEST_F(AdOverlayTest, UnderAVideoTheInterstitialsCloseButtonCannotBeReached) {
   const AdOverlay o = layoutAds(ads, 1280, 720);
   for (const auto& b : o.buttons) EXPECT_NE(b.action, AdAction::CloseInterstitial);
   EXPECT_EQ(hitAds(o, {1240, 40}), AdAction::Swallow);
+}
+
+TEST_F(AdOverlayTest, ItsWordsAreTheOnesItIsGiven) {
+  const AdTexts words{"Werbung", "Anzeige", "Vollbild", "Video", "Platz", "Fertig", "Weiter"};
+  auto b = banner(sdk::kBannerSize, sdk::AdPosition::TopCentre);
+  auto i = interstitial();
+  video();
+  const AdOverlay o = layoutAds(ads, 1280, 720, words);
+  EXPECT_EQ(o.label, "Werbung");
+  ASSERT_EQ(o.boxes.size(), 3u);
+  EXPECT_TRUE(o.boxes[0].title.starts_with("Anzeige 320"));
+  EXPECT_EQ(o.boxes[1].title, "Vollbild");
+  EXPECT_EQ(o.boxes[2].title, "Video");
+  EXPECT_TRUE(o.boxes[2].detail.starts_with("Platz "));
+  std::vector<std::string> labels;
+  for (const auto& button : o.buttons) labels.push_back(button.label);
+  EXPECT_EQ(labels, (std::vector<std::string>{"Fertig", "Weiter"}));
 }
 
 }  // namespace

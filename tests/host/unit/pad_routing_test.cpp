@@ -169,5 +169,29 @@ TEST_F(PadTest, BIsTheBackKeyInTheMenusAndThePointerHidesTheFocus) {
   EXPECT_TRUE(focused().empty());
 }
 
+TEST_F(PadTest, ThePadRebindsAKeyOnTheKeysScreen) {
+  run(6.5);
+  padPress("DailyRewardCanvas/RewardsPanel/dayRewardButton0");
+  run(0.1);
+  padPress("DailyRewardCanvas/RewardsPanel/RewardCollectedPanel/okayButton");
+  run(1.2);
+  padPress("mainCanvas/SettingsButton");
+  padPress("KeysButton");
+  padPress("KeyButtonReload");
+  ASSERT_EQ(engine().bindings().awaiting(), Action::Reload);
+  // Start is the pause key, which the waiting button takes; the two swap.
+  tap(PadButton::Start);
+  EXPECT_EQ(engine().bindings().key(Action::Reload), KeyCode::P);
+  EXPECT_EQ(engine().bindings().key(Action::Pause), KeyCode::R);
+  // B is Escape: it cancels the next wait and leaves the menu where it is.
+  tap(PadButton::A);
+  ASSERT_EQ(engine().bindings().awaiting(), Action::Reload);
+  tap(PadButton::B);
+  EXPECT_FALSE(engine().bindings().awaiting());
+  EXPECT_EQ(engine().bindings().key(Action::Reload), KeyCode::P);
+  EXPECT_FALSE(engine().findByPath("DialogCanvas/exitPanel")->activeInHierarchy());
+  EXPECT_TRUE(engine().findByPath("DialogCanvas/KeysPanel")->activeInHierarchy());
+}
+
 }  // namespace
 }  // namespace sp::host
