@@ -30,14 +30,15 @@ constexpr const char* kUsage =
     "                       [--store FILE] [--seed N] [--date YYYY-MM-DD] [--profile NAME]\n"
     "       strikepoint-sim --frames N [--store FILE] [--seed N] [--date YYYY-MM-DD] [--offline] [--step SECONDS]\n"
     "       strikepoint-sim --replay FILE [--hash-every N]\n"
-    "       strikepoint-sim --report DIR [--levels N] [--seeds N] [--jobs N] [--max-attempts N]\n"
+    "       strikepoint-sim --report DIR [--levels N] [--seeds N] [--jobs N] [--max-attempts N] [--profile NAME]\n"
     "       strikepoint-sim --version | --help\n"
     "With a script, --autoplay or --frames, --record FILE records the run (the seed, the store, every\n"
     "frame's input) and --hash-every N prints and keeps a hash of the game's state every N frames;\n"
     "--replay FILE plays a recording again and stops where its hashes depart from the recording's.\n"
     "--report DIR plays the campaign with the newcomer, average and expert bots over seeds 1..N\n"
     "(10), on N threads (the hardware's), the first --levels N of each mode (all), giving a level up\n"
-    "after --max-attempts lost ones (5), and writes DIR/report.html and DIR/levels.csv.\n"
+    "after --max-attempts lost ones (5), and writes DIR/report.html and DIR/levels.csv; --profile\n"
+    "NAME plays that profile alone.\n"
     "With --store, --report-writes FD reports each write to the store on that file descriptor.\n"
     "  --log   also keep the whole log in $XDG_STATE_HOME/strikepoint/strikepoint-sim.log\n"
     "          (by default ~/.local/state/strikepoint/), as the desktop game keeps its own\n";
@@ -59,7 +60,7 @@ struct Options {
   int hashEvery = 0;
   std::string report;  // the balance report's folder
   int seeds = 0, jobs = 0;
-  bool attemptsGiven = false;
+  bool attemptsGiven = false, profileGiven = false;
 };
 
 bool parse(int argc, char** argv, Options& o, std::string& error) {
@@ -126,6 +127,7 @@ bool parse(int argc, char** argv, Options& o, std::string& error) {
         return false;
       }
       o.profile = v;
+      o.profileGiven = true;
     } else if (arg == "--autoplay") {
       o.autoplay = true;
     } else if (arg == "--mode") {
@@ -393,6 +395,7 @@ int main(int argc, char** argv) {
     if (o.seeds) r.seeds = o.seeds;
     r.jobs = o.jobs;
     if (o.attemptsGiven) r.maxAttempts = o.maxAttempts;
+    if (o.profileGiven) r.profiles = {o.profile};
     r.step = o.step;
     return sp::sim::runBalanceReport(r);
   }
