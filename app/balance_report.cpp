@@ -312,10 +312,12 @@ void writeHtml(const Report& report, const std::string& subtitle, std::ostream& 
       plot.series.push_back(std::move(s));
     }
     for (const Weapon& w : report.weapons)
-      plot.rules.push_back({w.name + " " + std::to_string(w.price), double(w.price)});
+      plot.rules.push_back({w.name + " " + std::to_string(w.price), static_cast<double>(w.price)});
+    // Past the dearest weapon the balance only grows: the plot stops a little above it.
+    if (!report.weapons.empty()) plot.yMax = 1.25 * report.weapons.back().price;
     out << "<figure>" << svgPlot(plot, 900, 360) << "</figure>\n";
-    out << "<p>The coins drop where a weapon is bought; the bot buys the best weapon it can afford between "
-           "levels.</p>\n";
+    out << "<p>The coins drop where a weapon is bought (the bot buys the best weapon it can afford between "
+           "levels); the plot is cut at 1.25 times the dearest price, the table below has every balance.</p>\n";
   }
 
   out << "<h2>Every level</h2>\n";
