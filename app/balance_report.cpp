@@ -186,7 +186,9 @@ std::string svgPlot(const Plot& plot, int width, int height) {
   svg += "<text x=\"" + number(left) + "\" y=\"16\" font-size=\"13\" font-weight=\"bold\">" + escapeXml(plot.title) +
          "</text>\n";
   // The grid and the y axis.
-  for (double v = 0; v <= yMax + step / 2; v += step) {
+  const int lines = std::isfinite(yMax / step) ? static_cast<int>(std::min(std::floor(yMax / step + 1e-9), 100.0)) : 0;
+  for (int k = 0; k <= lines; ++k) {
+    const double v = k * step;
     svg += "<line x1=\"" + number(left) + "\" y1=\"" + number(y(v)) + "\" x2=\"" + number(left + w) + "\" y2=\"" +
            number(y(v)) + "\" stroke=\"#e4e4e4\"/>\n";
     svg += "<text x=\"" + number(left - 6) + "\" y=\"" + number(y(v) + 4) + "\" text-anchor=\"end\">" + number(v) +

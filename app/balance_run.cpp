@@ -124,6 +124,7 @@ int runBalanceReport(const ReportOptions& o) {
   worker();
 #else
   std::vector<std::thread> pool;
+  pool.reserve(static_cast<std::size_t>(threads));
   for (int t = 0; t < threads; ++t) pool.emplace_back(worker);
   for (auto& t : pool) t.join();
 #endif
