@@ -8,7 +8,9 @@
 #include <fstream>
 #include <mutex>
 #include <sstream>
+#ifndef __EMSCRIPTEN__
 #include <thread>
+#endif
 
 #include "app/balance_report.h"
 #include "app/campaign.h"
@@ -96,8 +98,12 @@ int runBalanceReport(const ReportOptions& o) {
   for (std::size_t p = 0; p < o.profiles.size(); ++p)
     for (int s = 1; s <= o.seeds; ++s) jobs.push_back({p, static_cast<std::uint64_t>(s)});
   std::vector<JobResult> results(jobs.size());
+#ifdef __EMSCRIPTEN__
+  const int threads = 1;  // the web build has no threads
+#else
   int threads = o.jobs > 0 ? o.jobs : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-  threads = std::min<int>(threads, static_cast<int>(jobs.size()));
+  threads = std::max(1, std::min<int>(threads, static_cast<int>(jobs.size())));
+#endif
 
   const auto wallStart = std::chrono::steady_clock::now();
   std::atomic<std::size_t> next{0};
@@ -120,7 +126,6 @@ int runBalanceReport(const ReportOptions& o) {
     }
   };
 #ifdef __EMSCRIPTEN__
-  threads = 1;
   worker();
 #else
   std::vector<std::thread> pool;
