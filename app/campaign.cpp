@@ -10,6 +10,8 @@
 #include "engine/engine.h"
 #include "engine/ui/widgets.h"
 #include "game/game.h"
+#include "kit/damage.h"
+#include "kit/player.h"
 #include "level/game_manager.h"
 
 namespace sp::sim {
@@ -71,9 +73,11 @@ void CampaignDriver::update() {
     result.finished = true;
     return;
   }
-  if (time().realTime() < wait_) return;
   const std::string& scene = engine().scenes().active().name();
-  if (scene != step_) {
+  const bool entered = scene != step_;
+  if (isLevelScene(scene)) trackLevel(entered);
+  if (time().realTime() < wait_) return;
+  if (entered) {
     step_ = scene;
     idleSince_ = time().realTime();
     outcomeSeen_ = false;
@@ -99,6 +103,9 @@ void CampaignDriver::inMainMenu() {
     wait_ = time().realTime() + 1.5;
     return;
   }
+  // A short run never reaches the Shooting level that opens Zombies mode: open it as
+  // the whole run would have.
+  if (moveOnWhenLost && currentMode() == kModeZombies) prefs().setInt(keys::ZombieModeState, 1);
   if (press("mainCanvas/playButton")) wait_ = time().realTime() + 0.5;
 }
 
@@ -168,6 +175,7 @@ void CampaignDriver::inLevel() {
     if (lost) {
       ++result.lost[mode];
     } else {
+      play_.winSeconds = time().time() - attemptStart_;
       ++result.won[mode];
       result.headshots += gm->totalHeadshots;
       if (tries_ > result.mostAttempts) {
@@ -177,20 +185,29 @@ void CampaignDriver::inLevel() {
     }
   }
   if (lost) {
+    if (tries_ >= attemptsPerLevel && moveOnWhenLost) {
+      giveUpLevel();
+      return;
+    }
     if (tries_ >= attemptsPerLevel) {
       result.stuck = where + " was not won in " + std::to_string(tries_) + " attempt" + (tries_ == 1 ? "" : "s");
       return;
     }
     // With the coins for a weapon it lacks, a player buys it before trying again;
     // otherwise straight back in from the loss screen once its buttons are up.
-    if (canBuyAWeapon() ? press("DeathCanvas/MainMenuButton") : press("DeathCanvas/RestartButton")) step_.clear();
+    const int coins = prefs().getInt(keys::PlayerCoins);
+    if (canBuyAWeapon() ? press("DeathCanvas/MainMenuButton") : press("DeathCanvas/RestartButton")) {
+      play_.coinsEarned += coins - coinsAtEntry_;
+      step_.clear();
+    }
     return;
   }
   // Won: on to the next level, or back to the menu after the last one of this run.
-  tries_ = 0;
   const bool lastOfRun = level_ + 1 >= levelsOf(mode);
   if (lastOfRun) {
+    finishPlay(true);
     if (press("WinCanvas/MainMenuButton")) {
+      tries_ = 0;
       ++modeIndex_;
       level_ = 0;
       step_.clear();
@@ -198,9 +215,84 @@ void CampaignDriver::inLevel() {
     return;
   }
   // Back through the menus to the weapon panel when a better weapon is affordable.
+  finishPlay(true);
   if (canBuyAWeapon() ? press("WinCanvas/MainMenuButton") : press("WinCanvas/NextLevelButton")) {
+    tries_ = 0;
     ++level_;
     step_.clear();
+  }
+}
+
+void CampaignDriver::trackLevel(bool entered) {
+  if (entered) {
+    coinsAtEntry_ = prefs().getInt(keys::PlayerCoins);
+    attemptStart_ = time().time();
+    playDone_ = false;
+    player_.reset();
+  }
+  if (!player_) {
+    Object* o = kit::findPlayer(engine());
+    player_ = o ? Ref<kit::Player>(o->get<kit::Player>()) : Ref<kit::Player>();
+    if (player_) hurtsSeen_ = player_->hurtCount();
+  }
+  const kit::Player* p = player_.get();
+  if (!p) return;
+  // Every hit since the last frame; more than the kept ones in one frame count as the kept.
+  const std::uint32_t fresh = p->hurtCount() - hurtsSeen_;
+  const std::uint32_t counted = std::min<std::uint32_t>(fresh, kit::Player::kKeptHurts);
+  for (std::uint32_t i = fresh - counted; i < fresh; ++i)
+    play_.damageTaken += p->recentHurts()[(hurtsSeen_ + i) % kit::Player::kKeptHurts].damage;
+  hurtsSeen_ = p->hurtCount();
+}
+
+// Called once as a level is left for good, won or given up; the play of the next
+// level starts afresh.
+void CampaignDriver::finishPlay(bool won) {
+  if (playDone_) return;  // the outcome screen waits a few frames for its buttons
+  playDone_ = true;
+  const int coins = prefs().getInt(keys::PlayerCoins);
+  play_.mode = currentMode();
+  play_.level = level_;
+  play_.attempts = tries_;
+  play_.won = won;
+  play_.coinsEarned += coins - coinsAtEntry_;
+  play_.coinsAfter = coins;
+  play_.nextWeaponPrice = 0;
+  play_.weaponsOwned = 0;
+  int cheapest = 0;
+  for (const auto& [key, price] : weaponPrices) {
+    if (price <= 0) continue;
+    const bool owned = prefs().getInt(key) == 1;
+    if (owned)
+      ++play_.weaponsOwned;
+    else if (play_.nextWeaponPrice == 0 || price < play_.nextWeaponPrice)
+      play_.nextWeaponPrice = price;
+    if (cheapest == 0 || price < cheapest) {
+      cheapest = price;
+      play_.ownsFirstBuy = owned;
+    }
+  }
+  result.plays.push_back(play_);
+  play_ = LevelPlay{};
+}
+
+// A level lost attemptsPerLevel times: open the next one as its win would have, and
+// go on through the main menu.
+void CampaignDriver::giveUpLevel() {
+  const int mode = currentMode();
+  finishPlay(false);
+  if (!press("DeathCanvas/MainMenuButton")) return;
+  Prefs& store = prefs();
+  if (store.getInt(progressKey(mode)) == level_ && level_ < progressCap(mode))
+    store.setInt(progressKey(mode), level_ + 1);
+  if (mode == kModeShooting && level_ == kZombiesUnlockLevel) store.setInt(keys::ZombieModeState, 1);
+  tries_ = 0;
+  step_.clear();
+  if (level_ + 1 >= levelsOf(mode)) {
+    ++modeIndex_;
+    level_ = 0;
+  } else {
+    ++level_;
   }
 }
 

@@ -7,7 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "app/balance_report.h"
 #include "engine/component.h"
+#include "engine/handle.h"
+
+namespace sp::kit {
+class Player;
+}
 
 namespace sp::sim {
 
@@ -20,6 +26,7 @@ struct CampaignResult {
   std::vector<std::string> skipped;
   int mostAttempts = 0;  // the most attempts one level took to win, and which one
   std::string mostAttemptsAt;
+  std::vector<LevelPlay> plays;  // every level finished or given up, in order
 };
 
 // The process's peak resident memory so far (getrusage's ru_maxrss), in megabytes.
@@ -32,6 +39,9 @@ class CampaignDriver : public Component {
   std::vector<int> modes{1, 2, 3};  // in order
   int levelsPerMode = 0;            // 0: every level of the mode
   int attemptsPerLevel = 6;         // a level still lost after this many gives up the run
+  // Instead, give that level up, open the next one as a win would, and go on: a player
+  // who cannot pass a level is what a balance measurement wants to see, not a stop.
+  bool moveOnWhenLost = false;
   // The weapons' ownership keys and prices: between levels the driver goes back to the
   // weapon panel whenever the coins buy one it does not own yet.
   std::vector<std::pair<std::string, int>> weaponPrices;
@@ -52,6 +62,9 @@ class CampaignDriver : public Component {
   void nextLevel();
   int levelsOf(int mode) const;
   bool canBuyAWeapon() const;
+  void trackLevel(bool entered);
+  void finishPlay(bool won);
+  void giveUpLevel();
 
   std::size_t modeIndex_ = 0;
   int level_ = 0;
@@ -60,6 +73,13 @@ class CampaignDriver : public Component {
   double wait_ = 0;
   std::string step_;
   bool outcomeSeen_ = false;
+  // The level being played, and the attempt in its scene.
+  LevelPlay play_;
+  int coinsAtEntry_ = 0;
+  double attemptStart_ = 0;
+  Ref<kit::Player> player_;
+  std::uint32_t hurtsSeen_ = 0;
+  bool playDone_ = false;
 };
 
 }  // namespace sp::sim

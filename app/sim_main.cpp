@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "app/balance_run.h"
 #include "app/campaign.h"
 #include "app/game_host.h"
 #include "app/numbers.h"
@@ -29,10 +30,15 @@ constexpr const char* kUsage =
     "                       [--store FILE] [--seed N] [--date YYYY-MM-DD] [--profile NAME]\n"
     "       strikepoint-sim --frames N [--store FILE] [--seed N] [--date YYYY-MM-DD] [--offline] [--step SECONDS]\n"
     "       strikepoint-sim --replay FILE [--hash-every N]\n"
+    "       strikepoint-sim --report DIR [--levels N] [--seeds N] [--jobs N] [--max-attempts N] [--profile NAME]\n"
     "       strikepoint-sim --version | --help\n"
     "With a script, --autoplay or --frames, --record FILE records the run (the seed, the store, every\n"
     "frame's input) and --hash-every N prints and keeps a hash of the game's state every N frames;\n"
     "--replay FILE plays a recording again and stops where its hashes depart from the recording's.\n"
+    "--report DIR plays the campaign with the newcomer, average and expert bots over seeds 1..N\n"
+    "(10), on N threads (the hardware's), the first --levels N of each mode (all), giving a level up\n"
+    "after --max-attempts lost ones (5), and writes DIR/report.html and DIR/levels.csv; --profile\n"
+    "NAME plays that profile alone.\n"
     "With --store, --report-writes FD reports each write to the store on that file descriptor.\n"
     "  --log   also keep the whole log in $XDG_STATE_HOME/strikepoint/strikepoint-sim.log\n"
     "          (by default ~/.local/state/strikepoint/), as the desktop game keeps its own\n";
@@ -52,6 +58,9 @@ struct Options {
   std::string profile = "average";  // how well the bot plays
   std::string record, replay;
   int hashEvery = 0;
+  std::string report;  // the balance report's folder
+  int seeds = 0, jobs = 0;
+  bool attemptsGiven = false, profileGiven = false;
 };
 
 bool parse(int argc, char** argv, Options& o, std::string& error) {
@@ -118,6 +127,7 @@ bool parse(int argc, char** argv, Options& o, std::string& error) {
         return false;
       }
       o.profile = v;
+      o.profileGiven = true;
     } else if (arg == "--autoplay") {
       o.autoplay = true;
     } else if (arg == "--mode") {
@@ -129,6 +139,21 @@ bool parse(int argc, char** argv, Options& o, std::string& error) {
     } else if (arg == "--max-attempts") {
       if (!integer("--max-attempts", 1, 1000, n)) return false;
       o.maxAttempts = static_cast<int>(n);
+      o.attemptsGiven = true;
+    } else if (arg == "--report") {
+      const char* v = value("--report");
+      if (!v) return false;
+      if (!*v) {
+        error = "--report needs a folder";
+        return false;
+      }
+      o.report = v;
+    } else if (arg == "--seeds") {
+      if (!integer("--seeds", 1, 10000, n)) return false;
+      o.seeds = static_cast<int>(n);
+    } else if (arg == "--jobs") {
+      if (!integer("--jobs", 1, 1024, n)) return false;
+      o.jobs = static_cast<int>(n);
     } else if (arg == "--min-speed") {
       const char* v = value("--min-speed");
       if (!v) return false;
@@ -170,6 +195,15 @@ bool parse(int argc, char** argv, Options& o, std::string& error) {
       error = "only one script can be run";
       return false;
     }
+  }
+  if ((o.seeds || o.jobs) && o.report.empty()) error = "--seeds and --jobs belong to --report";
+  if (!o.report.empty()) {
+    if (o.autoplay || o.frames || !o.script.empty() || !o.replay.empty() || !o.record.empty() || o.mode ||
+        o.game.storeFile || o.hashEvery)
+      error =
+          "--report plays campaigns of its own: no script, --autoplay, --frames, --replay, --record, --mode, "
+          "--store or --hash-every with it";
+    return error.empty();
   }
   if (!o.replay.empty() && (o.frames || o.autoplay || !o.script.empty() || !o.record.empty()))
     error = "--replay plays the run its recording holds: no script, --autoplay, --frames or --record with it";
@@ -355,6 +389,17 @@ int main(int argc, char** argv) {
   if (!parse(argc, argv, o, error)) {
     std::cerr << "strikepoint-sim: " << error << "\n" << kUsage;
     return 2;
+  }
+  if (!o.report.empty()) {
+    sp::sim::ReportOptions r;
+    r.dir = o.report;
+    r.levelsPerMode = o.levels;
+    if (o.seeds) r.seeds = o.seeds;
+    r.jobs = o.jobs;
+    if (o.attemptsGiven) r.maxAttempts = o.maxAttempts;
+    if (o.profileGiven) r.profiles = {o.profile};
+    r.step = o.step;
+    return sp::sim::runBalanceReport(r);
   }
   Taping taping;
   if (!o.replay.empty() && !startReplay(o, taping, error)) {

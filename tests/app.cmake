@@ -53,3 +53,12 @@ if(TARGET strikepoint-sim AND NOT EMSCRIPTEN)
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "SP_DATA_DIR=${PROJECT_SOURCE_DIR}/data" TIMEOUT 300)
   endforeach()
 endif()
+# The balance report: its numbers and pages on a tiny fixture, and a tiny real report
+# (two levels of each mode, one seed, the three profiles).
+sp_tests(balance_tests ${CMAKE_CURRENT_SOURCE_DIR}/balance DEPS sp_balance)
+if(TARGET strikepoint-sim AND NOT EMSCRIPTEN)
+  add_test(NAME balance.tiny_report
+           COMMAND ${CMAKE_COMMAND} -DSIM=$<TARGET_FILE:strikepoint-sim> -DWORK=${CMAKE_CURRENT_BINARY_DIR}/tiny_report
+                   -P ${CMAKE_CURRENT_SOURCE_DIR}/balance/tiny_report.cmake)
+  set_tests_properties(balance.tiny_report PROPERTIES ENVIRONMENT "SP_DATA_DIR=${PROJECT_SOURCE_DIR}/data" TIMEOUT 300)
+endif()

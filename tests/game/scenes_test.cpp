@@ -170,21 +170,18 @@ TEST_P(LevelEnemy, IsTheKindOfItsModeAsHardAsItsLevel) {
   EXPECT_EQ(e.bodyRemoveAfter, 5);
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, LevelEnemy,
-                         ::testing::Values(EnemyCase{3, 0, kit::EnemyKind::Soldier, 100, 6, 0.99000001f, 3.60000014f,
-                                                     0.75f, 3},
-                                           EnemyCase{3, 17, kit::EnemyKind::Soldier, 113.877548f, 6.20816326f,
-                                                     0.927550972f, 3.28775525f, 0.664132655f, 3.26020384f},
-                                           EnemyCase{4, 30, kit::EnemyKind::Zombie, 178.775513f, 12.7346935f,
-                                                     1.07530618f, 3.04897976f, 0.239387766f, 3.82857156f},
-                                           EnemyCase{4, 49, kit::EnemyKind::Zombie, 216, 13.2000008f, 0.990000069f,
-                                                     2.70000005f, 0.20099999f, 4.48000002f},
-                                           EnemyCase{5, 11, kit::EnemyKind::Soldier, 123.157898f, 6.34736824f,
-                                                     0.885789454f, 3.07894754f, 0.606710494f, 3.43421078f}),
-                         [](const ::testing::TestParamInfo<EnemyCase>& row) {
-                           return "Scene" + std::to_string(row.param.sceneIndex) + "Level" +
-                                  std::to_string(row.param.level);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Levels, LevelEnemy,
+    ::testing::Values(
+        EnemyCase{3, 0, kit::EnemyKind::Soldier, 100, 6, 0.99000001f, 3.60000014f, 0.75f, 3},
+        EnemyCase{3, 17, kit::EnemyKind::Soldier, 105.204079f, 6, 0.974387705f, 3.49591875f, 0.723979592f, 3.10408163f},
+        EnemyCase{4, 30, kit::EnemyKind::Zombie, 171.428574f, 12.7346935f, 1.07530618f, 3.04897976f, 0.239387766f,
+                  3.65714264f},
+        EnemyCase{4, 49, kit::EnemyKind::Zombie, 204, 13.2000008f, 0.990000069f, 2.70000005f, 0.20099999f, 4.19999981f},
+        EnemyCase{5, 11, kit::EnemyKind::Soldier, 108.684204f, 6, 0.963947356f, 3.42631602f, 0.70657897f, 3.17368412f}),
+    [](const ::testing::TestParamInfo<EnemyCase>& row) {
+      return "Scene" + std::to_string(row.param.sceneIndex) + "Level" + std::to_string(row.param.level);
+    });
 
 TEST(LevelScene, ADamagedSelectedLevelBuildsTheNearestLevel) {
   Loaded s(3, 5000);

@@ -1,0 +1,47 @@
+# A tiny balance report, two levels of each mode and one seed: cmake -DSIM=... -DWORK=... -P this.
+# The files are there, every level has a row per profile, the page is self-contained,
+# and a bad argument is refused with a message.
+file(REMOVE_RECURSE ${WORK})
+execute_process(COMMAND ${SIM} --report ${WORK}/out --levels 2 --seeds 1 OUTPUT_VARIABLE out ERROR_VARIABLE err
+                RESULT_VARIABLE code)
+if(NOT code EQUAL 0)
+  message(FATAL_ERROR "the report failed (exit ${code}):\n${out}${err}")
+endif()
+foreach(want "newcomer: win rate Shooting" "average: win rate" "expert: win rate" "affordable after")
+  string(FIND "${out}" "${want}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "no '${want}' in the headlines:\n${out}")
+  endif()
+endforeach()
+if(NOT err MATCHES "report: 3/3 ")
+  message(FATAL_ERROR "no progress line for the last campaign:\n${err}")
+endif()
+
+file(STRINGS ${WORK}/out/levels.csv rows)
+list(LENGTH rows n)
+if(NOT n EQUAL 19)  # the header and 3 profiles x 6 levels
+  message(FATAL_ERROR "levels.csv has ${n} lines, not 19:\n${rows}")
+endif()
+foreach(row "newcomer,Shooting,1,1,1," "expert,Bomb,2,6,1,")
+  string(FIND "${rows}" "${row}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "levels.csv has no row starting '${row}':\n${rows}")
+  endif()
+endforeach()
+
+file(READ ${WORK}/out/report.html page)
+string(FIND "${page}" "<svg" svg)
+string(FIND "${page}" "<script" script)
+string(FIND "${page}" "</html>" end)
+if(svg EQUAL -1 OR NOT script EQUAL -1 OR end EQUAL -1)
+  message(FATAL_ERROR "report.html is not a whole page of SVG plots without script")
+endif()
+
+execute_process(COMMAND ${SIM} --report ${WORK}/bad --seeds 0 ERROR_VARIABLE err RESULT_VARIABLE code)
+if(NOT code EQUAL 2 OR NOT err MATCHES "--seeds: '0' is not a whole number from 1")
+  message(FATAL_ERROR "--seeds 0 was not refused (exit ${code}):\n${err}")
+endif()
+execute_process(COMMAND ${SIM} --autoplay --jobs 2 ERROR_VARIABLE err RESULT_VARIABLE code)
+if(NOT code EQUAL 2 OR NOT err MATCHES "--seeds and --jobs belong to --report")
+  message(FATAL_ERROR "--jobs without --report was not refused (exit ${code}):\n${err}")
+endif()
