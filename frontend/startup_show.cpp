@@ -50,7 +50,9 @@ void StartupShow::apply() {
   if (title) {
     const std::size_t total = characterCount(titleText);
     const float reveal = titleRevealSeconds > 0 ? std::clamp(t / titleRevealSeconds, 0.0f, 1.0f) : 1.0f;
-    title->text = firstCharacters(titleText, static_cast<std::size_t>(std::ceil(reveal * static_cast<float>(total))));
+    // A hair over, so that the character due at a frame's time is not lost to rounding.
+    const auto shown = static_cast<std::size_t>(std::floor(reveal * static_cast<float>(total) + 1e-3f));
+    title->text = firstCharacters(titleText, shown);
     // Once typed in it breathes: a slow swell and a flash of light across its colour.
     const float after = std::max(0.0f, t - titleRevealSeconds);
     const float wave = 0.5f - 0.5f * std::cos(after * 2.0f * std::numbers::pi_v<float> / 1.6f);
