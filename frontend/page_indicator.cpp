@@ -40,6 +40,22 @@ void PageIndicator::showPage(int target) {
   apply();
 }
 
+void PageIndicator::update() {
+  ScrollList* shown = shownList();
+  if (shown && shown != lastShown_.get()) turnToHighlight(*shown);
+  lastShown_ = Ref<ScrollList>(shown);
+  apply();
+}
+
+void PageIndicator::turnToHighlight(ScrollList& list) {
+  const auto& buttons = list.object().children();
+  for (std::size_t i = 0; i < buttons.size(); ++i)
+    if (const auto* h = buttons[i]->get<HighlightAnimation>(); h && h->enabled()) {
+      showPage(static_cast<int>(i) / std::max(1, perPage));
+      return;
+    }
+}
+
 void PageIndicator::apply() {
   const int count = pages(), current = page();
   for (std::size_t i = 0; i < dots.size(); ++i) {

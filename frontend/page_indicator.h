@@ -1,6 +1,7 @@
 #pragma once
 // The dots under a paged list of level buttons: one per page, the page in view marked,
-// and the arrows and dots that turn to a page. It follows whichever of its lists shows.
+// and the arrows and dots that turn to a page. It follows whichever of its lists shows,
+// and turns a list that comes into view to the page of its highlighted level.
 #include <vector>
 
 #include "engine/component.h"
@@ -13,6 +14,7 @@ class PageIndicator : public Component {
  public:
   std::vector<Ref<ScrollList>> lists;  // one per mode
   std::vector<int> pageCounts;         // parallel to `lists`
+  int perPage = 20;                    // buttons on a page, in the lists' order
   std::vector<Ref<Image>> dots;        // as many as the longest list has pages
   Ref<Text> pageText;                  // "2 / 3"
   Ref<Button> previousButton;
@@ -31,10 +33,13 @@ class PageIndicator : public Component {
 
  protected:
   void start() override { apply(); }
-  void update() override { apply(); }
+  void update() override;
 
  private:
   void apply();
+  void turnToHighlight(ScrollList& list);
+
+  Ref<ScrollList> lastShown_;
 };
 
 }  // namespace sp

@@ -117,6 +117,7 @@ void buildLevelSelection(Scene& scene, const ContentSet& content) {
   auto& pager = canvas.add<PageIndicator>();
   for (Object* p : {&shootingPanel, &zombiesPanel, &bombPanel})
     pager.lists.push_back(Ref<ScrollList>(p->get<ScrollList>()));
+  pager.perPage = kPerPage;
   pager.pageCounts = {pagesOf(levelCount(kModeShooting)), pagesOf(levelCount(kModeZombies)),
                       pagesOf(levelCount(kModeBomb))};
   Object& pages = ui::pin(ui::panel(canvas, "PageIndicator", {83, 406, 1114, 40}, kClear), anchors::kCentre);

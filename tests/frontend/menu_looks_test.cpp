@@ -88,7 +88,10 @@ TEST(PageIndicator, FollowsTheListInViewAndTurnsItsPages) {
       {"a dot", [](Pager& q) { q.pager->showPage(2); }, 2, 3, "3 / 3", true, false},
       {"past the end", [](Pager& q) { q.pager->nextPage(); }, 2, 3, "3 / 3", true, false},
       {"dragged most of the way back",
-       [](Pager& q) { q.pager->lists[0]->setNormalizedPosition({0.2f, 0}); }, 0, 3, "1 / 3", false, true},
+       [](Pager& q) {
+         q.pager->lists[0]->setNormalizedPosition({0.2f, 0});
+       },
+       0, 3, "1 / 3", false, true},
       {"another mode's single page",
        [](Pager& q) {
          q.lists[0]->setActive(false);
@@ -112,6 +115,23 @@ TEST(PageIndicator, FollowsTheListInViewAndTurnsItsPages) {
       if (i < step.pages) EXPECT_EQ(dot.color == pager.currentColor, i == step.page) << "dot " << i;
     }
   }
+}
+
+TEST(PageIndicator, AListComingIntoViewTurnsToItsHighlightedLevel) {
+  Pager p;
+  Object& second = *p.lists[1].get();
+  p.pager->pageCounts[1] = 3;
+  p.pager->perPage = 20;
+  second.get<ScrollList>()->contentLength = 3000;
+  for (int i = 0; i < 50; ++i)
+    second.createChild("Level" + std::to_string(i)).add<HighlightAnimation>().setEnabled(i == 45);
+  p.lists[0]->setActive(false);
+  second.setActive(true);
+  p.e.frame(kStep);
+  EXPECT_EQ(p.pager->page(), 2);
+  p.pager->showPage(0);  // the player turns back: it stays there
+  p.e.frame(kStep);
+  EXPECT_EQ(p.pager->page(), 0);
 }
 
 TEST(ModelTurntable, TurnsTheModelInGameTimeOnly) {
@@ -154,8 +174,8 @@ TEST(StartupShow, TypesTheTitleThenShowsEachTipInTurn) {
     int frames;
     const char* title;
     const char* tip;
-  } steps[] = {{1, "ST", "one"}, {2, "STRI", "one"}, {3, "STRIKE", "one"}, {4, "STRIKE", "two"},
-               {10, "STRIKE", "three"}, {10, "STRIKE", "one"}};
+  } steps[] = {{1, "ST", "one"},     {2, "STRI", "one"},      {3, "STRIKE", "one"},
+               {4, "STRIKE", "two"}, {10, "STRIKE", "three"}, {10, "STRIKE", "one"}};
   double at = kStep;
   for (const Step& step : steps) {
     e.runFrames(step.frames, kStep);

@@ -79,7 +79,8 @@ TEST(LevelSelection, EachWeaponsPictureIsItsOwnTurningModel) {
   std::set<std::string> looks;
   for (std::size_t i = 0; i < weapons.size(); ++i) {
     SCOPED_TRACE(weapons[i].key);
-    Object* picture = s.engine.activeScene().findByPath("WeaponCanvas/gunSelectionPanel/WeaponModel" + std::to_string(i));
+    Object* picture =
+        s.engine.activeScene().findByPath("WeaponCanvas/gunSelectionPanel/WeaponModel" + std::to_string(i));
     ASSERT_NE(picture, nullptr);
     const auto* view = picture->get<ModelView>();
     ASSERT_NE(view, nullptr);
