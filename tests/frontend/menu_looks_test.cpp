@@ -112,7 +112,9 @@ TEST(PageIndicator, FollowsTheListInViewAndTurnsItsPages) {
     for (int i = 0; i < 3; ++i) {
       const Image& dot = *pager.dots[static_cast<std::size_t>(i)].get();
       EXPECT_EQ(dot.object().activeSelf(), i < step.pages);
-      if (i < step.pages) EXPECT_EQ(dot.color == pager.currentColor, i == step.page) << "dot " << i;
+      if (i < step.pages) {
+        EXPECT_EQ(dot.color == pager.currentColor, i == step.page) << "dot " << i;
+      }
     }
   }
 }
