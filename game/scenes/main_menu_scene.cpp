@@ -145,7 +145,9 @@ void buildMainMenu(Scene& scene, const ContentSet& content) {
   Object& shopPanel = ui::pin(ui::dialog(dialogs, "shopPanel", {140, 60, 1000, 600}, ui::kSolid), anchors::kCentre);
   auto& shop = shopPanel.add<ShopManager>();
   ui::text(shopPanel, "Title", {20, 16, 600, 56}, T("shop.title"), 40, ui::kAccent, TextAlign::Left);
-  shop.coinsText = Ref<Text>(ui::text(shopPanel, "coinsText", {700, 16, 280, 56}, "0", 34, ui::kAccent));
+  ui::image(shopPanel, "CoinIcon", {744, 22, 44, 44}, kWhite, "coin").raycastTarget = false;
+  shop.coinsText =
+      Ref<Text>(ui::text(shopPanel, "coinsText", {796, 16, 184, 56}, "0", 34, ui::kAccent, TextAlign::Left));
   const char* tabs[] = {"shop.rewards_tab", "shop.weapons_tab"};
   auto& shopTabs = shopPanel.add<TabStrip>();
   for (int i = 0; i < 2; ++i) {
