@@ -11,6 +11,7 @@
 #include "app/combat_dump.h"
 #include "app/enemy_state.h"
 #include "app/guidance.h"
+#include "app/menu_dump.h"
 #include "app/numbers.h"
 #include "app/play_state.h"
 #include "app/replay.h"
@@ -133,6 +134,7 @@ void GameHost::describe(json& state) {
   describeGuidance(e, state);
   describeEnemies(e, state);
   describeView(e, state);
+  if (json menu = describeMenu(e); !menu.is_null()) state["menu"] = std::move(menu);
 }
 
 void GameHost::frame(double step) {
@@ -221,6 +223,7 @@ void GameHost::install(ScenarioRunner& runner) {
     return "";
   });
   installCombatCommands(runner, [this]() -> Engine& { return engine(); });
+  installMenuExpectations(runner, [this]() -> Engine& { return engine(); });
   addGuidanceExpectations(runner, *this);
   installEnemyScenario(runner, [this]() -> Engine& { return engine(); });
   runner.addCommand("aim", [this](const Args& a) -> std::string {

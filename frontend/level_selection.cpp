@@ -79,9 +79,14 @@ void LevelSelection::showReached(std::vector<Ref<Object>>& buttons, std::int32_t
     log().error("LevelSelection: saved level " + std::to_string(reached) + " is beyond " + arrayName + " (" +
                 std::to_string(buttons.size()) + ") or levelUnlocked (" + std::to_string(levelUnlocked.size()) +
                 "); only the first " + std::to_string(count) + " levels are shown as reached");
-  for (std::size_t i = 0; i < count; ++i)
-    if (buttons[i])
-      if (auto* image = buttons[i]->get<Image>()) image->picture = levelUnlocked[i];
+  for (std::size_t i = 0; i < count; ++i) {
+    if (!buttons[i]) continue;
+    if (auto* image = buttons[i]->get<Image>()) {
+      image->picture = levelUnlocked[i];
+      image->color = kWhite;  // the picture as drawn, not the locked tile's tint
+    }
+    if (Object* lock = buttons[i]->find("Lock")) lock->setActive(false);
+  }
 }
 
 void LevelSelection::SelectMode(std::int32_t n) {

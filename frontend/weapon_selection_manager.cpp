@@ -32,6 +32,24 @@ bool WeaponSelectionManager::owned(std::size_t weapon) const {
   return prefs().getInt(weaponLockState[weapon]) == 1;
 }
 
+std::int32_t WeaponSelectionManager::selectedWeapon() const {
+  return prefs().getInt(keys::SelectedWeapon);
+}
+
+bool WeaponSelectionManager::isOwned(std::size_t weapon) const {
+  return weapon < weaponLockState.size() && owned(weapon);
+}
+
+void WeaponSelectionManager::showMarks() {
+  const std::int32_t selected = selectedWeapon();
+  for (std::size_t i = 0; i < weaponLockState.size(); ++i) {
+    const bool have = owned(i);
+    if (i < lockMark.size()) show(lockMark[i], !have);
+    if (i < selectedMark.size()) show(selectedMark[i], static_cast<std::int32_t>(i) == selected);
+    if (i < priceText.size() && priceText[i]) priceText[i]->color = have ? ownedColor : priceColor;
+  }
+}
+
 void WeaponSelectionManager::start() {
   time().setTimeScale(1.0f);
   if (weaponLockState.empty())
@@ -41,6 +59,7 @@ void WeaponSelectionManager::start() {
   UpdateCoinText();
   prefs().setInt(keys::SelectedWeapon, 0);
   setWeaponPrices();
+  showMarks();
 }
 
 void WeaponSelectionManager::UpdateCoinText() {
@@ -82,6 +101,7 @@ void WeaponSelectionManager::gunSelection(std::int32_t n) {
     show(buyButton, true);
     show(playButton, false);
   }
+  showMarks();
 }
 
 void WeaponSelectionManager::BuyButton() {
@@ -110,6 +130,7 @@ void WeaponSelectionManager::BuyButton() {
   show(buyButton, false);
   show(playButton, true);
   if (priceText[index]) priceText[index]->text = kOwnedLabel;
+  showMarks();
 }
 
 void WeaponSelectionManager::PlayButton() {

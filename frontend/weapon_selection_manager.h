@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/component.h"
+#include "engine/math.h"
 #include "engine/object.h"
 #include "engine/ui/widgets.h"
 
@@ -28,6 +29,16 @@ class WeaponSelectionManager : public Component {
   std::vector<Ref<Object>> WeaponModel;
   std::vector<Ref<Object>> weaponStats;
   Ref<Text> coinsText;
+  // How each weapon's button reads, parallel to the arrays: while locked a lock and a
+  // coin beside its price; owned, its label in `ownedColor`; the selected one framed.
+  std::vector<Ref<Object>> lockMark;
+  std::vector<Ref<Object>> selectedMark;
+  Color ownedColor = Color::rgba8(70, 170, 90);
+  Color priceColor = Color::rgba8(240, 170, 30);
+
+  // The weapon `SelectedWeapon` names; whether a weapon is owned (no: outside the arrays).
+  std::int32_t selectedWeapon() const;
+  bool isOwned(std::size_t weapon) const;
 
   void gunSelection(std::int32_t n);
   void BuyButton();
@@ -42,6 +53,7 @@ class WeaponSelectionManager : public Component {
   void UpdateCoinText();
   void setWeaponPrices();
   bool owned(std::size_t weapon) const;
+  void showMarks();
 };
 
 }  // namespace sp

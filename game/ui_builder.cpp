@@ -1,5 +1,7 @@
 #include "game/ui_builder.h"
 
+#include <iterator>
+
 namespace sp::ui {
 
 namespace {
@@ -41,6 +43,37 @@ Object& panel(Object& parent, const std::string& name, Rect rect, Color color, c
   img.color = color;
   img.picture = picture;
   return o;
+}
+
+void frame(Object& widget, Color color, float thickness, const std::string& name) {
+  const auto* rt = widget.get<RectTransform>();
+  if (!rt) return;
+  const float w = rt->rect.w, h = rt->rect.h, t = thickness;
+  Object& f = widget.createChild(name);
+  f.add<RectTransform>().rect = {0, 0, w, h};
+  const Rect sides[] = {{0, 0, w, t}, {0, h - t, w, t}, {0, t, t, h - 2 * t}, {w - t, t, t, h - 2 * t}};
+  const char* names[] = {"Top", "Bottom", "Left", "Right"};
+  for (std::size_t i = 0; i < std::size(sides); ++i) image(f, names[i], sides[i], color).raycastTarget = false;
+}
+
+Object& dialog(Object& parent, const std::string& name, Rect rect, Color color) {
+  Object& d = panel(parent, name, rect, Color{color.r, color.g, color.b, 1.0f});
+  // The shadow lies outside the panel, so it needs drawing neither before nor under it.
+  constexpr float kDrop = 10;
+  image(d, "ShadowRight", {rect.w, kDrop, kDrop, rect.h}, kShadow).raycastTarget = false;
+  image(d, "ShadowBottom", {kDrop, rect.h, rect.w - kDrop, kDrop}, kShadow).raycastTarget = false;
+  frame(d, kBorder, 2, "Border");
+  return d;
+}
+
+Object& popup(Object& parent, const std::string& name, Rect rect, const std::string& title, const std::string& body,
+              const std::string& close) {
+  Object& p = dialog(parent, name, rect);
+  ui::text(p, "Title", {20, 20, rect.w - 40, 50}, title, 34, kAccent);
+  ui::text(p, "Body", {20, 90, rect.w - 40, rect.h - 190}, body, 26);
+  ui::button(p, "Close", {(rect.w - 200) / 2, rect.h - 80, 200, 56}, close, p, [](Object& o) { o.setActive(false); });
+  p.setActive(false);
+  return p;
 }
 
 Image& image(Object& parent, const std::string& name, Rect rect, Color color, const std::string& picture) {

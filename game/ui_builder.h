@@ -23,6 +23,11 @@ inline constexpr Color kGood = Color::rgba8(70, 170, 90);
 inline constexpr Color kBad = Color::rgba8(190, 60, 50);
 inline constexpr Color kText = kWhite;
 inline constexpr Color kDim = Color::rgba8(150, 160, 175);
+// Menus' panels are opaque: nothing behind a dialog shows through it.
+inline constexpr Color kSolid = Color::rgba8(22, 29, 39);
+inline constexpr Color kSolidLight = Color::rgba8(38, 48, 63);
+inline constexpr Color kBorder = Color::rgba8(96, 116, 142);
+inline constexpr Color kShadow = Color::rgba8(0, 0, 0, 110);
 
 Object& canvas(Scene& scene, const std::string& name, int sortingOrder);
 Object& canvas(Object& parent, const std::string& name, int sortingOrder);
@@ -30,6 +35,14 @@ Object& canvas(Object& parent, const std::string& name, int sortingOrder);
 Object& group(Object& parent, const std::string& name);
 Object& panel(Object& parent, const std::string& name, Rect rect, Color color = kPanel,
               const std::string& picture = {});
+// A dialog: an opaque panel with a thin border and a drop shadow below and to the right,
+// all parts of it, so that they show and hide (and scale) with it.
+Object& dialog(Object& parent, const std::string& name, Rect rect, Color color = kSolidLight);
+// A frame of `thickness` round the inside of `widget`'s rectangle.
+void frame(Object& widget, Color color, float thickness, const std::string& name = "Frame");
+// A closable message: a dialog with a title, a body text and a close button; hidden.
+Object& popup(Object& parent, const std::string& name, Rect rect, const std::string& title, const std::string& body,
+              const std::string& close);
 Image& image(Object& parent, const std::string& name, Rect rect, Color color, const std::string& picture = {});
 Text& text(Object& parent, const std::string& name, Rect rect, const std::string& value, float size = 28,
            Color color = kText, TextAlign align = TextAlign::Center);

@@ -38,7 +38,32 @@ Object& tube(Object& parent, const char* name, Vec3 size, Vec3 at, Color color) 
   return o;
 }
 
-void buildModel(Object& slot, const WeaponModel& m) {
+void buildWeapon(Object& slot, const WeaponStats& stats) {
+  auto& w = slot.add<WeaponBehaviour>();
+  w.stats = stats;
+  w.fireSound = makeClip(stats.key + "_shot", stats.shotLength, stats.shotPitch);
+  w.reloadSound = makeClip(stats.key + "_reload", stats.reloadTime);
+  // Low on the right, clear of the crosshair, turned a little to show its side.
+  // The rear end stays the same way off the eye, however long the weapon.
+  const WeaponModel& m = stats.model;
+  const float rear = m.body.z * 0.5f + (present(m.stock) ? m.stock.z : 0.0f);
+  slot.transform().localPosition = {0.17f, -0.17f, -0.47f - rear};
+  slot.transform().localRotation = glm::angleAxis(glm::radians(8.0f), Vec3{0, 1, 0});
+  buildWeaponModel(slot, stats.model);
+  // At the barrel's end, wherever the model puts it.
+  const float muzzle = m.body.z * 0.5f + (present(m.barrel) ? m.barrel.z : 0.0f);
+  Object& flash = slot.createChild("MuzzleFlash");
+  flash.transform().localPosition = {0, m.body.y * 0.2f, -muzzle - 0.03f};
+  auto& glow = flash.add<Visual>();
+  glow.shape = Shape::Sphere;
+  glow.size = Vec3(0.05f + 0.6f * std::max(m.barrel.x, 0.02f));
+  glow.color = Color::rgba8(255, 220, 120);
+  glow.emissive = true;
+  flash.setActive(false);
+}
+}  // namespace
+
+void buildWeaponModel(Object& slot, const WeaponModel& m) {
   const Vec3 b = m.body;
   part(slot, "Body", Shape::Box, b, Vec3{0}, m.color);
   part(slot, "Grip", Shape::Box, {b.x * 0.8f, 0.09f, 0.045f}, {0, -b.y * 0.5f - 0.04f, b.z * 0.28f}, m.accent)
@@ -57,31 +82,6 @@ void buildModel(Object& slot, const WeaponModel& m) {
       part(slot, "Sight", Shape::Box, m.sight, at, m.accent);
   }
 }
-
-void buildWeapon(Object& slot, const WeaponStats& stats) {
-  auto& w = slot.add<WeaponBehaviour>();
-  w.stats = stats;
-  w.fireSound = makeClip(stats.key + "_shot", stats.shotLength, stats.shotPitch);
-  w.reloadSound = makeClip(stats.key + "_reload", stats.reloadTime);
-  // Low on the right, clear of the crosshair, turned a little to show its side.
-  // The rear end stays the same way off the eye, however long the weapon.
-  const WeaponModel& m = stats.model;
-  const float rear = m.body.z * 0.5f + (present(m.stock) ? m.stock.z : 0.0f);
-  slot.transform().localPosition = {0.17f, -0.17f, -0.47f - rear};
-  slot.transform().localRotation = glm::angleAxis(glm::radians(8.0f), Vec3{0, 1, 0});
-  buildModel(slot, stats.model);
-  // At the barrel's end, wherever the model puts it.
-  const float muzzle = m.body.z * 0.5f + (present(m.barrel) ? m.barrel.z : 0.0f);
-  Object& flash = slot.createChild("MuzzleFlash");
-  flash.transform().localPosition = {0, m.body.y * 0.2f, -muzzle - 0.03f};
-  auto& glow = flash.add<Visual>();
-  glow.shape = Shape::Sphere;
-  glow.size = Vec3(0.05f + 0.6f * std::max(m.barrel.x, 0.02f));
-  glow.color = Color::rgba8(255, 220, 120);
-  glow.emissive = true;
-  flash.setActive(false);
-}
-}  // namespace
 
 Object& instantiatePlayer(Scene& scene, const Template& rig, const RigStart& start, Vec3 position, Quat rotation) {
   // The weapons read these as they wake and start, so they are set inside the build.

@@ -41,6 +41,11 @@ struct PlayerSettings {
 
 Template playerTemplate(const PlayerSettings& settings = {});
 
+// A weapon's model from its parts (Body, Grip, Barrel, Magazine, Stock, Sight) as children
+// of `parent`: the body's centre at its origin, the barrel towards -z. The rig holds one
+// in each slot; a shop shows one in a ModelView.
+void buildWeaponModel(Object& parent, const WeaponModel& model);
+
 // What the game decides for one copy of the rig, as it is created.
 struct RigStart {
   int slot = 1;            // the weapon slot in hand

@@ -718,7 +718,12 @@ struct Renderer::Impl {
         drawToggle(*toggle, item.rect, map, isFocused ? ControlLook::Hover : controlLook(*toggle, hovered, held),
                    item.alpha);
       if (slider) drawSlider(*slider, item.rect, map, controlLook(*slider, hovered, held), item.alpha);
-      if (const auto* text = o.get<Text>(); text && text->enabled()) drawText(*text, r, item.alpha, map.scale);
+      if (const auto* text = o.get<Text>(); text && text->enabled()) {
+        // A panel scaled as a whole takes its texts along; too small to read, they go.
+        const Vec2 shrink = screenScaleOf(o);
+        const float k = std::min(shrink.x, shrink.y);
+        if (k > 0.05f) drawText(*text, r, item.alpha, map.scale * k);
+      }
     }
     const std::size_t quads = uiVertices.size() / 4;
     if (quads == 0) return;

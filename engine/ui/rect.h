@@ -7,7 +7,7 @@
 // with the parent's left or top, 1 moves with its right or bottom, 0.5 keeps it centred.
 // The defaults (all 0) keep a widget where its rect says from the top-left corner. The
 // renderer and the pointer use the same layout. The object's transform scale shrinks or
-// grows it about its centre.
+// grows it and everything it holds about its centre.
 #include "engine/component.h"
 #include "engine/math.h"
 
@@ -59,5 +59,8 @@ class RectTransform : public Component {
 
 // The rectangle of an object's widget (the whole screen when it has none).
 Rect screenRectOf(const Object& object);
+// How much its own scale and every scale above it shrink or grow the widget (its text
+// with it).
+Vec2 screenScaleOf(const Object& object);
 
 }  // namespace sp

@@ -15,8 +15,21 @@ Rect RectTransform::screenRect() const {
 namespace {
 
 struct Placed {
-  Rect rect;
+  Rect layout;      // where it sits before any scale, its own or its parents'
   Vec2 laidOutFor;  // the size its children's rects were written for
+  // What the scales on the way down make of a layout point: canvas = origin + p * scale.
+  Vec2 origin{0, 0};
+  Vec2 scale{1, 1};
+
+  Rect drawn() const {
+    return {origin.x + layout.x * scale.x, origin.y + layout.y * scale.y, layout.w * scale.x, layout.h * scale.y};
+  }
+  // A rectangle on the canvas in layout coordinates (the safe area); as it is when a
+  // scale of 0 leaves nothing to map back.
+  Rect toLayout(const Rect& r) const {
+    if (scale.x <= 0 || scale.y <= 0) return r;
+    return {(r.x - origin.x) / scale.x, (r.y - origin.y) / scale.y, r.w / scale.x, r.h / scale.y};
+  }
 };
 
 Rect intersect(const Rect& a, const Rect& b) {
@@ -32,36 +45,39 @@ void anchorAxis(float parentStart, float offset, float length, float grow, float
   extent = std::max(0.0f, length + (maxAnchor - minAnchor) * grow);
 }
 
+// A widget is laid out in its parent's unscaled frame; its scale, and every scale above
+// it, then shrink or grow it and all it holds about its centre, as one picture.
 Placed place(const Object& object) {
   const ScreenLayout& screen = object.engine().screen();
   Placed parent{screen.bounds(), {kReferenceWidth, kReferenceHeight}};
   if (object.parent()) parent = place(*object.parent());
   const auto* rt = object.get<RectTransform>();
   if (!rt) return parent;
-  const Rect p = rt->safeArea ? intersect(parent.rect, screen.safeArea) : parent.rect;
+  const Rect p = rt->safeArea ? intersect(parent.layout, parent.toLayout(screen.safeArea)) : parent.layout;
   const Rect& own = rt->rect;
   Placed out;
+  out.origin = parent.origin;
+  out.scale = parent.scale;
   if (rt->stretch) {
-    out.rect = {p.x + own.x, p.y + own.y, std::max(0.0f, p.w - 2 * own.x), std::max(0.0f, p.h - 2 * own.y)};
+    out.layout = {p.x + own.x, p.y + own.y, std::max(0.0f, p.w - 2 * own.x), std::max(0.0f, p.h - 2 * own.y)};
     out.laidOutFor = {std::max(0.0f, parent.laidOutFor.x - 2 * own.x), std::max(0.0f, parent.laidOutFor.y - 2 * own.y)};
   } else {
     const Anchors& a = rt->anchors;
-    anchorAxis(p.x, own.x, own.w, p.w - parent.laidOutFor.x, a.min.x, a.max.x, out.rect.x, out.rect.w);
-    anchorAxis(p.y, own.y, own.h, p.h - parent.laidOutFor.y, a.min.y, a.max.y, out.rect.y, out.rect.h);
+    anchorAxis(p.x, own.x, own.w, p.w - parent.laidOutFor.x, a.min.x, a.max.x, out.layout.x, out.layout.w);
+    anchorAxis(p.y, own.y, own.h, p.h - parent.laidOutFor.y, a.min.y, a.max.y, out.layout.y, out.layout.h);
     out.laidOutFor = {own.w, own.h};
   }
-  Rect& r = out.rect;
+  Rect& r = out.layout;
   if (const auto* list = object.parent() ? object.parent()->get<ScrollList>() : nullptr) {
     (list->horizontal ? r.x : r.y) -= list->contentOffset();
   }
   const Vec3 s = object.transform().localScale;
   if (s.x != 1.0f || s.y != 1.0f) {
-    const float cx = r.x + r.w / 2, cy = r.y + r.h / 2;
-    r.w *= s.x;
-    r.h *= s.y;
-    r.x = cx - r.w / 2;
-    r.y = cy - r.h / 2;
-    out.laidOutFor *= Vec2{s.x, s.y};
+    // canvas = origin + scale * (c + s * (q - c)) for a point q of this widget's frame.
+    const Vec2 c{r.x + r.w / 2, r.y + r.h / 2};
+    const Vec2 own2{s.x, s.y};
+    out.origin = parent.origin + parent.scale * (c - own2 * c);
+    out.scale = parent.scale * own2;
   }
   return out;
 }
@@ -69,7 +85,11 @@ Placed place(const Object& object) {
 }  // namespace
 
 Rect screenRectOf(const Object& object) {
-  return place(object).rect;
+  return place(object).drawn();
+}
+
+Vec2 screenScaleOf(const Object& object) {
+  return place(object).scale;
 }
 
 bool controlUsable(const Component& control, bool interactable) {

@@ -13,6 +13,10 @@ constexpr std::size_t kMaxTextLength = 120;
 constexpr std::string_view kKeys[] = {
     "startup.title",
     "startup.status",
+    "startup.tip1",
+    "startup.tip2",
+    "startup.tip3",
+    "startup.tip4",
 
     "menu.play",
     "menu.shop",
@@ -54,6 +58,7 @@ constexpr std::string_view kKeys[] = {
     "weapons.range",
     "weapons.magazine",
     "weapons.coins",
+    "weapons.selected",
 
     "no_coins.title",
     "no_coins.body",

@@ -12,28 +12,15 @@
 #include "frontend/main_menu_manager.h"
 #include "frontend/music_on.h"
 #include "frontend/shop_manager.h"
+#include "frontend/startup_show.h"
 #include "frontend/store_notice.h"
+#include "frontend/tab_strip.h"
 #include "game/game.h"
 #include "game/scenes/scene_builders.h"
 #include "game/sounds.h"
 #include "game/ui_builder.h"
 
 namespace sp {
-
-namespace {
-
-// A popup of the shop: a panel with a title, a body text and a close button.
-Object& popup(Object& parent, const std::string& name, const std::string& title, const std::string& body,
-              const std::string& close) {
-  Object& p = ui::panel(parent, name, {390, 200, 500, 300}, ui::kPanelLight);
-  ui::text(p, "Title", {20, 20, 460, 50}, title, 34, ui::kAccent);
-  ui::text(p, "Body", {20, 90, 460, 110}, body, 26);
-  ui::button(p, "Close", {150, 220, 200, 56}, close, p, [](Object& o) { o.setActive(false); });
-  p.setActive(false);
-  return p;
-}
-
-}  // namespace
 
 void buildMainMenu(Scene& scene, const ContentSet& content) {
   auto T = [&](const char* key) { return content.text(key); };
@@ -70,14 +57,14 @@ void buildMainMenu(Scene& scene, const ContentSet& content) {
        {&ui::button(mainCanvas, "playButton", {490, 200, 300, 80}, T("menu.play"), menu, &MainMenuManager::playButton),
         &ui::button(mainCanvas, "shop", {490, 300, 300, 64}, T("menu.shop"), menu, &MainMenuManager::shop, ui::kGood),
         &ui::button(mainCanvas, "SettingsButton", {490, 380, 300, 64}, T("menu.settings"), menu,
-                    &MainMenuManager::SettingsButton, ui::kPanelLight),
+                    &MainMenuManager::SettingsButton, ui::kSolidLight),
         &ui::button(mainCanvas, "RateUs", {490, 460, 145, 56}, T("menu.rate"), menu, &MainMenuManager::RateUs,
-                    ui::kPanelLight),
+                    ui::kSolidLight),
         &ui::button(mainCanvas, "MoreGames", {645, 460, 145, 56}, T("menu.more_games"), menu,
-                    &MainMenuManager::MoreGames, ui::kPanelLight)})
+                    &MainMenuManager::MoreGames, ui::kSolidLight)})
     ui::pin(*b, anchors::kCentre);
   ui::pin(ui::button(mainCanvas, "RestartGameButton", {1120, 640, 140, 56}, T("menu.restart"), menu,
-                     &MainMenuManager::RestartGameButton, ui::kPanelLight),
+                     &MainMenuManager::RestartGameButton, ui::kSolidLight),
           anchors::kBottomRight);
   // The house banner: one of our own promotion pictures, opening its link.
   Object& house = ui::pin(ui::panel(mainCanvas, "HouseBanner", {20, 600, 360, 100}, kWhite), anchors::kBottomLeft);
@@ -90,8 +77,7 @@ void buildMainMenu(Scene& scene, const ContentSet& content) {
   // Dialogs live on a canvas of their own, so that the menu's canvas group locks only the menu.
   Object& dialogs = ui::canvas(scene, "DialogCanvas", 5);
   // Every dialog sits in the middle of the screen.
-  Object& settings =
-      ui::pin(ui::panel(dialogs, "SettingsPanel", {140, 50, 1000, 620}, ui::kPanelLight), anchors::kCentre);
+  Object& settings = ui::pin(ui::dialog(dialogs, "SettingsPanel", {140, 50, 1000, 620}), anchors::kCentre);
   ui::text(settings, "Title", {20, 20, 960, 56}, T("settings.title"), 40, ui::kAccent);
   auto& soundToggle =
       ui::toggle(settings, "soundToggle", {80, 110, 440, 50}, T("settings.sound"), menu, &MainMenuManager::SoundToggle);
@@ -108,7 +94,7 @@ void buildMainMenu(Scene& scene, const ContentSet& content) {
   buildKeyBindings(dialogs, settings, {680, 540, 260, 60}, content);
   settings.setActive(false);
 
-  Object& exitPanel = ui::pin(ui::panel(dialogs, "exitPanel", {390, 220, 500, 280}, ui::kPanelLight), anchors::kCentre);
+  Object& exitPanel = ui::pin(ui::dialog(dialogs, "exitPanel", {390, 220, 500, 280}), anchors::kCentre);
   ui::text(exitPanel, "Title", {20, 20, 460, 50}, T("exit.title"), 36, ui::kAccent);
   ui::text(exitPanel, "Question", {20, 80, 460, 70}, T("exit.question"), 28);
   ui::button(exitPanel, "YesExit", {60, 180, 170, 64}, T("exit.yes"), menu, &MainMenuManager::YesExit, ui::kBad);
@@ -116,18 +102,25 @@ void buildMainMenu(Scene& scene, const ContentSet& content) {
   exitPanel.setActive(false);
 
   // The shop: a coins tab and an explosives tab, each with its rewarded-video offer.
-  Object& shopPanel = ui::pin(ui::panel(dialogs, "shopPanel", {140, 60, 1000, 600}, ui::kPanel), anchors::kCentre);
+  Object& shopPanel = ui::pin(ui::dialog(dialogs, "shopPanel", {140, 60, 1000, 600}, ui::kSolid), anchors::kCentre);
   auto& shop = shopPanel.add<ShopManager>();
   ui::text(shopPanel, "Title", {20, 16, 600, 56}, T("shop.title"), 40, ui::kAccent, TextAlign::Left);
-  shop.coinsText = Ref<Text>(ui::text(shopPanel, "coinsText", {700, 16, 280, 56}, "0", 34, ui::kAccent));
+  ui::image(shopPanel, "CoinIcon", {744, 22, 44, 44}, kWhite, "coin").raycastTarget = false;
+  shop.coinsText =
+      Ref<Text>(ui::text(shopPanel, "coinsText", {796, 16, 184, 56}, "0", 34, ui::kAccent, TextAlign::Left));
   const char* tabs[] = {"shop.rewards_tab", "shop.weapons_tab"};
-  for (int i = 0; i < 2; ++i)
-    ui::button(
-        shopPanel, "MainButton" + std::to_string(i), {20.0f + 250.0f * static_cast<float>(i), 90, 240, 56}, T(tabs[i]),
-        shop, [i](ShopManager& s) { s.MainButton(i); }, ui::kPanelLight);
+  auto& shopTabs = shopPanel.add<TabStrip>();
   for (int i = 0; i < 2; ++i) {
-    Object& tab = ui::panel(shopPanel, "panel" + std::to_string(i), {20, 160, 960, 420}, ui::kPanelLight);
+    auto& tabButton = ui::button(
+        shopPanel, "MainButton" + std::to_string(i), {20.0f + 250.0f * static_cast<float>(i), 90, 240, 56}, T(tabs[i]),
+        shop, [i](ShopManager& s) { s.MainButton(i); }, ui::kSolidLight);
+    ui::image(tabButton.object(), "Selected", {0, 50, 240, 6}, kWhite).raycastTarget = false;
+    shopTabs.tabs.push_back(Ref<Button>(tabButton));
+  }
+  for (int i = 0; i < 2; ++i) {
+    Object& tab = ui::panel(shopPanel, "panel" + std::to_string(i), {20, 160, 960, 420}, ui::kSolidLight);
     shop.panel.push_back(Ref<Object>(tab));
+    shopTabs.panels.push_back(Ref<Object>(tab));
     if (i == 1) tab.setActive(false);
   }
   Object& rewardsTab = *shop.panel[0].get();
@@ -136,7 +129,7 @@ void buildMainMenu(Scene& scene, const ContentSet& content) {
   for (std::size_t w = 0; w < content.weapons.size(); ++w) {
     const auto& weapon = content.weapons[w];
     Object& row = ui::panel(weaponsTab, "Weapon" + std::to_string(w),
-                            {20, 90.0f + 52.0f * static_cast<float>(w), 920, 46}, ui::kPanel);
+                            {20, 90.0f + 52.0f * static_cast<float>(w), 920, 46}, ui::kSolid);
     ui::text(row, "Name", {10, 0, 500, 46}, weapon.name, 26, kWhite, TextAlign::Left);
     ui::text(row, "Price", {600, 0, 300, 46},
              weapon.price == 0 ? "-" : std::to_string(weapon.price) + " " + T("weapons.coins"), 26, ui::kAccent,
@@ -146,7 +139,7 @@ void buildMainMenu(Scene& scene, const ContentSet& content) {
   for (int kind = 0; kind < 2; ++kind) {
     const bool grenade = kind == 1;
     Object& offer = ui::panel(rewardsTab, grenade ? "GrenadeOffer" : "CoinOffer",
-                              {20.0f + 470.0f * static_cast<float>(kind), 20, 450, 380}, ui::kPanel);
+                              {20.0f + 470.0f * static_cast<float>(kind), 20, 450, 380}, ui::kSolid);
     auto& video = offer.add<WatchVideo>();
     video.grenadesMessage = T("video.got_grenades");
     video.coinsMessage = T("video.got_coins");
@@ -159,12 +152,12 @@ void buildMainMenu(Scene& scene, const ContentSet& content) {
           v.watchvideo(grenade);
         },
         ui::kGood);
-    Object& watching = popup(offer, "WatchVideoPopup", T("video.offer_title"), "", T("video.close"));
+    const Rect over{-25, 20, 500, 300};
+    Object& watching = ui::popup(offer, "WatchVideoPopup", over, T("video.offer_title"), "", T("video.close"));
     Object& notAvailable =
-        popup(offer, "NotAvailPopup", T("video.offer_title"), T("video.not_available"), T("video.close"));
-    Object& watched = popup(offer, "WatchedVideoPopup", T("video.reward_title"), "", T("video.close"));
+        ui::popup(offer, "NotAvailPopup", over, T("video.offer_title"), T("video.not_available"), T("video.close"));
+    Object& watched = ui::popup(offer, "WatchedVideoPopup", over, T("video.reward_title"), "", T("video.close"));
     watched.find("Body")->setName("watchedVideoText");
-    for (Object* p : {&watching, &notAvailable, &watched}) p->get<RectTransform>()->rect = {-25, 20, 500, 300};
     video.WatchVideoPopup = Ref<Image>(watching.get<Image>());
     video.NotAvailPopup = Ref<Image>(notAvailable.get<Image>());
     video.WatchedVideoPopup = Ref<Image>(watched.get<Image>());
@@ -182,8 +175,7 @@ void buildMainMenu(Scene& scene, const ContentSet& content) {
   auto& daily = rewardObject.add<DailyReward>();
   daily.coinsMessage = T("daily.got_coins");
   daily.weaponMessage = T("daily.unlocked_weapon");
-  Object& rewards =
-      ui::pin(ui::panel(rewardCanvas, "RewardsPanel", {190, 110, 900, 500}, ui::kPanelLight), anchors::kCentre);
+  Object& rewards = ui::pin(ui::dialog(rewardCanvas, "RewardsPanel", {190, 110, 900, 500}), anchors::kCentre);
   ui::text(rewards, "Title", {20, 20, 860, 60}, T("daily.title"), 40, ui::kAccent);
   const char* prizes[] = {"1000", "2000", "3000", "4000", ""};
   for (int d = 0; d < 5; ++d) {
@@ -194,10 +186,11 @@ void buildMainMenu(Scene& scene, const ContentSet& content) {
     ui::image(b.object(), "Prize", {35, 70, 80, 80}, kWhite, d == 4 ? "sniper" : "coin");
     ui::text(b.object(), "Amount", {0, 170, 150, 60}, d == 4 ? T("daily.sniper") : prizes[d] + (" " + T("daily.coins")),
              22);
+    ui::frame(b.object(), ui::kBorder, 2);
     b.interactable = false;
     daily.dayRewardButton.push_back(Ref<Button>(b));
   }
-  Object& collected = ui::panel(rewards, "RewardCollectedPanel", {200, 120, 500, 280}, ui::kPanel);
+  Object& collected = ui::dialog(rewards, "RewardCollectedPanel", {200, 120, 500, 280}, ui::kSolid);
   ui::text(collected, "Message", {20, 40, 460, 100}, "", 34, ui::kAccent);
   ui::button(collected, "okayButton", {150, 180, 200, 64}, T("daily.okay"), daily, &DailyReward::okayButton, ui::kGood);
   collected.setActive(false);
@@ -207,8 +200,7 @@ void buildMainMenu(Scene& scene, const ContentSet& content) {
 
   // What the player must know about the saved game, over the reward; it shows with the menu.
   Object& noticeCanvas = ui::canvas(scene, "StoreNoticeCanvas", 9);
-  Object& noticePanel =
-      ui::pin(ui::panel(noticeCanvas, "noticePanel", {340, 170, 600, 380}, ui::kPanelLight), anchors::kCentre);
+  Object& noticePanel = ui::pin(ui::dialog(noticeCanvas, "noticePanel", {340, 170, 600, 380}), anchors::kCentre);
   ui::text(noticePanel, "Title", {20, 20, 560, 50}, T("store.title"), 36, ui::kAccent);
   Text& noticeText = ui::text(noticePanel, "noticeText", {30, 80, 540, 200}, "", 24);
   auto& notice = managerObject.add<StoreNotice>();
@@ -224,12 +216,36 @@ void buildMainMenu(Scene& scene, const ContentSet& content) {
   // The start-up overlay, in front of everything; it reveals the menu and the reward.
   Object& overlay = ui::canvas(scene, "LoadingBeforeMenu", 20);
   ui::fill(ui::panel(overlay, "Backdrop", {0, 0, 1280, 720}, Color::rgba8(10, 12, 16), "startup_backdrop"));
-  ui::pin(ui::text(overlay, "Title", {240, 220, 800, 110}, T("startup.title"), 80, ui::kAccent), anchors::kCentre);
-  ui::pin(ui::text(overlay, "Status", {340, 470, 600, 40}, T("startup.status"), 26, ui::kDim), anchors::kCentre);
-  ui::pin(ui::panel(overlay, "BarBack", {340, 520, 600, 24}, ui::kPanelLight), anchors::kCentre);
-  Image& bar = ui::pin(ui::image(overlay, "progressBar", {340, 520, 600, 24}, ui::kAccent), anchors::kCentre);
+  // A sight turning over the title, the title typed in, the bar with its percentage and
+  // a glow at its front, and the tips one after another below.
+  auto& show = overlay.add<StartupShow>();
+  Image& sight =
+      ui::pin(ui::image(overlay, "Spinner", {580, 80, 120, 120}, ui::kAccent, "crosshair"), anchors::kCentre);
+  sight.raycastTarget = false;
+  Text& title =
+      ui::pin(ui::text(overlay, "Title", {240, 220, 800, 110}, T("startup.title"), 80, ui::kAccent), anchors::kCentre);
+  ui::pin(ui::text(overlay, "Status", {340, 420, 600, 40}, T("startup.status"), 26, ui::kDim), anchors::kCentre);
+  ui::pin(ui::panel(overlay, "BarBack", {340, 470, 600, 24}, ui::kSolidLight), anchors::kCentre);
+  Image& bar = ui::pin(ui::image(overlay, "progressBar", {340, 470, 600, 24}, ui::kAccent), anchors::kCentre);
   bar.fill = FillMethod::Horizontal;
   bar.fillAmount = 0;
+  // Over the fill: its frame and the glow at its front.
+  ui::frame(bar.object(), ui::kBorder, 2);
+  Image& glow = ui::image(bar.object(), "BarGlow", {-14, -10, 28, 44}, Color::rgba8(255, 230, 160, 200), "dot");
+  glow.raycastTarget = false;
+  Text& percent = ui::pin(ui::text(overlay, "Percent", {950, 462, 120, 40}, "0%", 28, ui::kAccent, TextAlign::Left),
+                          anchors::kCentre);
+  Object& tipPanel = ui::pin(ui::dialog(overlay, "TipPanel", {240, 560, 800, 80}, ui::kSolid), anchors::kCentre);
+  Text& tip = ui::text(tipPanel, "tipText", {20, 8, 760, 64}, "", 26);
+  show.title = Ref<Text>(title);
+  show.titleText = T("startup.title");
+  title.text.clear();
+  show.progressBar = Ref<Image>(bar);
+  show.barGlow = Ref<Image>(glow);
+  show.percentText = Ref<Text>(percent);
+  show.spinner = Ref<Image>(sight);
+  show.tipText = Ref<Text>(tip);
+  show.tips = {T("startup.tip1"), T("startup.tip2"), T("startup.tip3"), T("startup.tip4")};
   auto& loading = overlay.add<LoadingBeforeMenu>();
   loading.MainMenuManager = Ref<Object>(managerObject);
   loading.mainCanvas = Ref<Object>(mainCanvas);

@@ -93,7 +93,7 @@ constexpr std::pair<KeyCode, const char*> kKeyTexts[] = {
 
 void buildKeyBindings(Object& canvas, Object& settingsPanel, Rect opener, const ContentSet& content) {
   auto T = [&](const char* key) { return content.text(key); };
-  Object& screen = ui::pin(ui::panel(canvas, "KeysPanel", {140, 50, 1000, 620}, ui::kPanelLight), anchors::kCentre);
+  Object& screen = ui::pin(ui::dialog(canvas, "KeysPanel", {140, 50, 1000, 620}), anchors::kCentre);
   auto& keys = screen.add<KeyBindingsPanel>();
   ui::text(screen, "Title", {20, 16, 960, 56}, T("bindings.title"), 40, ui::kAccent);
   for (std::size_t i = 0; i < kActionCount; ++i) {

@@ -163,6 +163,57 @@ TEST(Widgets, RectanglesNestAndScaleAboutTheirCentre) {
   EXPECT_EQ(screenRectOf(panel), (Rect{200, 125, 200, 150}));
 }
 
+// A panel that shrinks takes what it holds along, as one picture: a card in it keeps
+// its place on the panel and its share of the panel's size (a daily reward closing).
+TEST(Widgets, APanelsScaleShrinksWhatItHoldsWithIt) {
+  const struct Case {
+    const char* name;
+    Vec3 panelScale, cardScale;
+    Rect panel, card, label;
+    Vec2 labelScale;
+  } cases[] = {
+      {"unscaled", {1, 1, 1}, {1, 1, 1}, {100, 50, 400, 300}, {140, 90, 100, 200}, {150, 100, 80, 20}, {1, 1}},
+      {"panel at half",
+       {0.5f, 0.5f, 1},
+       {1, 1, 1},
+       {200, 125, 200, 150},
+       {220, 145, 50, 100},
+       {225, 150, 40, 10},
+       {0.5f, 0.5f}},
+      {"panel gone", {0, 0, 1}, {1, 1, 1}, {300, 200, 0, 0}, {300, 200, 0, 0}, {300, 200, 0, 0}, {0, 0}},
+      {"card at half in a panel at half",
+       {0.5f, 0.5f, 1},
+       {0.5f, 0.5f, 1},
+       {200, 125, 200, 150},
+       {232.5f, 170, 25, 50},
+       {235, 172.5f, 20, 5},
+       {0.25f, 0.25f}},
+      {"panel squashed",
+       {1, 0.5f, 1},
+       {1, 1, 1},
+       {100, 125, 400, 150},
+       {140, 145, 100, 100},
+       {150, 150, 80, 10},
+       {1, 0.5f}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Engine e;
+    Object& panel = e.activeScene().createObject("Panel");
+    panel.add<RectTransform>().rect = {100, 50, 400, 300};
+    Object& card = panel.createChild("Card");
+    card.add<RectTransform>().rect = {40, 40, 100, 200};
+    Object& label = card.createChild("Label");
+    label.add<RectTransform>().rect = {10, 10, 80, 20};
+    panel.transform().localScale = c.panelScale;
+    card.transform().localScale = c.cardScale;
+    EXPECT_EQ(screenRectOf(panel), c.panel);
+    EXPECT_EQ(screenRectOf(card), c.card);
+    EXPECT_EQ(screenRectOf(label), c.label);
+    EXPECT_EQ(screenScaleOf(label), c.labelScale);
+  }
+}
+
 // A widget of the reference screen on a taller screen (1280 x 880 units) and on a wider
 // one (1720 x 720) with a notch of 40 units on the left.
 TEST(Widgets, AnchorsFollowTheScreensGrowthAndTheSafeArea) {

@@ -57,6 +57,10 @@ struct WeaponScene {
       m.WeaponModel.emplace_back(model);
       m.weaponStats.emplace_back(stats);
       weaponButtons.push_back(bind(panel, "gunSelection" + std::to_string(i), [i](auto& w) { w.gunSelection(i); }));
+      Object& lock = weaponButtons.back()->object().createChild("lockMark");
+      Object& mark = weaponButtons.back()->object().createChild("selectedMark");
+      m.lockMark.emplace_back(lock);
+      m.selectedMark.emplace_back(mark);
     }
     play = bind(panel, "PlayButton", [](auto& w) { w.PlayButton(); });
     buy = bind(panel, "BuyButton", [](auto& w) { w.BuyButton(); });
@@ -128,6 +132,37 @@ TEST_F(WeaponSelectionTest, EveryEntryOwnsWeaponZeroAndSelectsIt) {
   ASSERT_TRUE(scene.weaponButtons[5]->press());
   EXPECT_TRUE(active(scene.play));
   EXPECT_FALSE(active(scene.buy));
+}
+
+// How the buttons read: per weapon 'O' owned or 'L' locked (a lock shown, the price
+// coloured as a price), '*' after the one framed as selected.
+std::string marks(const WeaponSelectionManager& m) {
+  std::string out;
+  for (std::size_t i = 0; i < m.weaponLockState.size(); ++i) {
+    const bool locked = active(m.lockMark[i]);
+    EXPECT_EQ(m.priceText[i]->color == m.ownedColor, !locked) << "weapon " << i;
+    EXPECT_EQ(m.isOwned(i), !locked) << "weapon " << i;
+    out += locked ? 'L' : 'O';
+    if (active(m.selectedMark[i])) out += '*';
+  }
+  return out;
+}
+
+TEST_F(WeaponSelectionTest, OwnedLockedAndSelectedReadApart) {
+  engine.prefs().setInt(keys::Sniper, 1);
+  engine.prefs().setInt(keys::PlayerCoins, 1500);
+  enter();
+  EXPECT_EQ(marks(wm()), "O*LLLLO");
+  EXPECT_EQ(label(5), "Equip");  // owned still reads "Equip", in its own colour
+  ASSERT_TRUE(scene.weaponButtons[3]->press());
+  EXPECT_EQ(marks(wm()), "OLLL*LO");
+  ASSERT_TRUE(scene.buy->press());
+  EXPECT_EQ(marks(wm()), "OLLO*LO");
+  EXPECT_EQ(label(3), "Equip");
+  ASSERT_TRUE(scene.weaponButtons[4]->press());
+  ASSERT_TRUE(scene.buy->press());  // too few coins: nothing changes but the dialog
+  EXPECT_EQ(marks(wm()), "OLLOL*O");
+  EXPECT_FALSE(wm().isOwned(99));
 }
 
 struct BuyCase {

@@ -70,6 +70,43 @@ TEST(BuildList, StartsWithTheMainMenu) {
   EXPECT_EQ(list[2].name, "Loading");
 }
 
+// The weapon panel pictures each weapon as its own model, built from its parts in
+// data/weapons.toml, kept out of the world and turning while it shows.
+TEST(LevelSelection, EachWeaponsPictureIsItsOwnTurningModel) {
+  Loaded s(1);
+  const auto& weapons = s.game.content().weapons;
+  ASSERT_FALSE(weapons.empty());
+  std::set<std::string> looks;
+  for (std::size_t i = 0; i < weapons.size(); ++i) {
+    SCOPED_TRACE(weapons[i].key);
+    Object* picture =
+        s.engine.activeScene().findByPath("WeaponCanvas/gunSelectionPanel/WeaponModel" + std::to_string(i));
+    ASSERT_NE(picture, nullptr);
+    const auto* view = picture->get<ModelView>();
+    ASSERT_NE(view, nullptr);
+    const Object* model = view->model.get();
+    ASSERT_NE(model, nullptr);
+    EXPECT_FALSE(model->activeSelf()) << "a shop's model stands in no world";
+    const Object* parts = model->find("Parts");
+    ASSERT_NE(parts, nullptr);
+    const auto& m = weapons[i].model;
+    for (const char* part : {"Body", "Grip", "Barrel"}) EXPECT_NE(parts->find(part), nullptr) << part;
+    EXPECT_EQ(parts->find("Stock") != nullptr, m.stock.x > 0 && m.stock.y > 0 && m.stock.z > 0);
+    EXPECT_EQ(parts->find("Body")->get<Visual>()->color, weapons[i].color);
+    // The barrel and the stock: far enough back that the whole length fits.
+    const float length = m.body.z + m.barrel.z + m.stock.z;
+    EXPECT_GT(view->distance, length);
+    looks.insert(std::to_string(length) + "/" + std::to_string(weapons[i].color.r));
+  }
+  EXPECT_EQ(looks.size(), weapons.size()) << "two weapons look the same";
+
+  Object* first = s.engine.activeScene().findByPath("WeaponCanvas/gunSelectionPanel/WeaponModel0");
+  s.engine.activeScene().findByPath("WeaponCanvas/gunSelectionPanel")->setActive(true);
+  const float yaw = first->get<ModelView>()->yawDegrees;
+  s.engine.runFrames(30);
+  EXPECT_NE(first->get<ModelView>()->yawDegrees, yaw);
+}
+
 struct ModeCase {
   int sceneIndex;
   int mode;
