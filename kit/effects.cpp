@@ -75,7 +75,7 @@ void emitMuzzleFlash(ParticleSystem& s, Vec3 at, Vec3 forward, float size) {
   tongues.sizeStart = size * 1.1f;
   tongues.sizeEnd = size * 0.4f;
   tongues.sizeJitter = 0.3f;
-  tongues.colorStart = Color{1.0f, 0.86f, 0.52f, 1};
+  tongues.colorStart = Color{1.0f, 0.74f, 0.34f, 0.9f};
   tongues.colorEnd = Color{1.0f, 0.36f, 0.06f, 0};
   s.emit(at + forward * (size * 0.6f), tongues);
   ParticleBurst glow;
@@ -83,7 +83,7 @@ void emitMuzzleFlash(ParticleSystem& s, Vec3 at, Vec3 forward, float size) {
   glow.lifetimeMin = glow.lifetimeMax = 0.05f;
   glow.sizeStart = size * 2.6f;
   glow.sizeEnd = size * 1.6f;
-  glow.colorStart = Color{1.0f, 0.78f, 0.42f, 0.9f};
+  glow.colorStart = Color{1.0f, 0.62f, 0.26f, 0.7f};
   glow.colorEnd = Color{1.0f, 0.4f, 0.1f, 0};
   s.emit(at, glow);
 }
@@ -116,7 +116,7 @@ void Effects::explosion(Vec3 at, float radius) {
     flash.lifetimeMax = 0.16f;
     flash.sizeStart = 2.6f * k;
     flash.sizeEnd = 4.2f * k;
-    flash.colorStart = Color{1.0f, 0.92f, 0.7f, 1};
+    flash.colorStart = Color{1.0f, 0.85f, 0.55f, 0.75f};
     flash.colorEnd = Color{1.0f, 0.5f, 0.15f, 0};
     s->emit(at, flash);
   }
@@ -131,8 +131,8 @@ void Effects::explosion(Vec3 at, float radius) {
     fire.sizeEnd = 1.7f * k;
     fire.sizeJitter = 0.35f;
     fire.spread = 0.35f * k;
-    fire.colorStart = Color{1.0f, 0.74f, 0.3f, 1};
-    fire.colorEnd = Color{0.55f, 0.1f, 0.02f, 0};
+    fire.colorStart = Color{1.0f, 0.6f, 0.2f, 0.6f};
+    fire.colorEnd = Color{0.5f, 0.08f, 0.02f, 0};
     s->emit(at, fire);
   }
   if (ParticleSystem* s = system(Kind::Spark)) {

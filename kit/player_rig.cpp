@@ -79,7 +79,7 @@ void buildWeapon(Object& slot, const WeaponStats& stats) {
   auto& fire = flash.add<ParticleSystem>();
   setUpFlash(fire, 24);
   fire.localSpace = true;  // the flame stays on the muzzle as the gun kicks and turns
-  w.muzzleFlashSize = 0.03f + 0.3f * std::max(m.barrel.x, 0.02f);
+  w.muzzleFlashSize = 0.045f + 0.4f * std::max(m.barrel.x, 0.02f);
 }
 }  // namespace
 

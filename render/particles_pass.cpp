@@ -44,8 +44,8 @@ void main() {
   if (u_additive == 1) {
     float glow = (1.0 - r) * (1.0 - r);
     float core = exp(-r * r * 9.0);
-    vec3 rgb = mix(v_color.rgb, vec3(1.0), core * 0.55);
-    fragColor = vec4(rgb * (glow + core * 0.6) * v_color.a, 0.0);
+    vec3 rgb = mix(v_color.rgb, vec3(1.0), core * 0.35);
+    fragColor = vec4(rgb * (glow + core * 0.4) * v_color.a, 0.0);
   } else {
     float a = atan(v_uv.y, v_uv.x);
     float edge = 0.78 + 0.12 * sin(a * 3.0 + v_seed * 37.0) + 0.08 * sin(a * 5.0 - v_seed * 23.0);
