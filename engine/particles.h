@@ -58,10 +58,10 @@ class ParticleSystem : public Component {
   std::string kind = "particles";  // the kind of effect, as the runner counts them
   ParticleBlend blend = ParticleBlend::Additive;
   ParticleFacing facing = ParticleFacing::Camera;
-  float gravity = 0;      // metres per second squared, down; below 0 rises (hot air)
-  float drag = 0;         // per second: the speed falls by e^-drag each second
-  float stretch = 0.03f;  // a streak is as long as this many seconds of its speed
-  float maxLength = 4;    // and never longer than this
+  float gravity = 0;        // metres per second squared, down; below 0 rises (hot air)
+  float drag = 0;           // per second: the speed falls by e^-drag each second
+  float stretch = 0.03f;    // a streak is as long as this many seconds of its speed
+  float maxLength = 4;      // and never longer than this
   bool localSpace = false;  // positions in the object's space: they move with it
 
   // Makes the pool (at most kMaxCapacity); the particles alive are dropped.

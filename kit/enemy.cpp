@@ -402,27 +402,26 @@ void buildBody(Object& root, const EnemySettings& s, const Looks& looks) {
 }  // namespace
 
 Template enemyTemplate(const EnemySettings& s) {
-  return {
-      s.kind == EnemyKind::Zombie ? "Zombie" : "Soldier", [s, looks = looksOf(s.kind)](Object& root) {
-        root.setTag(std::string(kEnemyTag));
-        root.add<ColliderGroup>().radius = Enemy::kReach;
-        auto& e = root.add<Enemy>();
-        e.settings = s;
-        e.hitPoints = s.hitPoints;
-        e.shotSound = looks.shot;
-        e.strikeSound = looks.strike;
-        e.deathSound = looks.death;
-        e.alertSound = looks.alert;
-        auto& agent = root.add<NavAgent>();
-        agent.speed = s.walkSpeed;
-        agent.stoppingDistance = s.attackRange > 0 ? s.attackRange * 0.6f : 1.0f;
-        agent.radius = Enemy::kBodyRadius;
-        // The enemy's shots, steps, calls and fall are heard from where it is.
-        root.add<AudioSource>().spatial = true;
-        buildBody(root, s, looks);
-        root.add<EnemyAnimation>().footstepSound =
-            makeClip(s.kind == EnemyKind::Zombie ? "zombie_footstep" : "enemy_footstep", 0.25);
-      }};
+  return {s.kind == EnemyKind::Zombie ? "Zombie" : "Soldier", [s, looks = looksOf(s.kind)](Object& root) {
+            root.setTag(std::string(kEnemyTag));
+            root.add<ColliderGroup>().radius = Enemy::kReach;
+            auto& e = root.add<Enemy>();
+            e.settings = s;
+            e.hitPoints = s.hitPoints;
+            e.shotSound = looks.shot;
+            e.strikeSound = looks.strike;
+            e.deathSound = looks.death;
+            e.alertSound = looks.alert;
+            auto& agent = root.add<NavAgent>();
+            agent.speed = s.walkSpeed;
+            agent.stoppingDistance = s.attackRange > 0 ? s.attackRange * 0.6f : 1.0f;
+            agent.radius = Enemy::kBodyRadius;
+            // The enemy's shots, steps, calls and fall are heard from where it is.
+            root.add<AudioSource>().spatial = true;
+            buildBody(root, s, looks);
+            root.add<EnemyAnimation>().footstepSound =
+                makeClip(s.kind == EnemyKind::Zombie ? "zombie_footstep" : "enemy_footstep", 0.25);
+          }};
 }
 
 }  // namespace sp::kit

@@ -49,19 +49,18 @@ TEST_P(ParticleLife, CountsFollowTheLifetimesThePoolAndTheClock) {
   EXPECT_LE(s.live(), s.capacity());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ParticleLife,
-    ::testing::Values(LifeCase{"BothAlive", 16, 4, 4, 1, 5, 8, 0},
-                      LifeCase{"TheFirstGoneAtItsEnd", 16, 4, 4, 1, 14, 4, 0},
-                      LifeCase{"TheFirstStillThereAFrameBefore", 16, 4, 4, 1, 13, 8, 0},
-                      LifeCase{"AllGone", 16, 4, 4, 1, 30, 0, 0},
-                      LifeCase{"AFullPoolKeepsWhatFits", 6, 4, 4, 1, 1, 6, 2},
-                      LifeCase{"ABurstLargerThanThePool", 3, 5, 0, 1, 1, 3, 2},
-                      LifeCase{"AFullPoolRefusesAWholeBurst", 4, 4, 4, 1, 14, 0, 4},
-                      LifeCase{"PausedTheyStay", 16, 4, 4, 0, 600, 8, 0},
-                      LifeCase{"TwiceAsFast", 16, 4, 4, 2, 15, 0, 0},
-                      LifeCase{"NoPoolNoParticles", 0, 4, 4, 1, 1, 0, 8}),
-    testing_support::caseName<LifeCase>);
+INSTANTIATE_TEST_SUITE_P(Cases, ParticleLife,
+                         ::testing::Values(LifeCase{"BothAlive", 16, 4, 4, 1, 5, 8, 0},
+                                           LifeCase{"TheFirstGoneAtItsEnd", 16, 4, 4, 1, 14, 4, 0},
+                                           LifeCase{"TheFirstStillThereAFrameBefore", 16, 4, 4, 1, 13, 8, 0},
+                                           LifeCase{"AllGone", 16, 4, 4, 1, 30, 0, 0},
+                                           LifeCase{"AFullPoolKeepsWhatFits", 6, 4, 4, 1, 1, 6, 2},
+                                           LifeCase{"ABurstLargerThanThePool", 3, 5, 0, 1, 1, 3, 2},
+                                           LifeCase{"AFullPoolRefusesAWholeBurst", 4, 4, 4, 1, 14, 0, 4},
+                                           LifeCase{"PausedTheyStay", 16, 4, 4, 0, 600, 8, 0},
+                                           LifeCase{"TwiceAsFast", 16, 4, 4, 2, 15, 0, 0},
+                                           LifeCase{"NoPoolNoParticles", 0, 4, 4, 1, 1, 0, 8}),
+                         testing_support::caseName<LifeCase>);
 
 TEST(Particles, FallUnderGravityAndSlowWithDragInGameTime) {
   Engine engine;
