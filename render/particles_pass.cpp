@@ -72,8 +72,10 @@ bool under(const Object& o, const Object& ancestor) {
 
 ParticlesPass::~ParticlesPass() {
   if (!gl_ || !gl_->DeleteProgram) return;
-  if (vao_) gl_->DeleteVertexArrays(1, &vao_);
-  if (vbo_) gl_->DeleteBuffers(1, &vbo_);
+  for (const gl::GLuint vao : vao_)
+    if (vao) gl_->DeleteVertexArrays(1, &vao);
+  for (const gl::GLuint vbo : vbo_)
+    if (vbo) gl_->DeleteBuffers(1, &vbo);
   if (program_) gl_->DeleteProgram(program_);
 }
 
@@ -83,16 +85,18 @@ bool ParticlesPass::init(const gl::Functions& gl, GlFlavour flavour, std::string
   if (!program_) return false;
   viewProj_ = gl.GetUniformLocation(program_, "u_viewProj");
   additive_ = gl.GetUniformLocation(program_, "u_additive");
-  gl.GenVertexArrays(1, &vao_);
-  gl.BindVertexArray(vao_);
-  gl.GenBuffers(1, &vbo_);
-  gl.BindBuffer(gl::kArrayBuffer, vbo_);
-  const int sizes[] = {3, 2, 4, 1};
-  std::size_t offset = 0;
-  for (gl::GLuint i = 0; i < 4; ++i) {
-    gl.EnableVertexAttribArray(i);
-    gl.VertexAttribPointer(i, sizes[i], gl::kFloat, 0, sizeof(Vertex), offsetOf(offset));
-    offset += static_cast<std::size_t>(sizes[i]) * sizeof(float);
+  gl.GenVertexArrays(2, vao_.data());
+  gl.GenBuffers(2, vbo_.data());
+  for (std::size_t k = 0; k < 2; ++k) {
+    gl.BindVertexArray(vao_.at(k));
+    gl.BindBuffer(gl::kArrayBuffer, vbo_.at(k));
+    const int sizes[] = {3, 2, 4, 1};
+    std::size_t offset = 0;
+    for (gl::GLuint i = 0; i < 4; ++i) {
+      gl.EnableVertexAttribArray(i);
+      gl.VertexAttribPointer(i, sizes[i], gl::kFloat, 0, sizeof(Vertex), offsetOf(offset));
+      offset += static_cast<std::size_t>(sizes[i]) * sizeof(float);
+    }
   }
   gl.BindVertexArray(0);
   return true;
@@ -172,8 +176,6 @@ void ParticlesPass::draw(Engine& engine, const ParticleView& view, const Object&
   gl.Enable(gl::kBlend);
   gl.UseProgram(program_);
   gl.UniformMatrix4fv(viewProj_, 1, 0, glm::value_ptr(view.viewProj));
-  gl.BindVertexArray(vao_);
-  gl.BindBuffer(gl::kArrayBuffer, vbo_);
   if (!alphaVertices_.empty()) {
     // Far to near, by each quad's first corner.
     order_.clear();
@@ -202,6 +204,8 @@ void ParticlesPass::draw(Engine& engine, const ParticleView& view, const Object&
 void ParticlesPass::flush(std::vector<Vertex>& vertices, bool additive, RenderStats& stats) {
   const gl::Functions& gl = *gl_;
   gl.Uniform1i(additive_, additive ? 1 : 0);
+  gl.BindVertexArray(vao_.at(additive ? 1 : 0));
+  gl.BindBuffer(gl::kArrayBuffer, vbo_.at(additive ? 1 : 0));
   gl.BufferData(gl::kArrayBuffer, static_cast<gl::GLsizeiptr>(vertices.size() * sizeof(Vertex)), vertices.data(),
                 gl::kStreamDraw);
   gl.DrawArrays(gl::kTriangles, 0, static_cast<gl::GLsizei>(vertices.size()));

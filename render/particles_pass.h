@@ -5,6 +5,7 @@
 // added on top. Depth-tested against what is drawn already, never writing depth.
 // The world's systems are drawn after its opaque and see-through surfaces; those the
 // camera carries (a muzzle flash in hand) after the weapon, against its depth.
+#include <array>
 #include <string>
 #include <vector>
 
@@ -48,7 +49,8 @@ class ParticlesPass {
   void flush(std::vector<Vertex>& vertices, bool additive, RenderStats& stats);
 
   const gl::Functions* gl_ = nullptr;
-  gl::GLuint program_ = 0, vao_ = 0, vbo_ = 0;
+  gl::GLuint program_ = 0;
+  std::array<gl::GLuint, 2> vao_{}, vbo_{};  // alpha, additive
   gl::GLint viewProj_ = -1, additive_ = -1;
   std::vector<Vertex> additiveVertices_, alphaVertices_, sorted_;
   std::vector<std::pair<float, std::size_t>> order_;  // distance, first vertex of the quad
