@@ -83,9 +83,13 @@ TEST_F(ParticlePixels, LightAddsSmokeCoversAndBothHideBehindWalls) {
     const RgbImage shot = draw(engine);
     const Rgb centre = pixel(shot, 320, 180);
     const int change = brightness(centre) - brightness(pixel(before, 320, 180));
-    if (c.centre > 0) EXPECT_GT(change, 40) << centre;
-    if (c.centre < 0) EXPECT_LT(change, -120) << centre;
-    if (c.centre == 0) EXPECT_LE(std::abs(change), 6) << centre;
+    if (c.centre > 0) {
+      EXPECT_GT(change, 40) << centre;
+    } else if (c.centre < 0) {
+      EXPECT_LT(change, -120) << centre;
+    } else {
+      EXPECT_LE(std::abs(change), 6) << centre;
+    }
     EXPECT_LE(std::abs(brightness(pixel(shot, 320, 100)) - brightness(pixel(before, 320, 100))), 6)
         << "outside the particle";
   }
