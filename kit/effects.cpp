@@ -107,6 +107,35 @@ void Effects::tracer(Vec3 from, Vec3 to) {
   s->emit(p);
 }
 
+void Effects::fuseWisp(Vec3 at) {
+  if (ParticleSystem* s = system(Kind::Smoke)) {
+    ParticleBurst wisp;
+    wisp.direction = Vec3{0, 1, 0};
+    wisp.coneDegrees = 30;
+    wisp.speedMin = 0.2f;
+    wisp.speedMax = 0.5f;
+    wisp.lifetimeMin = 0.5f;
+    wisp.lifetimeMax = 0.8f;
+    wisp.sizeStart = 0.06f;
+    wisp.sizeEnd = 0.35f;
+    wisp.colorStart = Color{0.55f, 0.55f, 0.55f, 0.45f};
+    wisp.colorEnd = Color{0.7f, 0.7f, 0.7f, 0};
+    s->emit(at, wisp);
+  }
+  if (ParticleSystem* s = system(Kind::Spark)) {
+    ParticleBurst spark;
+    spark.speedMin = 0.5f;
+    spark.speedMax = 1.5f;
+    spark.lifetimeMin = 0.1f;
+    spark.lifetimeMax = 0.2f;
+    spark.sizeStart = 0.03f;
+    spark.sizeEnd = 0.015f;
+    spark.colorStart = Color{1.0f, 0.8f, 0.4f, 1};
+    spark.colorEnd = Color{1.0f, 0.4f, 0.1f, 0};
+    s->emit(at, spark);
+  }
+}
+
 void Effects::explosion(Vec3 at, float radius) {
   const float k = std::clamp(radius / 5.0f, 0.3f, 3.0f);  // the look was set for a 5 m blast
   if (ParticleSystem* s = system(Kind::Flash)) {
@@ -165,7 +194,7 @@ void Effects::explosion(Vec3 at, float radius) {
     smoke.spread = 0.6f * k;
     smoke.colorStart = Color{0.2f, 0.19f, 0.18f, 0.62f};
     smoke.colorEnd = Color{0.42f, 0.41f, 0.4f, 0};
-    s->emit(at + Vec3{0, 0.3f * k, 0}, smoke);
+    s->emit(at + Vec3{0, 1.2f * k, 0}, smoke);  // high enough that the ground cuts few of them
   }
 }
 

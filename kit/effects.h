@@ -34,6 +34,8 @@ class Effects : public Component {
   void muzzleFlash(Vec3 at, Vec3 forward, float size);
   // A streak flying from `from` to `to` at kTracerSpeed, gone when it arrives.
   void tracer(Vec3 from, Vec3 to);
+  // A puff of smoke and a spark from a burning fuse.
+  void fuseWisp(Vec3 at);
   // A fireball with a flash, sparks flying out and smoke that lingers.
   void explosion(Vec3 at, float radius);
 

@@ -48,8 +48,8 @@ void main() {
     fragColor = vec4(rgb * (glow + core * 0.4) * v_color.a, 0.0);
   } else {
     float a = atan(v_uv.y, v_uv.x);
-    float edge = 0.78 + 0.12 * sin(a * 3.0 + v_seed * 37.0) + 0.08 * sin(a * 5.0 - v_seed * 23.0);
-    float cover = 1.0 - smoothstep(edge * 0.3, edge, r);
+    float edge = 0.84 + 0.08 * sin(a * 3.0 + v_seed * 37.0) + 0.05 * sin(a * 5.0 - v_seed * 23.0);
+    float cover = 1.0 - smoothstep(edge * 0.15, edge, r);
     float shade = 0.85 + 0.15 * v_uv.y;
     float alpha = cover * v_color.a;
     fragColor = vec4(v_color.rgb * shade * alpha, alpha);
