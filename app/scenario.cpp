@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "app/numbers.h"
+#include "app/particles_dump.h"
 #include "app/weapon_state.h"
 #include "engine/camera.h"
 #include "engine/engine.h"
@@ -239,6 +240,7 @@ json dumpState(Engine& engine, Host* host) {
   state["input"] = describeInput(engine.input());
   state["controls"] = describeControls(engine);
   state["weapon"] = weaponState(engine);
+  state["particles"] = describeParticles(engine);
   if (host) host->describe(state);
   return state;
 }
@@ -648,6 +650,7 @@ std::string ScenarioRunner::expect(const Args& a) {
     return have == a[3] ? "" : a[2] + " is bound to " + std::string(have) + ", expected " + a[3];
   }
   if (what == "weapon") return expectWeapon(engine, a);
+  if (what == "particles") return expectParticles(engine, a);
   if (auto it = expectations_.find(what); it != expectations_.end()) return it->second(a);
   return "cannot expect '" + what + "'";
 }

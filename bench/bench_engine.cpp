@@ -5,6 +5,7 @@
 
 #include "bench/frame_times.h"
 #include "engine/engine.h"
+#include "engine/particles.h"
 
 namespace {
 
@@ -83,5 +84,32 @@ void BM_EmptyFrame(benchmark::State& state) {
   for (auto _ : state) engine.frame(kStep);
 }
 BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMicrosecond);
+
+// A system holding `live` particles under gravity and drag, topped up each frame as
+// they die: the cost of a frame's step of every one.
+void BM_ParticleUpdate(benchmark::State& state) {
+  const auto live = static_cast<std::size_t>(state.range(0));
+  Engine engine;
+  auto& s = engine.activeScene().createObject("Fx").add<ParticleSystem>();
+  s.setCapacity(live);
+  s.gravity = 9.8f;
+  s.drag = 1;
+  s.facing = ParticleFacing::Velocity;
+  ParticleBurst burst;
+  burst.count = static_cast<int>(live);
+  burst.speedMin = 2;
+  burst.speedMax = 8;
+  burst.lifetimeMin = 0.5f;
+  burst.lifetimeMax = 2;
+  engine.frame(kStep);
+  s.emit(Vec3{0}, burst);
+  for (auto _ : state) {
+    s.simulate(static_cast<float>(kStep));
+    if (s.live() < live) s.emit(Vec3{0}, burst);  // only what found room
+    benchmark::DoNotOptimize(s.particles().data());
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(live));
+}
+BENCHMARK(BM_ParticleUpdate)->Arg(100)->Arg(1000)->Arg(4000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

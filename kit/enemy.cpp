@@ -8,6 +8,7 @@
 #include "engine/nav_agent.h"
 #include "engine/visual.h"
 #include "kit/dead_body.h"
+#include "kit/effects.h"
 #include "kit/enemy_animation.h"
 #include "kit/level_events.h"
 #include "kit/player.h"
@@ -25,6 +26,7 @@ constexpr double kRepathPeriod = 0.5;
 constexpr double kRepathSpread = 0.25;
 constexpr int kRepathSlots = 16;
 constexpr float kChestHeight = 1.25f;
+constexpr float kMuzzleFlashSize = 0.07f;
 }  // namespace
 
 // --- Body parts.
@@ -217,8 +219,12 @@ void Enemy::attack(Object& player, bool shoot) {
   // The flash and the tracer start at the gun; the shot itself is taken from the eye.
   shotFrom_ = muzzlePosition();
   shotTo_ = muzzle + dir * (onLevel ? onLevel->distance : reach);
-  if (onPlayer && (!onLevel || onLevel->distance > onPlayer->distance)) {
-    shotTo_ = onPlayer->point;
+  const bool onTarget = onPlayer && (!onLevel || onLevel->distance > onPlayer->distance);
+  if (onTarget) shotTo_ = onPlayer->point;
+  Effects& effects = Effects::of(scene());
+  effects.muzzleFlash(shotFrom_, dir, kMuzzleFlashSize);
+  effects.tracer(shotFrom_, shotTo_);
+  if (onTarget) {
     hit.point = onPlayer->point;
     hit.direction = dir;
     victim->takeHit(hit);
@@ -357,13 +363,6 @@ Visual& addLook(Object& parent, const char* name, Shape shape, Vec3 at, Vec3 siz
   return visual;
 }
 
-Visual& addFlash(Object& parent, const char* name, Vec3 size, Color color) {
-  Visual& v = addLook(parent, name, Shape::Sphere, Vec3{0}, size, color);
-  v.emissive = true;
-  v.object().setActive(false);
-  return v;
-}
-
 void buildBody(Object& root, const EnemySettings& s, const Looks& looks) {
   const bool zombie = s.kind == EnemyKind::Zombie;
   addBox(addPart(root, "Torso", {0, 1.21f, 0}, 1.0f).object(), {0.5f, 0.62f, 0.3f}, Vec3{0}, looks.shirt);
@@ -399,37 +398,30 @@ void buildBody(Object& root, const EnemySettings& s, const Looks& looks) {
   Visual& gun = addLook(*armR, "Gun", Shape::Box, {0, -0.72f, -0.04f}, {0.07f, 0.46f, 0.12f}, Color::rgba8(36, 38, 40));
   Object& muzzle = gun.object().createChild("Muzzle");
   muzzle.transform().localPosition = {0, -0.25f, 0};
-  addFlash(muzzle, "MuzzleFlash", {0.2f, 0.26f, 0.2f}, Color::rgba8(255, 214, 120));
 }
 }  // namespace
 
 Template enemyTemplate(const EnemySettings& s) {
-  return {
-      s.kind == EnemyKind::Zombie ? "Zombie" : "Soldier", [s, looks = looksOf(s.kind)](Object& root) {
-        root.setTag(std::string(kEnemyTag));
-        root.add<ColliderGroup>().radius = Enemy::kReach;
-        auto& e = root.add<Enemy>();
-        e.settings = s;
-        e.hitPoints = s.hitPoints;
-        e.shotSound = looks.shot;
-        e.strikeSound = looks.strike;
-        e.deathSound = looks.death;
-        e.alertSound = looks.alert;
-        auto& agent = root.add<NavAgent>();
-        agent.speed = s.walkSpeed;
-        agent.stoppingDistance = s.attackRange > 0 ? s.attackRange * 0.6f : 1.0f;
-        agent.radius = Enemy::kBodyRadius;
-        // The enemy's shots, steps, calls and fall are heard from where it is.
-        root.add<AudioSource>().spatial = true;
-        buildBody(root, s, looks);
-        if (s.kind != EnemyKind::Zombie) {
-          Visual& tracer = addLook(root, "Tracer", Shape::Box, Vec3{0}, {0.03f, 0.03f, 1}, Color::rgba8(255, 236, 170));
-          tracer.emissive = true;
-          tracer.object().setActive(false);
-        }
-        root.add<EnemyAnimation>().footstepSound =
-            makeClip(s.kind == EnemyKind::Zombie ? "zombie_footstep" : "enemy_footstep", 0.25);
-      }};
+  return {s.kind == EnemyKind::Zombie ? "Zombie" : "Soldier", [s, looks = looksOf(s.kind)](Object& root) {
+            root.setTag(std::string(kEnemyTag));
+            root.add<ColliderGroup>().radius = Enemy::kReach;
+            auto& e = root.add<Enemy>();
+            e.settings = s;
+            e.hitPoints = s.hitPoints;
+            e.shotSound = looks.shot;
+            e.strikeSound = looks.strike;
+            e.deathSound = looks.death;
+            e.alertSound = looks.alert;
+            auto& agent = root.add<NavAgent>();
+            agent.speed = s.walkSpeed;
+            agent.stoppingDistance = s.attackRange > 0 ? s.attackRange * 0.6f : 1.0f;
+            agent.radius = Enemy::kBodyRadius;
+            // The enemy's shots, steps, calls and fall are heard from where it is.
+            root.add<AudioSource>().spatial = true;
+            buildBody(root, s, looks);
+            root.add<EnemyAnimation>().footstepSound =
+                makeClip(s.kind == EnemyKind::Zombie ? "zombie_footstep" : "enemy_footstep", 0.25);
+          }};
 }
 
 }  // namespace sp::kit

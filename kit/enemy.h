@@ -174,8 +174,8 @@ class Enemy : public Damageable {
 
 // Root at the feet: Enemy, EnemyAnimation, NavAgent and AudioSource. Its parts Torso,
 // Head, ArmL, ArmR, LegL and LegR each sit at the joint they turn about (neck, shoulder,
-// hip); a soldier's right arm holds its Gun, whose Muzzle carries the MuzzleFlash. The
-// Tracer of its last shot hangs off the root.
+// hip); a soldier's right arm holds its Gun, whose Muzzle is where its shots' flash and
+// tracer (the scene's kit/effects.h) start.
 Template enemyTemplate(const EnemySettings& settings);
 
 }  // namespace sp::kit

@@ -59,8 +59,6 @@ void EnemyAnimation::awake() {
   armR_ = child(root, "ArmR");
   legL_ = child(root, "LegL");
   legR_ = child(root, "LegR");
-  flash_ = child(root, "ArmR/Gun/Muzzle/MuzzleFlash");
-  tracer_ = child(root, "Tracer");
   agent_ = Ref<NavAgent>(root.get<NavAgent>());
   // Spread the far ones' poses over the frames.
   frame_ = static_cast<int>(std::hash<std::string>{}(root.name()) % 4);
@@ -72,29 +70,10 @@ void EnemyAnimation::setTurn(const Ref<Object>& part, Quat q) {
   if (Object* o = part.get(); o && Quat(o->transform().localRotation) != q) o->transform().localRotation = q;
 }
 
-void EnemyAnimation::showShot(const Enemy& e, double now) {
-  const double since = e.lastAttackTime() >= 0 ? now - e.lastAttackTime() : 1e9;
-  if (Object* f = flash_.get(); f && f->activeSelf() != (since < kFlashSeconds)) f->setActive(since < kFlashSeconds);
-  Object* t = tracer_.get();
-  if (!t) return;
-  const bool show = since < kTracerSeconds;
-  if (show && !t->activeSelf()) {
-    const Vec3 d = e.lastShotTo() - e.lastShotFrom();
-    const float len = glm::length(d);
-    if (len < 0.05f) return;
-    const float yaw = glm::degrees(std::atan2(-d.x, -d.z));
-    const float pitch = glm::degrees(std::asin(std::clamp(d.y / len, -1.0f, 1.0f)));
-    t->transform().setPositionAndRotation((e.lastShotFrom() + e.lastShotTo()) * 0.5f, yawPitch(yaw, pitch));
-    if (auto* v = t->get<Visual>()) v->size = {0.03f, 0.03f, len};
-  }
-  if (t->activeSelf() != show) t->setActive(show);
-}
-
 void EnemyAnimation::update() {
   const Enemy* e = enemy_.get();
   if (!e || pose_ == EnemyPose::Dead) return;
   const double now = time().time();
-  showShot(*e, now);
   if (e->dead()) {
     fall(*e, now);
     return;

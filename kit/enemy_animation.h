@@ -3,8 +3,7 @@
 // standing, walking before it has seen the player, running after, aiming and firing
 // (arms up with the gun; a zombie's strike), a flinch when hit, and on death a fall that
 // ends with the body lying on the ground, where it then stays still. Zombies hold their
-// arms out and lurch. It also shows a soldier's muzzle flash and tracer for a moment
-// after each shot.
+// arms out and lurch.
 #include "engine/audio.h"
 #include "engine/component.h"
 #include "engine/handle.h"
@@ -27,8 +26,6 @@ class EnemyAnimation : public Component {
   static constexpr double kFallSeconds = 0.8;
   static constexpr double kFlinchSeconds = 0.3;
   static constexpr double kFireSeconds = 0.15;
-  static constexpr double kFlashSeconds = 0.06;
-  static constexpr double kTracerSeconds = 0.08;
   // Beyond these the pose is taken every second, every fourth frame.
   static constexpr float kNearMetres = 15.0f;
   static constexpr float kFarMetres = 35.0f;
@@ -44,12 +41,11 @@ class EnemyAnimation : public Component {
 
  private:
   void fall(const Enemy& enemy, double now);
-  void showShot(const Enemy& enemy, double now);
   void setTurn(const Ref<Object>& part, Quat turn);
 
   Ref<Enemy> enemy_;
   Ref<NavAgent> agent_;
-  Ref<Object> torso_, head_, armL_, armR_, legL_, legR_, flash_, tracer_;
+  Ref<Object> torso_, head_, armL_, armR_, legL_, legR_;
   EnemyPose pose_ = EnemyPose::Idle;
   float phase_ = 0;   // of the stride, in radians
   float waited_ = 0;  // game seconds since the last pose

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "engine/visual.h"
 #include "kit/damage.h"
+#include "kit/effects.h"
 #include "kit/enemy.h"
 
 namespace sp::kit {
@@ -73,13 +73,9 @@ int explodeAt(Scene& scene, const Blast& blast, const Clip& sound) {
     ++damaged;
   }
 
+  Effects::of(scene).explosion(blast.center, blast.radius);
   Object& fx = scene.createObject("Explosion");
   fx.transform().setPosition(blast.center);
-  auto& visual = fx.add<Visual>();
-  visual.shape = Shape::Sphere;
-  visual.size = Vec3(0.1f);
-  visual.color = Color::rgba8(255, 150, 40, 220);
-  visual.emissive = true;
   fx.add<ExplosionEffect>().radius = blast.radius;
   if (sound) {
     auto& source = fx.add<AudioSource>();
@@ -101,10 +97,6 @@ float ExplosionEffect::progress() const {
 
 void ExplosionEffect::update() {
   const float p = progress();
-  if (auto* visual = object().get<Visual>()) {
-    visual->size = Vec3(std::max(radius * 2 * std::min(p * 2.5f, 1.0f), 0.1f));
-    visual->color.a = 1.0f - p;
-  }
   const auto* source = object().get<AudioSource>();
   if (p >= 1.0f && !(source && source->isPlaying())) object().destroy();
 }

@@ -20,11 +20,13 @@ struct Blast {
   Vec3 attackerPosition{0};
 };
 
-// Damages every target in reach, each once, and leaves an effect for a renderer.
+// Damages every target in reach, each once, throws the scene's fire, sparks and smoke
+// (kit/effects.h) and leaves the blast's sound where it went off.
 // Returns how many targets it damaged.
 int explodeAt(Scene& scene, const Blast& blast, const Clip& sound);
 
-// The fireball a renderer draws: it grows and fades, then removes itself.
+// Where a blast went off, for its sound and the runner: it removes itself once the
+// fireball is over and the sound has played.
 class ExplosionEffect : public Component {
  public:
   static constexpr double kLifetime = 0.6;

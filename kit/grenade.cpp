@@ -6,6 +6,7 @@
 #include "engine/engine.h"
 #include "engine/visual.h"
 #include "kit/damage.h"
+#include "kit/effects.h"
 #include "kit/explosion.h"
 #include "kit/player.h"
 
@@ -65,7 +66,13 @@ void Grenade::explode() {
 
 void Grenade::update() {
   const auto dt = static_cast<float>(time().deltaTime());
-  if (!(dt > 0) || resting_ || exploded_) return;
+  if (!(dt > 0) || exploded_) return;
+  // The burning fuse trails a wisp of smoke, so a grenade in flight or lying still reads as live.
+  if (lit_ && time().gameTicks() >= nextWispAt_) {
+    nextWispAt_ = time().gameTicks() + Time::toTicks(kWispSeconds);
+    Effects::of(scene()).fuseWisp(transform().position());
+  }
+  if (resting_) return;
   velocity.y -= kGravity * dt;
   Vec3 pos = transform().position();
   const Vec3 step = velocity * dt;

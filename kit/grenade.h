@@ -33,6 +33,7 @@ class Grenade : public Component {
   static constexpr float kGravity = 15.0f;
   static constexpr float kRadius = 0.08f;
   static constexpr float kBounce = 0.35f;
+  static constexpr double kWispSeconds = 0.05;  // between the fuse's puffs of smoke
 
   GrenadeStats stats;
   Vec3 velocity{0};
@@ -52,6 +53,7 @@ class Grenade : public Component {
   void explode();
 
   SequenceHandle lit_;
+  Ticks nextWispAt_ = 0;
   bool resting_ = false;
   bool exploded_ = false;
 };

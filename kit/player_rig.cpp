@@ -5,10 +5,12 @@
 
 #include "engine/audio.h"
 #include "engine/camera.h"
+#include "engine/particles.h"
 #include "engine/physics.h"
 #include "engine/ui/widgets.h"
 #include "engine/visual.h"
 #include "kit/damage.h"
+#include "kit/effects.h"
 #include "kit/player.h"
 #include "kit/player_movement.h"
 #include "kit/player_weapons.h"
@@ -54,12 +56,10 @@ void buildWeapon(Object& slot, const WeaponStats& stats) {
   const float muzzle = m.body.z * 0.5f + (present(m.barrel) ? m.barrel.z : 0.0f);
   Object& flash = slot.createChild("MuzzleFlash");
   flash.transform().localPosition = {0, m.body.y * 0.2f, -muzzle - 0.03f};
-  auto& glow = flash.add<Visual>();
-  glow.shape = Shape::Sphere;
-  glow.size = Vec3(0.05f + 0.6f * std::max(m.barrel.x, 0.02f));
-  glow.color = Color::rgba8(255, 220, 120);
-  glow.emissive = true;
-  flash.setActive(false);
+  auto& fire = flash.add<ParticleSystem>();
+  setUpFlash(fire, 24);
+  fire.localSpace = true;  // the flame stays on the muzzle as the gun kicks and turns
+  w.muzzleFlashSize = 0.045f + 0.4f * std::max(m.barrel.x, 0.02f);
 }
 }  // namespace
 

@@ -9,6 +9,7 @@
 //       Weapons/Unarmed       slot 0
 //       Weapons/<name>        slot i: WeaponBehaviour; its model's parts (Body, Grip, Barrel,
 //                             Magazine, Stock, Sight) and the MuzzleFlash at the barrel's end
+//                             (a ParticleSystem in its own space)
 //       Grenades/<name>       GrenadeWeapon
 //     FadeCanvas/FadeOverlay  Canvas; a full-screen black Image, hidden until death
 #include <string>

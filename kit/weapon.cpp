@@ -1,6 +1,7 @@
 #include "kit/weapon.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <utility>
@@ -10,10 +11,15 @@
 #include "engine/engine.h"
 #include "engine/saturating.h"
 #include "kit/damage.h"
+#include "kit/effects.h"
 #include "kit/player.h"
 #include "kit/player_weapons.h"
 
 namespace sp::kit {
+
+namespace {
+constexpr float kTracerReach = 150.0f;  // a shot into the open shows this far
+}  // namespace
 
 Vec3 spreadDirection(Vec3 forward, float spreadDegrees, float u, float v) {
   const Vec3 f = glm::normalize(forward);
@@ -33,7 +39,7 @@ WeaponBehaviour* WeaponBehaviour::lastWoken(Engine& engine) {
 void WeaponBehaviour::awake() {
   engine().singletons().set<WeaponBehaviour>(*this);
   player_ = object().getInParent<Player>();
-  if (Object* f = object().find("MuzzleFlash")) flash_ = f;
+  if (Object* f = object().find("MuzzleFlash")) flash_ = Ref<ParticleSystem>(f->get<ParticleSystem>());
   ammoInMagazine = std::max(stats.magazine, 0);
   reserveAmmo = stats.reserveAmmo;
   restPosition_ = transform().localPosition;
@@ -83,7 +89,7 @@ void WeaponBehaviour::onDisable() {
   transform().localPosition = restPosition_;
   transform().localRotation = restRotation_;
   restingPose_ = true;
-  if (Object* f = flash_.get()) f->setActive(false);
+  if (ParticleSystem* f = flash_.get()) f->clear();
 }
 
 void WeaponBehaviour::reload() {
@@ -139,13 +145,17 @@ bool WeaponBehaviour::fire() {
     Vec3 point, normal, direction;
   };
   std::vector<Landed> landed;
+  std::array<Vec3, 3> ends{};
+  std::size_t endCount = 0;
   App& random = engine().app();
   for (int i = 0; i < std::max(stats.pellets, 1); ++i) {
     const float u = random.randomValue(), v = random.randomValue();
     const Vec3 dir = spreadDirection(forward, stats.spreadDegrees, u, v);
-    if (auto h = engine().physics().raycast(origin, dir, stats.range))
-      landed.push_back({h->collider, h->point, h->normal, dir});
+    const auto h = engine().physics().raycast(origin, dir, stats.range);
+    if (endCount < ends.size()) ends[endCount++] = h ? h->point : origin + dir * std::min(stats.range, kTracerReach);
+    if (h) landed.push_back({h->collider, h->point, h->normal, dir});
   }
+  showShot(ends.data(), endCount);
   for (const Landed& l : landed) {
     Collider* c = l.collider.get();
     if (!c) continue;
@@ -211,7 +221,16 @@ void WeaponBehaviour::update() {
   }
   settleRecoil(static_cast<float>(time().deltaTime()));
   pose();
-  if (Object* f = flash_.get(); f && f->activeSelf() != muzzleFlash()) f->setActive(muzzleFlash());
+}
+
+// The flame at the muzzle, and a tracer from it to where the first pellets went.
+void WeaponBehaviour::showShot(const Vec3* ends, std::size_t count) {
+  ParticleSystem* flash = flash_.get();
+  if (!flash) return;
+  emitMuzzleFlash(*flash, Vec3{0}, Vec3{0, 0, -1}, muzzleFlashSize);
+  const Vec3 from = flash->transform().position();
+  Effects& effects = Effects::of(scene());
+  for (std::size_t i = 0; i < std::min<std::size_t>(count, 3); ++i) effects.tracer(from, ends[i]);
 }
 
 }  // namespace sp::kit

@@ -10,6 +10,7 @@
 #include "engine/component.h"
 #include "engine/handle.h"
 #include "engine/math.h"
+#include "engine/particles.h"
 #include "kit/weapon_stats.h"
 
 namespace sp::kit {
@@ -39,6 +40,7 @@ class WeaponBehaviour : public Component {
   int reserveAmmo = -1;  // -1: no limit
   Clip fireSound;
   Clip reloadSound;
+  float muzzleFlashSize = 0.04f;  // metres across the flame's tongues
 
   // Pulls the trigger once: true when a shot left the barrel.
   bool fire();
@@ -75,10 +77,11 @@ class WeaponBehaviour : public Component {
   void finishReload();
   void settleRecoil(float dt);
   void pose();
+  void showShot(const Vec3* ends, std::size_t count);
   Player* player() const;
 
   Ref<Player> player_;
-  Ref<Object> flash_;
+  Ref<ParticleSystem> flash_;  // the MuzzleFlash child's
   bool lastTrigger_ = false;
   bool reloading_ = false;
   double reloadDoneAt_ = 0;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/engine.h"
+#include "engine/particles.h"
 #include "engine/visual.h"
 #include "kit/damage.h"
 #include "kit/player.h"
@@ -19,18 +20,9 @@ constexpr Color kSpark = Color::rgba8(255, 205, 110);
 // A chipped rim round a dark hole reads on light and dark walls alike.
 constexpr Color kChip = Color::rgba8(150, 142, 128);
 constexpr Color kHole = Color::rgba8(20, 18, 16);
-constexpr float kSparkSize = 0.05f;
-constexpr Color kPuff = Color::rgba8(170, 25, 20, 210);
+constexpr Color kPuff = Color::rgba8(150, 20, 16, 200);
+constexpr Color kDust = Color::rgba8(150, 140, 124, 150);
 constexpr float kGravity = 9.8f;
-
-// The effects' own scatter, so that they never draw on the game's random numbers.
-float scatter(unsigned salt, unsigned k) {
-  unsigned h = salt * 0x9E3779B1u + k * 0x85EBCA77u;
-  h ^= h >> 15;
-  h *= 0x2C1B3C6Du;
-  h ^= h >> 12;
-  return static_cast<float>(h & 0xFFFFu) / 65535.0f;  // 0..1
-}
 
 // A rotation that turns the object's +z onto `n`.
 Quat facing(Vec3 n) {
@@ -44,32 +36,47 @@ Quat facing(Vec3 n) {
 }  // namespace
 
 void ImpactEffects::start() {
-  auto make = [this](Pool& pool, std::size_t n, const char* name, Shape shape, Vec3 size, Color color) {
-    pool.effects.reserve(n);
-    for (std::size_t i = 0; i < n; ++i) {
-      Object& o = object().createChild(name + std::to_string(i));
-      auto& v = o.add<Visual>();
-      v.shape = shape;
-      v.size = size;
-      v.color = color;
-      v.emissive = true;
-      o.setActive(false);
-      pool.effects.push_back({Ref<Object>(o), Ref<Visual>(v)});
-    }
-  };
-  make(sparks_, kSparks, "Spark", Shape::Box, Vec3{kSparkSize}, kSpark);
-  make(marks_, kMarks, "Mark", Shape::Box, {0.13f, 0.13f, 0.01f}, kChip);
-  for (Effect& mark : marks_.effects) {
-    Object* o = mark.object.get();
-    if (!o) continue;
-    auto& hole = o->add<Visual>();
-    mark.inner = Ref<Visual>(hole);
+  marks_.effects.reserve(kMarks);
+  for (std::size_t i = 0; i < kMarks; ++i) {
+    Object& o = object().createChild("Mark" + std::to_string(i));
+    auto& chip = o.add<Visual>();
+    chip.size = {0.13f, 0.13f, 0.01f};
+    chip.color = kChip;
+    chip.emissive = true;
+    auto& hole = o.add<Visual>();
     hole.size = {0.06f, 0.06f, 0.01f};
     hole.offset = {0, 0, 0.004f};
     hole.color = kHole;
     hole.emissive = true;
+    o.setActive(false);
+    marks_.effects.push_back({Ref<Object>(o), Ref<Visual>(chip), Ref<Visual>(hole)});
   }
-  make(puffs_, kPuffs, "Puff", Shape::Sphere, Vec3{0.1f}, kPuff);
+  auto make = [this](const char* kind, ParticleBlend blend, ParticleFacing facing, std::size_t n, float gravity,
+                     float drag) {
+    auto& s = object().add<ParticleSystem>();
+    s.kind = kind;
+    s.blend = blend;
+    s.facing = facing;
+    s.gravity = gravity;
+    s.drag = drag;
+    s.stretch = 0.02f;
+    s.maxLength = 0.25f;
+    s.setCapacity(n);
+    return Ref<ParticleSystem>(&s);
+  };
+  sparks_ = make("spark", ParticleBlend::Additive, ParticleFacing::Velocity, kSparks, kGravity, 1.0f);
+  dust_ = make("dust", ParticleBlend::Alpha, ParticleFacing::Camera, kSparks / 2, -0.2f, 3.0f);
+  puffs_ = make("blood", ParticleBlend::Alpha, ParticleFacing::Camera, kPuffs, 3.0f, 4.0f);
+}
+
+int ImpactEffects::liveSparks() const {
+  const ParticleSystem* s = sparks_.get();
+  return s ? static_cast<int>(s->live()) : 0;
+}
+
+int ImpactEffects::livePuffs() const {
+  const ParticleSystem* s = puffs_.get();
+  return s ? static_cast<int>(s->live()) : 0;
 }
 
 void ImpactEffects::findWeapons() {
@@ -106,15 +113,28 @@ void ImpactEffects::setAlpha(Effect& e, float alpha) {
   if (Visual* v = e.inner.get()) v->color.a = alpha;
 }
 
-void ImpactEffects::spawn(const kit::Impact& impact, unsigned salt) {
+void ImpactEffects::spawn(const kit::Impact& impact) {
   const Vec3 n = glm::length(impact.normal) > 0.5f ? glm::normalize(impact.normal) : Vec3{0, 1, 0};
-  const Vec3 helper = std::fabs(n.y) < 0.9f ? Vec3{0, 1, 0} : Vec3{1, 0, 0};
-  const Vec3 side = glm::normalize(glm::cross(n, helper)), up = glm::cross(side, n);
   if (impact.flesh) {
-    if (puffs_.effects.empty()) return;
-    Effect& puff = take(puffs_);
-    if (Object* o = puff.object.get()) o->transform().setPosition(impact.point + n * 0.03f);
-  } else if (!marks_.effects.empty()) {
+    if (ParticleSystem* s = puffs_.get()) {
+      ParticleBurst puff;
+      puff.count = static_cast<int>(kPuffsPerImpact);
+      puff.direction = n;
+      puff.coneDegrees = 60;
+      puff.speedMin = 0.4f;
+      puff.speedMax = 1.6f;
+      puff.lifetimeMin = static_cast<float>(kPuffSeconds) * 0.6f;
+      puff.lifetimeMax = static_cast<float>(kPuffSeconds) * 0.9f;
+      puff.sizeStart = 0.08f;
+      puff.sizeEnd = 0.3f;
+      puff.sizeJitter = 0.3f;
+      puff.colorStart = kPuff;
+      puff.colorEnd = Color{kPuff.r * 0.6f, kPuff.g, kPuff.b, 0};
+      s->emit(impact.point + n * 0.03f, puff);
+    }
+    return;
+  }
+  if (!marks_.effects.empty()) {
     Effect& mark = take(marks_);
     if (Object* o = mark.object.get()) {
       // Just off the surface, so that it never fights the wall for the same depth.
@@ -123,58 +143,48 @@ void ImpactEffects::spawn(const kit::Impact& impact, unsigned salt) {
     }
     setAlpha(mark, 1);
   }
-  if (sparks_.effects.empty()) return;
-  const Color tint = impact.flesh ? kPuff : kSpark;
-  for (std::size_t k = 0; k < kSparksPerImpact; ++k) {
-    Effect& spark = take(sparks_);
-    const float around = 2 * std::numbers::pi_v<float> * scatter(salt, 2 * static_cast<unsigned>(k));
-    const float out = 2.0f + 2.5f * scatter(salt, 2 * static_cast<unsigned>(k) + 1);
-    spark.velocity = n * out + (side * std::cos(around) + up * std::sin(around)) * 1.6f + Vec3{0, 0.8f, 0};
-    if (Object* o = spark.object.get()) o->transform().setPosition(impact.point + n * 0.02f);
-    if (Visual* v = spark.visual.get()) {
-      v->color = tint;
-      v->color.a = 1;
-    }
+  if (ParticleSystem* s = sparks_.get()) {
+    ParticleBurst sparks;
+    sparks.count = static_cast<int>(kSparksPerImpact);
+    sparks.direction = n + Vec3{0, 0.3f, 0};
+    sparks.coneDegrees = 55;
+    sparks.speedMin = 2.5f;
+    sparks.speedMax = 6.0f;
+    sparks.lifetimeMin = static_cast<float>(kSparkSeconds) * 0.5f;
+    sparks.lifetimeMax = static_cast<float>(kSparkSeconds) * 0.9f;
+    sparks.sizeStart = 0.03f;
+    sparks.sizeEnd = 0.015f;
+    sparks.colorStart = kSpark;
+    sparks.colorEnd = Color{1.0f, 0.45f, 0.1f, 0};
+    s->emit(impact.point + n * 0.02f, sparks);
+  }
+  if (ParticleSystem* s = dust_.get()) {
+    ParticleBurst dust;
+    dust.count = static_cast<int>(kDustPerImpact);
+    dust.direction = n;
+    dust.coneDegrees = 35;
+    dust.speedMin = 0.5f;
+    dust.speedMax = 1.5f;
+    dust.lifetimeMin = static_cast<float>(kDustSeconds) * 0.6f;
+    dust.lifetimeMax = static_cast<float>(kDustSeconds) * 0.9f;
+    dust.sizeStart = 0.07f;
+    dust.sizeEnd = 0.35f;
+    dust.sizeJitter = 0.3f;
+    dust.colorStart = kDust;
+    dust.colorEnd = Color{kDust.r, kDust.g, kDust.b, 0};
+    s->emit(impact.point + n * 0.05f, dust);
   }
 }
 
 void ImpactEffects::update() {
   findWeapons();
   const double now = time().time();
-  const auto dt = static_cast<float>(time().deltaTime());
   for (Watched& w : weapons_) {
     const kit::WeaponBehaviour* weapon = w.weapon.get();
     if (!weapon || weapon->impacts().empty() || weapon->impacts().back().time <= w.seen) continue;
     for (const kit::Impact& impact : weapon->impacts())
-      if (impact.time > w.seen) spawn(impact, ++spawned_);
+      if (impact.time > w.seen) spawn(impact);
     w.seen = weapon->impacts().back().time;
-  }
-  for (Effect& e : sparks_.effects) {
-    if (sparks_.live == 0) break;
-    if (!e.live) continue;
-    const double age = now - e.bornAt;
-    Object* o = e.object.get();
-    if (age >= kSparkSeconds || !o) {
-      retire(sparks_, e);
-      continue;
-    }
-    e.velocity.y -= kGravity * dt;
-    o->transform().setPosition(o->transform().position() + e.velocity * dt);
-    if (Visual* v = e.visual.get()) v->size = Vec3{kSparkSize * static_cast<float>(1.0 - 0.7 * age / kSparkSeconds)};
-  }
-  for (Effect& e : puffs_.effects) {
-    if (puffs_.live == 0) break;
-    if (!e.live) continue;
-    const double age = now - e.bornAt;
-    if (age >= kPuffSeconds) {
-      retire(puffs_, e);
-      continue;
-    }
-    const auto k = static_cast<float>(age / kPuffSeconds);
-    if (Visual* v = e.visual.get()) {
-      v->size = Vec3{0.12f + 0.3f * k};
-      v->color.a = kPuff.a * (1 - k);
-    }
   }
   for (Effect& e : marks_.effects) {
     if (marks_.live == 0) break;

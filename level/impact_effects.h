@@ -1,8 +1,9 @@
 #pragma once
-// What the player's shots strike, drawn where they struck: sparks and a mark that
-// lingers on a wall, a puff on an enemy. The weapons record their impacts; this reads
-// the new ones each frame. Every effect is an object of a fixed pool made at start,
-// with an emissive Visual; an impact beyond the pool takes over the oldest effect.
+// What the player's shots strike, drawn where they struck: sparks, a little dust and a
+// mark that lingers on a wall, a puff of blood on an enemy. The weapons record their
+// impacts; this reads the new ones each frame. Sparks, dust and blood are particles of
+// its own systems (engine/particles.h); the marks a fixed pool of objects made at start
+// with emissive Visuals, an impact beyond the pool taking over the oldest mark.
 #include <cstddef>
 #include <vector>
 
@@ -13,6 +14,7 @@
 namespace sp {
 
 class Visual;
+class ParticleSystem;
 
 namespace kit {
 class Player;
@@ -22,18 +24,21 @@ struct Impact;
 
 class ImpactEffects : public Component {
  public:
-  static constexpr std::size_t kSparksPerImpact = 4;
-  static constexpr std::size_t kSparks = 32;
+  static constexpr std::size_t kSparksPerImpact = 6;
+  static constexpr std::size_t kPuffsPerImpact = 5;
+  static constexpr std::size_t kDustPerImpact = 3;
+  static constexpr std::size_t kSparks = 120;
   static constexpr std::size_t kMarks = 24;
-  static constexpr std::size_t kPuffs = 6;
+  static constexpr std::size_t kPuffs = 40;
   static constexpr double kSparkSeconds = 0.25;
   static constexpr double kMarkSeconds = 12.0;  // the last two fading out
   static constexpr double kPuffSeconds = 0.3;
+  static constexpr double kDustSeconds = 0.7;
 
-  // Effects now showing, for tests and the runner.
-  int liveSparks() const { return sparks_.live; }
+  // Particles and marks now showing, for tests and the runner.
+  int liveSparks() const;
   int liveMarks() const { return marks_.live; }
-  int livePuffs() const { return puffs_.live; }
+  int livePuffs() const;
 
  protected:
   void start() override;
@@ -44,7 +49,6 @@ class ImpactEffects : public Component {
     Ref<Object> object;
     Ref<Visual> visual;
     Ref<Visual> inner;  // a mark's hole
-    Vec3 velocity{0};
     double bornAt = 0;
     bool live = false;
   };
@@ -58,16 +62,16 @@ class ImpactEffects : public Component {
     double seen = -1;  // the time of the newest impact taken
   };
   void findWeapons();
-  void spawn(const kit::Impact& impact, unsigned salt);
+  void spawn(const kit::Impact& impact);
   Effect& take(Pool& pool);
   static void retire(Pool& pool, Effect& e);
   static void setAlpha(Effect& e, float alpha);
 
-  Pool sparks_, marks_, puffs_;
+  Pool marks_;
+  Ref<ParticleSystem> sparks_, dust_, puffs_;
   std::vector<Watched> weapons_;
   Ref<kit::Player> player_;
   double nextLookForPlayer_ = 0;
-  unsigned spawned_ = 0;
 };
 
 }  // namespace sp

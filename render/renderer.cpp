@@ -14,6 +14,7 @@
 #include "engine/visual.h"
 #include "render/font.h"
 #include "render/mesh.h"
+#include "render/particles_pass.h"
 #include "render/picture.h"
 #include "render/shaders.h"
 #include "render/ui_layout.h"
@@ -150,6 +151,7 @@ struct Renderer::Impl {
     gl::GLint viewProj, atlas;
   } text3d{};
 
+  ParticlesPass particles;
   GpuMesh box, sphere, cylinder, quad;
   std::map<int, GpuMesh> capsules;  // by height / diameter in twentieths
   gl::GLuint emptyVao = 0;
@@ -240,7 +242,7 @@ struct Renderer::Impl {
     ui.program = sky.program ? buildProgram(gl, flavour, shaders::kUiVertex, shaders::kUiFragment, error) : 0;
     text3d.program =
         ui.program ? buildProgram(gl, flavour, shaders::kText3DVertex, shaders::kText3DFragment, error) : 0;
-    if (!text3d.program) return false;
+    if (!text3d.program || !particles.init(gl, flavour, error)) return false;
     auto loc = [&](gl::GLuint p, const char* name) { return gl.GetUniformLocation(p, name); };
     scene.viewProj = loc(scene.program, "u_viewProj");
     scene.model = loc(scene.program, "u_model");
@@ -373,8 +375,12 @@ struct Renderer::Impl {
     }
     gl.FrontFace(gl::kCcw);
     gl.Disable(gl::kCullFace);
+    const ParticleView particleView{viewProj, eye, rotation, horizon,
+                                    std::max(kFogDensity, quality == RenderQuality::High ? 0.0f : 2.0f / reach)};
+    particles.draw(engine, particleView, camera.object(), false, *stats);
     drawText3D(engine, viewProj, eye);
     drawHeld();
+    particles.draw(engine, particleView, camera.object(), true, *stats);
     gl.Disable(gl::kDepthTest);
   }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/visual.h"
+#include "kit/effects.h"
 #include "kit/enemy_animation.h"
 #include "kit_fixture.h"
 
@@ -185,25 +186,26 @@ TEST_F(EnemyPoses, AShotShowsAFlashAtTheGunAndATracerForAMoment) {
   settings.walkSpeed = 0;
   settings.aimErrorDegrees = 0;
   Enemy& enemy = spawnEnemy({0, 0, -10}, settings);
-  Object* flash = enemy.object().find("ArmR/Gun/Muzzle/MuzzleFlash");
-  Object* tracer = enemy.object().find("Tracer");
-  ASSERT_NE(flash, nullptr);
-  ASSERT_NE(tracer, nullptr);
-  EXPECT_TRUE(flash->get<Visual>()->emissive);
+  Object* muzzle = enemy.object().find("ArmR/Gun/Muzzle");
+  ASSERT_NE(muzzle, nullptr);
   ASSERT_TRUE(runUntil([&] { return enemy.attacks() > 0; }, 5));
-  frames(1);
-  EXPECT_TRUE(flash->activeSelf());
-  EXPECT_TRUE(tracer->activeSelf());
-  const Vec3 gun = flash->transform().position();
+  Effects& fx = Effects::of(scene());
+  const ParticleSystem& flash = *fx.system(Effects::Kind::Flash);
+  const ParticleSystem& tracer = *fx.system(Effects::Kind::Tracer);
+  ASSERT_GT(flash.live(), 0u);
+  ASSERT_EQ(tracer.live(), 1u);
+  const Vec3 gun = muzzle->transform().position();
   EXPECT_LT(glm::distance(gun, enemy.eyePosition()), 1.0f);
   EXPECT_GT(glm::distance(gun, enemy.transform().position() + Vec3{0, 1.2f, 0}), 0.4f) << "held out in front";
-  // The tracer runs from the gun to the player's chest.
-  const float length = tracer->get<Visual>()->size.z;
-  EXPECT_NEAR(length, glm::distance(gun, Vec3{0, 1.25f, 0}), 0.6f);
-  EXPECT_NEAR(glm::distance(tracer->transform().position(), (gun + Vec3{0, 1.25f, 0}) * 0.5f), 0, 0.3f);
+  for (const Particle& p : flash.particles()) EXPECT_LT(glm::distance(p.position, gun), 0.5f);
+  // The tracer flies from the gun to the player's chest and is gone when it gets there.
+  const Particle& t = tracer.particles()[0];
+  const Vec3 chest{0, 1.25f, 0};
+  EXPECT_GT(glm::dot(glm::normalize(t.velocity), glm::normalize(chest - gun)), 0.99f);
+  EXPECT_NEAR(t.lifetime * Effects::kTracerSpeed, glm::distance(gun, chest), 0.6f);
   seconds(0.1);
-  EXPECT_FALSE(flash->activeSelf());
-  EXPECT_FALSE(tracer->activeSelf());
+  EXPECT_EQ(flash.live(), 0u);
+  EXPECT_EQ(tracer.live(), 0u);
 }
 
 TEST_F(EnemyPoses, ZombiesCarryNoGunAndHoldTheirArmsOut) {

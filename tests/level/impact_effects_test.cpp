@@ -1,6 +1,6 @@
 // Impact effects against the kit's real weapons: sparks and a lingering mark where a
-// shot strikes a wall, a puff where it strikes an enemy, each for its own time, and a
-// pool that never grows however fast the shots come.
+// shot strikes a wall, a puff where it strikes an enemy, each for its own time, and
+// marks from a pool that never grows however fast the shots come.
 #include "level/impact_effects.h"
 
 #include <gtest/gtest.h>
@@ -69,7 +69,7 @@ TEST_F(ImpactWorld, AnEnemyShowsAPuffAndNoMark) {
   arm(1);
   pull(1);
   frames(1);
-  EXPECT_EQ(fx().livePuffs(), 1);
+  EXPECT_EQ(fx().livePuffs(), static_cast<int>(ImpactEffects::kPuffsPerImpact));
   EXPECT_EQ(fx().liveMarks(), 0);
   seconds(ImpactEffects::kPuffSeconds);
   EXPECT_EQ(fx().livePuffs(), 0);
@@ -79,7 +79,7 @@ TEST_F(ImpactWorld, ThePoolHoldsItsSizeAndTheNewestImpactsShow) {
   box("Wall", {0, 1.5f, -8}, {10, 3, 1});
   arm(2);  // the automatic
   const int size = pooled();
-  EXPECT_EQ(size, static_cast<int>(ImpactEffects::kSparks + ImpactEffects::kMarks + ImpactEffects::kPuffs));
+  EXPECT_EQ(size, static_cast<int>(ImpactEffects::kMarks));
   auto shots = [&] { return player().object().getInChildren<kit::PlayerWeapons>()->currentBehaviour(); };
   const int before = shots()->shotsFired();
   pull(300);  // more shots than marks, reloads between
