@@ -11,6 +11,8 @@
 
 namespace sp {
 
+class Object;
+
 enum class Shape { Box, Sphere, Capsule, Cylinder, Quad };
 
 // What a surface is made of: the renderer gives each its own generated texture, tinted by
@@ -37,6 +39,11 @@ class Visual : public Component {
   std::string picture;    // optional texture name
   bool emissive = false;  // drawn unlit (flashes, screens, lamps)
 };
+
+// A drawn-only part of a model: a child of `parent` at `at` (in the parent's space) that
+// carries nothing but its look, so shots and bodies pass through it.
+Visual& addPart(Object& parent, std::string name, Shape shape, Vec3 at, Vec3 size, Color color,
+                Material material = Material::Plain);
 
 // A text in the 3D world (a bomb's timer display).
 class Text3D : public Component {
