@@ -4,8 +4,8 @@
 #include <fstream>
 #include <iostream>
 #include <limits>
-#include <optional>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
 #include <string_view>
 
@@ -132,7 +132,8 @@ json describeObject(Object& o) {
   if (auto* g = o.get<CanvasGroup>()) j["canvasGroup"] = {{"interactable", g->interactable}};
   if (auto* h = o.get<HighlightAnimation>()) j["highlight"] = h->enabled();
   if (auto* a = o.get<Animator>(); a && !a->bools().empty()) j["animator"] = a->bools();
-  if (auto* v = o.get<Visual>()) j["visual"] = {{"shape", shapeName(v->shape)}, {"material", materialName(v->material)}};
+  if (auto* v = o.get<Visual>())
+    j["visual"] = {{"shape", shapeName(v->shape)}, {"material", materialName(v->material)}};
   if (o.get<RectTransform>()) {
     const Rect rect = screenRectOf(o);
     j["rect"] = json::array({rect.x, rect.y, rect.w, rect.h});

@@ -22,7 +22,9 @@ enum class Material { Plain, Concrete, Brick, Plaster, Sand, Asphalt, Wood, Meta
 inline constexpr std::array<std::string_view, 12> kMaterialNames{
     "plain", "concrete", "brick", "plaster", "sand", "asphalt", "wood", "metal", "crate", "barrel", "fabric", "grass"};
 
-inline std::string_view materialName(Material m) { return kMaterialNames.at(static_cast<std::size_t>(m)); }
+inline std::string_view materialName(Material m) {
+  return kMaterialNames.at(static_cast<std::size_t>(m));
+}
 inline std::optional<Material> materialFromName(std::string_view name) {
   for (std::size_t i = 0; i < kMaterialNames.size(); ++i)
     if (kMaterialNames[i] == name) return static_cast<Material>(i);

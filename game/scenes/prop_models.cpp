@@ -46,8 +46,7 @@ void grenadeBoxModel(Object& pickup) {
     const std::string n = "Grenade" + std::to_string(i);
     addPart(pickup, n, Shape::Sphere, {x, 0.41f, 0}, {0.15f, 0.18f, 0.15f}, grenade, Material::Metal);
     addPart(pickup, n + "Spoon", Shape::Box, {x + 0.05f, 0.47f, 0}, {0.03f, 0.1f, 0.04f}, kSteel, Material::Metal);
-    addPart(pickup, n + "Pin", Shape::Cylinder, {x - 0.02f, 0.52f, 0}, {0.05f, 0.015f, 0.05f}, kSteel,
-            Material::Metal);
+    addPart(pickup, n + "Pin", Shape::Cylinder, {x - 0.02f, 0.52f, 0}, {0.05f, 0.015f, 0.05f}, kSteel, Material::Metal);
   }
 }
 
@@ -97,8 +96,8 @@ void droneModel(Object& drone) {
           Material::Plain);
   addPart(drone, "Lamp", Shape::Sphere, {0, y - 0.15f, 0}, Vec3{0.1f}, Color::rgba8(80, 200, 255)).emissive = true;
   for (const float side : {-1.0f, 1.0f})
-    addPart(drone, side < 0 ? "SkidLeft" : "SkidRight", Shape::Box, {side * 0.14f, y - 0.14f, 0},
-            {0.03f, 0.03f, 0.44f}, arm, Material::Metal);
+    addPart(drone, side < 0 ? "SkidLeft" : "SkidRight", Shape::Box, {side * 0.14f, y - 0.14f, 0}, {0.03f, 0.03f, 0.44f},
+            arm, Material::Metal);
   // Four arms on the diagonals, a motor and a turning rotor at each end.
   const std::array<Vec3, 4> ends{Vec3{-0.36f, 0, -0.36f}, Vec3{0.36f, 0, -0.36f}, Vec3{-0.36f, 0, 0.36f},
                                  Vec3{0.36f, 0, 0.36f}};
@@ -108,8 +107,7 @@ void droneModel(Object& drone) {
     Visual& a = addPart(drone, "Arm" + n, Shape::Box, {ends[i].x * 0.5f, y, ends[i].z * 0.5f}, {0.05f, 0.04f, 0.5f},
                         arm, Material::Metal);
     a.object().transform().localRotation = yawPitch(i == 0 || i == 3 ? 45.0f : -45.0f);
-    addPart(drone, "Motor" + n, Shape::Cylinder, end + Vec3{0, 0.03f, 0}, {0.08f, 0.08f, 0.08f}, arm,
-            Material::Metal);
+    addPart(drone, "Motor" + n, Shape::Cylinder, end + Vec3{0, 0.03f, 0}, {0.08f, 0.08f, 0.08f}, arm, Material::Metal);
     Object& rotor = drone.createChild("Rotor" + n);
     rotor.transform().localPosition = end + Vec3{0, 0.08f, 0};
     auto& spin = rotor.add<kit::Spinner>();
@@ -126,8 +124,8 @@ void bombModel(Object& body) {
   addPart(body, "Handle", Shape::Box, {0, 0.27f, -0.18f}, {0.3f, 0.04f, 0.04f}, kDarkSteel, Material::Metal);
   for (int i = 0; i < 3; ++i) {
     const float x = -0.16f + 0.12f * static_cast<float>(i);
-    Visual& c = addPart(body, "Charge" + std::to_string(i), Shape::Cylinder, {x, 0.31f, -0.05f},
-                        {0.11f, 0.5f, 0.11f}, charge, Material::Fabric);
+    Visual& c = addPart(body, "Charge" + std::to_string(i), Shape::Cylinder, {x, 0.31f, -0.05f}, {0.11f, 0.5f, 0.11f},
+                        charge, Material::Fabric);
     c.object().transform().localRotation = turn(90, {1, 0, 0});
   }
   addPart(body, "Strap", Shape::Box, {-0.04f, 0.31f, -0.05f}, {0.4f, 0.13f, 0.05f}, Color::rgba8(30, 30, 30),
@@ -135,13 +133,12 @@ void bombModel(Object& body) {
   addPart(body, "ControlBox", Shape::Box, {0.28f, 0.3f, 0.18f}, {0.3f, 0.14f, 0.2f}, Color::rgba8(36, 38, 42),
           Material::Metal);
   // The timer's glass, behind where its numbers are drawn.
-  addPart(body, "Display", Shape::Box, {0, 0.3f, 0.3f}, {0.34f, 0.11f, 0.01f}, Color::rgba8(18, 8, 8)).emissive =
-      true;
+  addPart(body, "Display", Shape::Box, {0, 0.3f, 0.3f}, {0.34f, 0.11f, 0.01f}, Color::rgba8(18, 8, 8)).emissive = true;
   const std::array<Color, 3> wires{Color::rgba8(210, 40, 30), Color::rgba8(40, 90, 210), Color::rgba8(230, 200, 40)};
   for (std::size_t i = 0; i < wires.size(); ++i) {
     const float z = 0.1f + 0.05f * static_cast<float>(i);
-    Visual& w = addPart(body, "Wire" + std::to_string(i), Shape::Box, {0.05f, 0.4f, z}, {0.36f, 0.02f, 0.02f},
-                        wires[i], Material::Plain);
+    Visual& w = addPart(body, "Wire" + std::to_string(i), Shape::Box, {0.05f, 0.4f, z}, {0.36f, 0.02f, 0.02f}, wires[i],
+                        Material::Plain);
     w.object().transform().localRotation = turn(8.0f + 6.0f * static_cast<float>(i), {0, 0, 1});
   }
 }

@@ -15,10 +15,13 @@ namespace {
 
 // A floor, then the box under test, one spawn point and every level starting at the origin.
 std::string modeWith(const std::string& box) {
-  std::string s = "[map]\nboxes = [\n"
-                  "  { kind = \"floor\", center = [0, -0.25, 0], size = [40, 0.5, 40], color = \"#808080\" },\n"
-                  "  " + box + ",\n]\n"
-                  "[pool]\nspawn_points = [{ at = [-10, 0, -10] }]\n";
+  std::string s =
+      "[map]\nboxes = [\n"
+      "  { kind = \"floor\", center = [0, -0.25, 0], size = [40, 0.5, 40], color = \"#808080\" },\n"
+      "  " +
+      box +
+      ",\n]\n"
+      "[pool]\nspawn_points = [{ at = [-10, 0, -10] }]\n";
   for (int i = 0; i < levelCount(kModeShooting); ++i) s += "[[level]]\nstart = [0, 0, 0]\nenemies = 1\n";
   return s;
 }
