@@ -410,15 +410,15 @@ std::string_view boxKindName(BoxKind kind) {
 
 Material defaultMaterial(BoxKind kind) {
   switch (kind) {
-    case BoxKind::Floor: return Material::Concrete;
-    case BoxKind::Wall: return Material::Concrete;
     case BoxKind::Building: return Material::Plaster;
-    case BoxKind::Cover: return Material::Concrete;
     case BoxKind::Crate: return Material::Crate;
     case BoxKind::Roof: return Material::Metal;
-    case BoxKind::Detail: return Material::Concrete;
+    case BoxKind::Floor:
+    case BoxKind::Wall:
+    case BoxKind::Cover:
+    case BoxKind::Detail: break;
   }
-  return Material::Plain;
+  return Material::Concrete;
 }
 
 std::string_view modeFileName(int mode) {
