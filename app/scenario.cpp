@@ -5,7 +5,9 @@
 #include <iostream>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
+#include <string_view>
 
 #include "app/numbers.h"
 #include "app/particles_dump.h"
@@ -89,6 +91,26 @@ json vec(Vec3 v) {
   return json::array({v.x, v.y, v.z});
 }
 
+std::string_view shapeName(Shape shape) {
+  switch (shape) {
+    case Shape::Box: return "box";
+    case Shape::Sphere: return "sphere";
+    case Shape::Capsule: return "capsule";
+    case Shape::Cylinder: return "cylinder";
+    case Shape::Quad: return "quad";
+  }
+  return "";
+}
+
+// The Visuals of an object and all below it, active or not; only those of one material
+// when it is given.
+int countParts(const Object& o, std::optional<Material> only) {
+  int n = 0;
+  if (const auto* v = o.get<Visual>(); v && (!only || v->material == *only)) ++n;
+  for (const auto& child : o.children()) n += countParts(*child, only);
+  return n;
+}
+
 json describeObject(Object& o) {
   json j;
   j["path"] = o.path();
@@ -111,6 +133,8 @@ json describeObject(Object& o) {
   if (auto* g = o.get<CanvasGroup>()) j["canvasGroup"] = {{"interactable", g->interactable}};
   if (auto* h = o.get<HighlightAnimation>()) j["highlight"] = h->enabled();
   if (auto* a = o.get<Animator>(); a && !a->bools().empty()) j["animator"] = a->bools();
+  if (auto* v = o.get<Visual>())
+    j["visual"] = {{"shape", shapeName(v->shape)}, {"material", materialName(v->material)}};
   if (o.get<RectTransform>()) {
     const Rect rect = screenRectOf(o);
     j["rect"] = json::array({rect.x, rect.y, rect.w, rect.h});
@@ -589,6 +613,32 @@ std::string ScenarioRunner::expect(const Args& a) {
       have = s->value();
     }
     return compare(have, a[3], *want) ? "" : what + " of '" + o->path() + "' is " + formatNumber(have);
+  }
+  if (what == "parts") {
+    const char* usage = "usage: expect parts OBJECT [MATERIAL] OP N";
+    Object* o = object(2, error);
+    if (!o) return error;
+    if (a.size() != 5 && a.size() != 6) return usage;
+    std::optional<Material> only;
+    if (a.size() == 6) {
+      only = materialFromName(a[3]);
+      if (!only) return "'" + a[3] + "' is not a material";
+    }
+    const auto want = finiteNumber(a.back());
+    if (!want) return usage;
+    const int have = countParts(*o, only);
+    return compare(have, a[a.size() - 2], *want)
+               ? ""
+               : "'" + o->path() + "' has " + std::to_string(have) + " parts" + (only ? " of " + a[3] : "");
+  }
+  if (what == "material") {
+    Object* o = object(2, error);
+    if (!o) return error;
+    if (a.size() != 4) return "usage: expect material OBJECT NAME";
+    const auto* v = o->get<Visual>();
+    if (!v) return "'" + o->path() + "' has no visual";
+    const std::string_view have = materialName(v->material);
+    return have == a[3] ? "" : "the material of '" + o->path() + "' is " + std::string(have);
   }
   if (what == "log") {
     if (a.size() != 3) return "usage: expect log \"TEXT\"";

@@ -11,6 +11,8 @@
 
 namespace sp {
 
+class Object;
+
 enum class Shape { Box, Sphere, Capsule, Cylinder, Quad };
 
 // What a surface is made of: the renderer gives each its own generated texture, tinted by
@@ -20,7 +22,9 @@ enum class Material { Plain, Concrete, Brick, Plaster, Sand, Asphalt, Wood, Meta
 inline constexpr std::array<std::string_view, 12> kMaterialNames{
     "plain", "concrete", "brick", "plaster", "sand", "asphalt", "wood", "metal", "crate", "barrel", "fabric", "grass"};
 
-inline std::string_view materialName(Material m) { return kMaterialNames.at(static_cast<std::size_t>(m)); }
+inline std::string_view materialName(Material m) {
+  return kMaterialNames.at(static_cast<std::size_t>(m));
+}
 inline std::optional<Material> materialFromName(std::string_view name) {
   for (std::size_t i = 0; i < kMaterialNames.size(); ++i)
     if (kMaterialNames[i] == name) return static_cast<Material>(i);
@@ -37,6 +41,11 @@ class Visual : public Component {
   std::string picture;    // optional texture name
   bool emissive = false;  // drawn unlit (flashes, screens, lamps)
 };
+
+// A drawn-only part of a model: a child of `parent` at `at` (in the parent's space) that
+// carries nothing but its look, so shots and bodies pass through it.
+Visual& addPart(Object& parent, std::string name, Shape shape, Vec3 at, Vec3 size, Color color,
+                Material material = Material::Plain);
 
 // A text in the 3D world (a bomb's timer display).
 class Text3D : public Component {

@@ -42,6 +42,18 @@ Template barrelTemplate() {
             visual.size = box.size;
             visual.offset = box.center;
             visual.color = Color::rgba8(180, 30, 20);
+            visual.material = Material::Barrel;
+            // Drawn only: the ribs, the rims, the lid with its bung, and a hazard band.
+            const Color rim = Color::rgba8(120, 24, 18), lid = Color::rgba8(150, 28, 20);
+            addPart(root, "RibLow", Shape::Cylinder, {0, 0.4f, 0}, {0.84f, 0.05f, 0.84f}, rim, Material::Metal);
+            addPart(root, "RibHigh", Shape::Cylinder, {0, 0.8f, 0}, {0.84f, 0.05f, 0.84f}, rim, Material::Metal);
+            addPart(root, "RimBottom", Shape::Cylinder, {0, 0.03f, 0}, {0.83f, 0.06f, 0.83f}, rim, Material::Metal);
+            addPart(root, "RimTop", Shape::Cylinder, {0, 1.18f, 0}, {0.83f, 0.06f, 0.83f}, rim, Material::Metal);
+            addPart(root, "Lid", Shape::Cylinder, {0, 1.2f, 0}, {0.74f, 0.02f, 0.74f}, lid, Material::Metal);
+            addPart(root, "Bung", Shape::Cylinder, {0.2f, 1.22f, 0.1f}, {0.1f, 0.04f, 0.1f}, Color::rgba8(60, 60, 62),
+                    Material::Metal);
+            addPart(root, "Band", Shape::Cylinder, {0, 0.6f, 0}, {0.81f, 0.16f, 0.81f}, Color::rgba8(230, 190, 40),
+                    Material::Barrel);
           }};
 }
 

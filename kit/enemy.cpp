@@ -354,13 +354,7 @@ void addBox(Object& part, Vec3 size, Vec3 centre, Color color) {
 
 // Drawn only: no collider, so shots go through to the parts.
 Visual& addLook(Object& parent, const char* name, Shape shape, Vec3 at, Vec3 size, Color color) {
-  Object& o = parent.createChild(name);
-  o.transform().localPosition = at;
-  auto& visual = o.add<Visual>();
-  visual.shape = shape;
-  visual.size = size;
-  visual.color = color;
-  return visual;
+  return addPart(parent, name, shape, at, size, color);
 }
 
 void buildBody(Object& root, const EnemySettings& s, const Looks& looks) {

@@ -24,13 +24,7 @@ bool present(Vec3 size) {
 }
 
 Object& part(Object& parent, const char* name, Shape shape, Vec3 size, Vec3 at, Color color) {
-  Object& o = parent.createChild(name);
-  o.transform().localPosition = at;
-  auto& v = o.add<Visual>();
-  v.shape = shape;
-  v.size = size;
-  v.color = color;
-  return o;
+  return addPart(parent, name, shape, at, size, color).object();
 }
 
 // A tube along the model's length (the mesh's cylinders stand along y).

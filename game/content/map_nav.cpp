@@ -7,7 +7,8 @@ namespace sp::content {
 std::vector<NavBox> navBoxes(const MapData& map) {
   std::vector<NavBox> boxes;
   boxes.reserve(map.boxes.size());
-  for (const Box& b : map.boxes) boxes.push_back({b.center, b.size * 0.5f, glm::radians(b.yawDegrees)});
+  for (const Box& b : map.boxes)
+    if (b.solid()) boxes.push_back({b.center, b.size * 0.5f, glm::radians(b.yawDegrees)});
   return boxes;
 }
 

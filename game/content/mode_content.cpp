@@ -18,7 +18,7 @@ using detail::Reader;
 
 constexpr double kMaxCoordinate = 1000;  // metres from the origin
 constexpr double kMinBoxSide = 0.01, kMaxBoxSide = 1000;
-constexpr std::size_t kMaxBoxes = 500;
+constexpr std::size_t kMaxBoxes = 1500;
 constexpr std::size_t kMaxSpawnPoints = 64;
 constexpr int kMaxEnemiesPerLevel = 200;
 constexpr int kMaxEnemiesInScene = 50;
@@ -26,12 +26,13 @@ constexpr double kMaxTotalTime = 3600;
 constexpr std::size_t kMaxBombs = 3;
 constexpr std::size_t kMaxPropsOfAKind = 16;
 
-constexpr std::array<std::pair<std::string_view, BoxKind>, 6> kBoxKinds{{{"floor", BoxKind::Floor},
+constexpr std::array<std::pair<std::string_view, BoxKind>, 7> kBoxKinds{{{"floor", BoxKind::Floor},
                                                                          {"wall", BoxKind::Wall},
                                                                          {"building", BoxKind::Building},
                                                                          {"cover", BoxKind::Cover},
                                                                          {"crate", BoxKind::Crate},
-                                                                         {"roof", BoxKind::Roof}}};
+                                                                         {"roof", BoxKind::Roof},
+                                                                         {"detail", BoxKind::Detail}}};
 constexpr std::array<std::pair<std::string_view, PickupKind>, 3> kPickupKinds{
     {{"health", PickupKind::Health}, {"grenade", PickupKind::Grenade}, {"weapon", PickupKind::Weapon}}};
 
@@ -154,7 +155,7 @@ class ModeReader {
   }
 
   std::optional<Box> readBox(const toml::table& t, const std::string& name) {
-    r_.onlyKeys(t, name, {"kind", "center", "size", "yaw", "color"});
+    r_.onlyKeys(t, name, {"kind", "center", "size", "yaw", "color", "material"});
     Box box;
     bool good = true;
     auto need = [&](std::string_view key) { return r_.get(t, name, key, true); };
@@ -162,6 +163,7 @@ class ModeReader {
       auto k = readKind(r_, *n, member(name, "kind"), kBoxKinds);
       good = good && k;
       if (k) box.kind = *k;
+      if (k) box.material = defaultMaterial(*k);
     } else {
       good = false;
     }
@@ -191,8 +193,23 @@ class ModeReader {
     } else {
       good = false;
     }
+    if (const toml::node* n = r_.get(t, name, "material", false)) {
+      auto m = readMaterial(*n, member(name, "material"));
+      good = good && m;
+      if (m) box.material = *m;
+    }
     if (!good) return std::nullopt;
     return box;
+  }
+
+  std::optional<Material> readMaterial(const toml::node& n, const std::string& name) {
+    if (const auto* s = n.as_string()) {
+      if (auto m = materialFromName(s->get())) return m;
+    }
+    std::string list;
+    for (std::string_view text : kMaterialNames) list += (list.empty() ? "" : ", ") + std::string(text);
+    r_.fail(n, "'" + name + "' must be one of " + list);
+    return std::nullopt;
   }
 
   // A point where something stands: on the map and not inside a solid box.
@@ -205,7 +222,7 @@ class ModeReader {
     }
     for (std::size_t i = 0; i < solids_->size(); ++i) {
       const Box& box = (*solids_)[i];
-      if (box.kind != BoxKind::Floor && blocks(box, *p)) {
+      if (box.kind != BoxKind::Floor && box.solid() && blocks(box, *p)) {
         r_.fail(n, "'" + name + "' lies inside " + element("map.boxes", i) + " (a " +
                        std::string(boxKindName(box.kind)) + ")");
         return std::nullopt;
@@ -389,6 +406,19 @@ std::string_view boxKindName(BoxKind kind) {
   for (const auto& [text, k] : kBoxKinds)
     if (k == kind) return text;
   return "";
+}
+
+Material defaultMaterial(BoxKind kind) {
+  switch (kind) {
+    case BoxKind::Building: return Material::Plaster;
+    case BoxKind::Crate: return Material::Crate;
+    case BoxKind::Roof: return Material::Metal;
+    case BoxKind::Floor:
+    case BoxKind::Wall:
+    case BoxKind::Cover:
+    case BoxKind::Detail: break;
+  }
+  return Material::Concrete;
 }
 
 std::string_view modeFileName(int mode) {

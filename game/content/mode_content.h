@@ -9,20 +9,27 @@
 #include <vector>
 
 #include "engine/math.h"
+#include "engine/visual.h"
 #include "game/content/load_result.h"
 
 namespace sp::content {
 
-enum class BoxKind { Floor, Wall, Building, Cover, Crate, Roof };
+// Detail is drawn only: kerbs, markings, frames and signs that nothing stands on or
+// bumps into, so it leaves the navigation mesh as it is.
+enum class BoxKind { Floor, Wall, Building, Cover, Crate, Roof, Detail };
 std::string_view boxKindName(BoxKind kind);
+// What a box of a kind is made of when its entry does not say.
+Material defaultMaterial(BoxKind kind);
 
-// A solid box of level geometry; yaw turns it about +Y (degrees, right-handed).
+// A box of level geometry; yaw turns it about +Y (degrees, right-handed).
 struct Box {
   BoxKind kind = BoxKind::Floor;
   Vec3 center{0.0f};
   Vec3 size{1.0f};
   float yawDegrees = 0.0f;
   Color color;
+  Material material = Material::Concrete;
+  bool solid() const { return kind != BoxKind::Detail; }
 };
 
 struct MapData {

@@ -17,6 +17,7 @@
 #include "game/scenes/hud_ammo.h"
 #include "game/scenes/hud_combat.h"
 #include "game/scenes/hud_minimap.h"
+#include "game/scenes/prop_models.h"
 #include "game/scenes/scene_builders.h"
 #include "game/sounds.h"
 #include "game/ui_builder.h"
@@ -63,10 +64,11 @@ Object& buildMap(Scene& scene, const content::MapData& map) {
     Object& o = root.createChild(std::string(content::boxKindName(box.kind)) + std::to_string(i++));
     o.transform().localPosition = box.center;
     o.transform().localRotation = yawPitch(box.yawDegrees);
-    o.add<BoxCollider>().size = box.size;
+    if (box.solid()) o.add<BoxCollider>().size = box.size;
     auto& v = o.add<Visual>();
     v.size = box.size;
     v.color = box.color;
+    v.material = box.material;
   }
   return root;
 }
@@ -112,9 +114,8 @@ void buildBomb(Object& parent, const std::string& name, Vec3 at) {
   body.transform().localPosition = {0, 0.35f, 0};
   body.setTag("Enemy");
   body.add<SphereCollider>().radius = 0.45f;
-  look(body, Shape::Box, {0.9f, 0.5f, 0.6f}, Color::rgba8(60, 62, 58));
-  Object& casing = body.createChild("Casing");
-  look(casing, Shape::Cylinder, {0.25f, 0.55f, 0.25f}, Color::rgba8(170, 40, 30), {0.25f, 0.05f, 0});
+  look(body, Shape::Box, {0.9f, 0.5f, 0.6f}, Color::rgba8(66, 72, 58)).material = Material::Metal;
+  bombModel(body);
   Object& timer = body.createChild("timerText");
   timer.transform().localPosition = {0, 0.3f, 0.31f};
   auto& text = timer.add<Text3D>();
@@ -125,7 +126,7 @@ void buildBomb(Object& parent, const std::string& name, Vec3 at) {
   look(light, Shape::Sphere, Vec3{0.08f}, Color::rgba8(255, 40, 30)).emissive = true;
   Object& pliers = bomb.createChild("pliers");
   pliers.transform().localPosition = {0.3f, 0.75f, 0.3f};
-  look(pliers, Shape::Box, {0.05f, 0.05f, 0.35f}, Color::rgba8(200, 190, 60));
+  pliersModel(pliers);
   pliers.setActive(false);
   Object& cam = bomb.createChild("myCam");
   cam.transform().localPosition = {0, 1.4f, 1.3f};
@@ -403,8 +404,7 @@ void buildProps(Scene& scene, const ContentSet& content, const content::ModeCont
       Object& o = trigger(props, "HealthPickup" + index, p.position, 0.8f);
       auto& heal = o.add<PickupOnTriggerEnter>();
       heal.healthPickupSound = sounds::pickup();
-      look(o, Shape::Box, {0.5f, 0.35f, 0.5f}, Color::rgba8(230, 235, 230), {0, 0.2f, 0});
-      look(o.createChild("Cross"), Shape::Box, {0.52f, 0.12f, 0.2f}, Color::rgba8(210, 30, 30), {0, 0.38f, 0});
+      healthKitModel(o);
     } else {
       Object& o = trigger(props, (p.kind == content::PickupKind::Grenade ? "GrenadePickup" : "AmmoPickup") + index,
                           p.position, 0.8f);
@@ -414,16 +414,18 @@ void buildProps(Scene& scene, const ContentSet& content, const content::ModeCont
       if (p.kind == content::PickupKind::Grenade) {
         item.kind = kit::ItemPickup::Kind::Grenades;
         item.amount = 2;
-        look(o, Shape::Sphere, Vec3{0.3f}, Color::rgba8(70, 90, 50), {0, 0.2f, 0});
+        grenadeBoxModel(o);
       } else {
         item.kind = kit::ItemPickup::Kind::Ammo;
         // A full reserve: it restores what the fights have used up.
+        kit::WeaponModel gun;
         for (std::size_t w = 0; w < content.weapons.size(); ++w)
           if (content.weapons[w].key == p.weapon) {
             item.weaponIndex = static_cast<int>(w);
             item.amount = content.weapons[w].reserve;
+            gun = content::kitStats(content.weapons[w]).model;
           }
-        look(o, Shape::Box, {0.6f, 0.3f, 0.35f}, Color::rgba8(120, 100, 50), {0, 0.15f, 0});
+        weaponPickupModel(o, gun);
       }
     }
   }
@@ -432,16 +434,14 @@ void buildProps(Scene& scene, const ContentSet& content, const content::ModeCont
     drone.transform().localPosition = entry.drone->start;
     drone.add<NavAgent>().speed = 2.5f;
     auto& d = drone.add<Drone>();
-    look(drone, Shape::Sphere, {0.6f, 0.25f, 0.6f}, Color::rgba8(40, 44, 50), {0, 2.2f, 0});
-    Object& lamp = drone.createChild("Lamp");
-    look(lamp, Shape::Sphere, Vec3{0.1f}, Color::rgba8(80, 200, 255), {0, 2.05f, 0}).emissive = true;
+    droneModel(drone);
     d.destination = Ref<Object>(marker(props, "destination", entry.drone->destination, 0));
   }
   if (entry.shaker) {
     Object& shaker = props.createChild("CamShake");
     shaker.transform().localPosition = entry.shaker->position;
     shaker.add<CamShake>().targetPositionOffset = entry.shaker->offset;
-    look(shaker, Shape::Box, {1.2f, 0.3f, 1.2f}, Color::rgba8(150, 150, 160));
+    look(shaker, Shape::Box, {1.2f, 0.3f, 1.2f}, Color::rgba8(150, 150, 160)).material = Material::Metal;
   }
 
   // Bomb mode: one bomb object per level, each holding its bombs.

@@ -168,6 +168,13 @@ const Broken kBroken[] = {
      "'level' must have exactly 20 entries in Bomb mode, one per level (found 21)"},
     {"unknown kind", File::Shooting, replaced(kShooting, "\"wall\"", "\"tower\""), "\"tower\"",
      "'map.boxes[1].kind' must be one of floor, wall, building, cover, crate, roof"},
+    {"unknown material", File::Shooting,
+     replaced(kShooting, "color = \"#606060\"", "color = \"#606060\", material = \"marble\""), "\"marble\"",
+     "'map.boxes[1].material' must be one of plain, concrete, brick, plaster, sand, asphalt, wood, metal, crate, "
+     "barrel, fabric, grass"},
+    {"material not a name", File::Shooting,
+     replaced(kShooting, "color = \"#606060\"", "color = \"#606060\", material = 3"), "3 }",
+     "'map.boxes[1].material' must be one of plain"},
     {"bad colour string", File::Shooting, replaced(kShooting, "#606060", "#60606g"), "\"#60606g\"",
      "'map.boxes[1].color' must be \"#rrggbb\", \"#rrggbbaa\" or a name from [palette] (got '#60606g')"},
     {"colour name not in the palette", File::Shooting, replaced(kShooting, "\"#606060\"", "\"concrete\""),

@@ -85,8 +85,12 @@ TEST(ShippedData, MapsAreOfPlayableSizeWithTheGroundAtZero) {
       EXPECT_GE(side, 60.0f) << modeName(m);
       EXPECT_LE(side, 100.0f) << modeName(m);
     }
-    EXPECT_GE(map.boxes.size(), 60u) << modeName(m);
-    EXPECT_LE(map.boxes.size(), 150u) << modeName(m);
+    // Solid boxes make the routes; the detail dressing them is drawn only, within what
+    // a phone's frame can carry.
+    const auto solid = std::count_if(map.boxes.begin(), map.boxes.end(), [](const Box& b) { return b.solid(); });
+    EXPECT_GE(solid, 60) << modeName(m);
+    EXPECT_LE(solid, 150) << modeName(m);
+    EXPECT_LE(map.boxes.size(), 600u) << modeName(m);
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -80,7 +81,11 @@ TEST_F(NavMeshCacheTest, AMissingDamagedOrStaleBakeIsRebakedAndLogged) {
       {"a box moved since",
        [](NavMeshCacheTest& t) {
          t.bake();
-         t.map().boxes.back().center.x += 0.5f;
+         // The last solid box: detail is drawn only and no part of the mesh.
+         auto& boxes = t.map().boxes;
+         const auto solid = std::find_if(boxes.rbegin(), boxes.rend(), [](const auto& b) { return b.solid(); });
+         ASSERT_NE(solid, boxes.rend());
+         solid->center.x += 0.5f;
        },
        "stale, baked from other geometry"},
       {"baked with another agent",
