@@ -31,11 +31,18 @@ struct Picture {
       for (int x = x0; x < x1; ++x) sum += at(x, y);
     return sum / static_cast<float>((x1 - x0) * (y1 - y0));
   }
-  std::size_t colours() const {
+  std::size_t colours() const { return coloursInRows(0, height); }
+  // Distinct colours in rows [y0, y1) across the whole width.
+  std::size_t coloursInRows(int y0, int y1) const {
     std::set<unsigned> seen;
-    for (std::size_t i = 0; i + 2 < rgb.size(); i += 3) seen.insert(rgb[i] << 16 | rgb[i + 1] << 8 | rgb[i + 2]);
+    const std::size_t row = static_cast<std::size_t>(width) * 3;
+    const std::size_t from = static_cast<std::size_t>(std::clamp(y0, 0, height)) * row;
+    const std::size_t to = static_cast<std::size_t>(std::clamp(y1, 0, height)) * row;
+    for (std::size_t i = from; i + 2 < to; i += 3) seen.insert(rgb[i] << 16 | rgb[i + 1] << 8 | rgb[i + 2]);
     return seen.size();
   }
+  // How rich a picture of a place is: the distinct colours of a 300 pixel band across its middle.
+  std::size_t middleBandColours() const { return coloursInRows(height / 2 - 150, height / 2 + 150); }
 };
 
 // Empty (0 × 0) when the file cannot be read.
