@@ -136,10 +136,20 @@ void main() {
   // Less sky reaches low down the sides of a box, least at its foot (v_face.z: a side).
   float low = (0.7 + 0.3 * clamp(along.y * 1.25, 0.0, 1.0)) * (0.9 + 0.1 * clamp(along.y * 0.25, 0.0, 1.0));
   ambient *= mix(1.0, low, v_face.z);
-  vec3 lit = albedo * (ambient + u_sunColor * sun);
-#endif
   vec3 toEye = v_world - u_cameraPosition;
   float distance = length(toEye);
+  // A faint sheen where the sun's reflection nears the eye: faces read as lit surfaces, not paint.
+  vec3 halfway = normalize(u_sunDirection - toEye / max(distance, 1e-4));
+  float sheen = max(dot(n, halfway), 0.0);
+  sheen *= sheen;
+  sheen *= sheen;
+  sheen *= sheen;
+  vec3 lit = albedo * (ambient + u_sunColor * sun) + u_sunColor * (0.12 * sheen * sun);
+#endif
+#ifdef EMISSIVE
+  vec3 toEye = v_world - u_cameraPosition;
+  float distance = length(toEye);
+#endif
   float d = distance * u_fogDensity;
   float fog = 1.0 - exp(-d * d);
   float s = max(dot(toEye, u_sunDirection) / max(distance, 1e-4), 0.0);

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdlib>
+#include <string>
 #include <filesystem>
 #include <memory>
 #include <set>
@@ -44,6 +46,21 @@ struct Picture {
   // How rich a picture of a place is: the distinct colours of a 300 pixel band across its middle.
   std::size_t middleBandColours() const { return coloursInRows(height / 2 - 150, height / 2 + 150); }
 };
+
+// Keeps a test's screenshots as artefacts: copies the PNGs in `dir` to
+// $SP_SCREENSHOT_DIR/NAME, or screenshots/NAME under the working directory (the build's
+// tests folder under ctest), replacing the last run's.
+inline std::filesystem::path keepScreenshots(const std::filesystem::path& dir, const std::string& name) {
+  namespace fs = std::filesystem;
+  const char* root = std::getenv("SP_SCREENSHOT_DIR");
+  const fs::path to = (root && *root ? fs::path(root) : fs::current_path() / "screenshots") / name;
+  std::error_code ignored;
+  fs::create_directories(to, ignored);
+  for (const auto& entry : fs::directory_iterator(dir, ignored))
+    if (entry.path().extension() == ".png")
+      fs::copy_file(entry.path(), to / entry.path().filename(), fs::copy_options::overwrite_existing, ignored);
+  return to;
+}
 
 // Empty (0 × 0) when the file cannot be read.
 inline Picture load(const std::filesystem::path& path) {
