@@ -100,13 +100,10 @@ void buildWorld(Scene& scene, DemoOptions options) {
   shape(scene, "Lawn", Shape::Box, {-8, 0.005f, 3}, {6, 0.02f, 8}, Color{0.3f, 0.5f, 0.22f, 1}, 0, Material::Grass);
   shape(scene, "Sand", Shape::Box, {-8, 0.005f, -6}, {6, 0.02f, 6}, Color{0.82f, 0.74f, 0.55f, 1}, 0, Material::Sand);
   shape(scene, "WallBack", Shape::Box, {0, 2, -14}, {30, 4, 0.5f}, Color{0.66f, 0.36f, 0.28f, 1}, 0, Material::Brick);
-  shape(scene, "WallLeft", Shape::Box, {-14, 2, -2}, {0.5f, 4, 24}, Color{0.8f, 0.76f, 0.68f, 1}, 0,
-        Material::Plaster);
+  shape(scene, "WallLeft", Shape::Box, {-14, 2, -2}, {0.5f, 4, 24}, Color{0.8f, 0.76f, 0.68f, 1}, 0, Material::Plaster);
   shape(scene, "Deck", Shape::Box, {-5, 0.15f, -9}, {5, 0.3f, 3}, Color{0.6f, 0.44f, 0.28f, 1}, 0, Material::Wood);
-  shape(scene, "Awning", Shape::Box, {-5, 2.6f, -10}, {5, 0.1f, 2}, Color{0.3f, 0.45f, 0.6f, 1}, 0,
-        Material::Fabric);
-  shape(scene, "Crate", Shape::Box, {-1.4f, 0.5f, 2.2f}, {1, 1, 1}, Color{0.62f, 0.46f, 0.28f, 1}, 15,
-        Material::Crate)
+  shape(scene, "Awning", Shape::Box, {-5, 2.6f, -10}, {5, 0.1f, 2}, Color{0.3f, 0.45f, 0.6f, 1}, 0, Material::Fabric);
+  shape(scene, "Crate", Shape::Box, {-1.4f, 0.5f, 2.2f}, {1, 1, 1}, Color{0.62f, 0.46f, 0.28f, 1}, 15, Material::Crate)
       .add<Spinner>();
   shape(scene, "CrateBig", Shape::Box, {-1.6f, 0.75f, -4.5f}, {1.5f, 1.5f, 1.5f}, Color{0.5f, 0.52f, 0.55f, 1}, -10,
         Material::Metal);

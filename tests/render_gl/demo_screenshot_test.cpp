@@ -1,6 +1,6 @@
 // render_demo's picture, checked against the scene it draws: the right size, not
-// blank, rich in colour across its middle (textured, lit surfaces), the three menu buttons where their rectangles say in their own colours, the
-// sky behind them something else.
+// blank, rich in colour across its middle (textured, lit surfaces), the three menu buttons where their rectangles say
+// in their own colours, the sky behind them something else.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -56,6 +56,7 @@ TEST_P(DemoScreenshot, ButtonsAreWhereTheirRectanglesSay) {
   if (gles) args.push_back("--gles");
   const DemoRun run = runDemo(args, dir);
   const Picture shot = load(png);
+  testing_support::keepScreenshots(dir, (gles ? "demo_gles" : "demo_core"));
   std::filesystem::remove_all(dir);
   if (run.exitCode == kNoGl) GTEST_SKIP() << "no GL context on this machine: " << run.errors;
   ASSERT_EQ(run.exitCode, 0) << run.errors;

@@ -184,9 +184,7 @@ const PixelCase kCases[] = {
      },
      {{320, 180, kHorizon}}},
     {"a ModelView draws its inactive model in its rectangle, and nothing round it",
-     [](Engine& e) {
-       modelView(e, canvas(e));
-     },
+     [](Engine& e) { modelView(e, canvas(e)); },
      {{320, 180, kGreenPx}, {205, 105, kNoCamera}, {100, 50, kNoCamera}, {320, 280, kNoCamera}}},
     {"what is drawn after a ModelView covers it, what is drawn before lies under it",
      [](Engine& e) {

@@ -7,10 +7,10 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
-#include <string>
 #include <filesystem>
 #include <memory>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "engine/math.h"

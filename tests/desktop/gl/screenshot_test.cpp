@@ -298,9 +298,9 @@ TEST_F(DesktopScreenshots, EachSceneIsRichInColourAcrossItsMiddle) {
       out << "set NextDay 153\nset NextDayYear 2026\nrun 6.5\nexpect scene MainMenu\n";
     out << "screenshot " << png.string() << "\n";
     out.close();
-    const GameRun r = run({"--hidden", "--step", "0.0166667", "--size", "1280x720", "--seed", "7", "--date",
-                           "2026-06-01", "--store", (dir_ / (std::string(s.name) + ".db")).string(), "--scenario",
-                           script.string()});
+    const GameRun r =
+        run({"--hidden", "--step", "0.0166667", "--size", "1280x720", "--seed", "7", "--date", "2026-06-01", "--store",
+             (dir_ / (std::string(s.name) + ".db")).string(), "--scenario", script.string()});
     if (r.exitCode == kNoGl) GTEST_SKIP() << noGl(r);
     ASSERT_EQ(r.exitCode, 0) << r.output << r.errors;
     const Picture shot = load(png);
