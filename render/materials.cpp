@@ -1,6 +1,7 @@
 #include "render/materials.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -241,21 +242,23 @@ Texel texel(Material m, float u, float v) {
 }  // namespace
 
 MaterialLook materialLook(Material m) {
-  switch (m) {
-    case Material::Plain: break;
-    case Material::Concrete: return {MaterialMapping::Metres, 2.0f};
-    case Material::Brick: return {MaterialMapping::Metres, 1.2f};
-    case Material::Plaster: return {MaterialMapping::Metres, 2.0f};
-    case Material::Sand: return {MaterialMapping::Metres, 3.0f};
-    case Material::Asphalt: return {MaterialMapping::Metres, 3.0f};
-    case Material::Wood: return {MaterialMapping::Metres, 1.2f};
-    case Material::Metal: return {MaterialMapping::Metres, 1.0f};
-    case Material::Crate: return {MaterialMapping::Face, 1.0f};
-    case Material::Barrel: return {MaterialMapping::Around, 2.0f};
-    case Material::Fabric: return {MaterialMapping::Metres, 0.6f};
-    case Material::Grass: return {MaterialMapping::Metres, 2.0f};
-  }
-  return {};
+  // In the order of Material.
+  constexpr std::array<MaterialLook, kMaterialCount> kLooks{{
+      {MaterialMapping::Metres, 1.0f},  // plain: untextured
+      {MaterialMapping::Metres, 2.0f},  // concrete
+      {MaterialMapping::Metres, 1.2f},  // brick: 16 courses, 5 bricks a course
+      {MaterialMapping::Metres, 2.0f},  // plaster
+      {MaterialMapping::Metres, 3.0f},  // sand
+      {MaterialMapping::Metres, 3.0f},  // asphalt
+      {MaterialMapping::Metres, 1.2f},  // wood: 6 planks
+      {MaterialMapping::Metres, 1.0f},  // metal: panels half a metre across
+      {MaterialMapping::Face, 1.0f},    // crate
+      {MaterialMapping::Around, 2.0f},  // barrel: twice round
+      {MaterialMapping::Metres, 0.6f},  // fabric
+      {MaterialMapping::Metres, 2.0f},  // grass
+  }};
+  const auto i = static_cast<std::size_t>(m);
+  return i < kLooks.size() ? kLooks[i] : MaterialLook{};
 }
 
 std::vector<std::uint8_t> materialTexture(Material m, int size) {

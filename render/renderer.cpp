@@ -304,7 +304,7 @@ struct Renderer::Impl {
     gl.GenTextures(1, &materialTextures);
     gl.BindTexture(gl::kTexture2DArray, materialTextures);
     std::vector<std::uint8_t> all;
-    all.reserve(static_cast<std::size_t>(kMaterialTexels * kMaterialTexels * 4 * kMaterialCount));
+    all.reserve(std::size_t{kMaterialTexels} * kMaterialTexels * 4 * kMaterialCount);
     for (int m = 0; m < kMaterialCount; ++m) {
       const std::vector<std::uint8_t> t = materialTexture(static_cast<Material>(m), kMaterialTexels);
       all.insert(all.end(), t.begin(), t.end());

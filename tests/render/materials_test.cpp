@@ -67,7 +67,8 @@ TEST(MaterialTextures, EachMaterialLooksUnlikeTheOthers) {
   for (std::size_t a = 0; a < all.size(); ++a)
     for (std::size_t b = a + 1; b < all.size(); ++b) {
       float diff = 0;
-      for (std::size_t i = 0; i < all[a].size(); ++i) diff += std::fabs(all[a][i] - all[b][i]) / 255.0f;
+      for (std::size_t i = 0; i < all[a].size(); ++i)
+        diff += static_cast<float>(std::abs(all[a][i] - all[b][i])) / 255.0f;
       EXPECT_GT(diff / static_cast<float>(all[a].size()), 0.02f)
           << materialName(static_cast<Material>(a + 1)) << " and " << materialName(static_cast<Material>(b + 1));
     }

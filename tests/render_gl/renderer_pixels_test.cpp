@@ -231,7 +231,10 @@ TEST_F(RendererPixels, SmallScenes) {
 TEST_F(RendererPixels, OnlyWhatTheViewSeesIsDrawnInBatches) {
   Engine engine;
   camera(engine, {0, 0, 3});
-  for (int i = 0; i < 20; ++i) box(engine, {static_cast<float>(i % 5) - 2, static_cast<float>(i / 5) - 2, -4}, kGreen);
+  for (int i = 0; i < 20; ++i) {
+    const int column = i % 5, row = i / 5;
+    box(engine, {static_cast<float>(column - 2), static_cast<float>(row - 2), -4}, kGreen);
+  }
   box(engine, {0, 0, 12}, kRed);     // behind the camera
   box(engine, {40, 0, -4}, kRed);    // far off to the right
   box(engine, {0, 0, -5000}, kRed);  // beyond the draw distance

@@ -53,7 +53,7 @@ struct Picture {
 inline std::filesystem::path keepScreenshots(const std::filesystem::path& dir, const std::string& name) {
   namespace fs = std::filesystem;
   const char* root = std::getenv("SP_SCREENSHOT_DIR");
-  const fs::path to = (root && *root ? fs::path(root) : fs::current_path() / "screenshots") / name;
+  fs::path to = (root && *root ? fs::path(root) : fs::current_path() / "screenshots") / name;
   std::error_code ignored;
   fs::create_directories(to, ignored);
   for (const auto& entry : fs::directory_iterator(dir, ignored))
