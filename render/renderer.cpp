@@ -179,10 +179,10 @@ struct Renderer::Impl {
     gl::GLuint program = 0;
     gl::GLint view;
   } upscale{};
-  struct {
+  struct UiProgram {
     gl::GLuint program = 0;
     gl::GLint viewport, atlas;
-  } ui{};
+  } ui{}, uiSimple{};
   struct {
     gl::GLuint program = 0;
     gl::GLint viewProj, atlas;
@@ -206,6 +206,7 @@ struct Renderer::Impl {
 
   // Per frame, kept to reuse their memory.
   std::vector<UiVertex> uiVertices;
+  std::vector<bool> uiQuadSimple;  // per quad: a rectangle or a glyph without a fill
   std::vector<UiBatch> uiBatches;
   std::vector<Text3DVertex> textVertices;
   std::vector<float> instances;
@@ -256,7 +257,7 @@ struct Renderer::Impl {
     for (gl::GLuint f : {shadowFbo, viewFbo})
       if (f) gl.DeleteFramebuffers(1, &f);
     if (viewDepth) gl.DeleteRenderbuffers(1, &viewDepth);
-    for (gl::GLuint p : {shadow.program, sky.program, upscale.program, ui.program, text3d.program})
+    for (gl::GLuint p : {shadow.program, sky.program, upscale.program, ui.program, uiSimple.program, text3d.program})
       if (p) gl.DeleteProgram(p);
     for (auto& [key, p] : scenePrograms)
       if (p.program) gl.DeleteProgram(p.program);
@@ -416,8 +417,13 @@ struct Renderer::Impl {
     sky.cloudCover = loc(sky.program, "u_cloudCover");
     sky.clouds = loc(sky.program, "u_clouds");
     upscale.view = loc(upscale.program, "u_view");
-    ui.viewport = loc(ui.program, "u_viewport");
-    ui.atlas = loc(ui.program, "u_atlas");
+    const std::string simpleUi = std::string("#define SIMPLE\n") + shaders::kUiFragment;
+    uiSimple.program = buildProgram(gl, flavour, shaders::kUiVertex, simpleUi.c_str(), error);
+    if (!uiSimple.program) return false;
+    for (UiProgram* p : {&ui, &uiSimple}) {
+      p->viewport = loc(p->program, "u_viewport");
+      p->atlas = loc(p->program, "u_atlas");
+    }
     text3d.viewProj = loc(text3d.program, "u_viewProj");
     text3d.atlas = loc(text3d.program, "u_atlas");
     // Each sampler keeps a unit of its own.
@@ -1028,6 +1034,7 @@ struct Renderer::Impl {
       uiVertices.push_back({x,        y,        u,        v,        r.w,  r.h,      top.r,    top.g,   top.b,  top.a,
                             bottom.r, bottom.g, bottom.b, bottom.a, kind, s.radius, s.border, s.extra, method, amount});
     };
+    uiQuadSimple.push_back((s.kind == kRectKind || s.kind == kGlyphKind) && s.fill == FillMethod::None);
     if (s.angle != 0) {
       // The corners turn about the centre; the shape turns with its texture space.
       const float c = std::cos(s.angle), n = std::sin(s.angle);
@@ -1185,6 +1192,7 @@ struct Renderer::Impl {
     const ScreenLayout map = onFramebuffer(engine.screen(), width, height);
     const std::vector<UiItem> items = collectUi(engine);
     uiVertices.clear();
+    uiQuadSimple.clear();
     uiBatches.assign(1, UiBatch{});
     if (items.empty()) return;
     const Component* hovered = hitTest(items, engine.input().pointerPosition);
@@ -1254,9 +1262,11 @@ struct Renderer::Impl {
       gl.Disable(gl::kCullFace);
       gl.Enable(gl::kBlend);
       gl.BlendFuncSeparate(gl::kSrcAlpha, gl::kOneMinusSrcAlpha, gl::kOne, gl::kOneMinusSrcAlpha);
-      gl.UseProgram(ui.program);
-      gl.Uniform2f(ui.viewport, static_cast<float>(width), static_cast<float>(height));
-      gl.Uniform1i(ui.atlas, 0);
+      for (const UiProgram* p : {&uiSimple, &ui}) {
+        gl.UseProgram(p->program);
+        gl.Uniform2f(p->viewport, static_cast<float>(width), static_cast<float>(height));
+        gl.Uniform1i(p->atlas, 0);
+      }
       gl.ActiveTexture(gl::kTexture0);
       gl.BindTexture(gl::kTexture2D, atlasTexture);
       gl.BindVertexArray(uiVao);
@@ -1275,9 +1285,17 @@ struct Renderer::Impl {
       } else {
         gl.Disable(gl::kScissorTest);
       }
-      gl.DrawElements(gl::kTriangles, static_cast<gl::GLsizei>(b.quads * 6), gl::kUnsignedInt,
-                      bufferOffset(b.firstQuad * 6 * sizeof(std::uint32_t)));
-      ++stats->drawCalls;
+      // Runs of quads, each with the lighter program where it is enough.
+      for (std::size_t q = b.firstQuad, end = b.firstQuad + b.quads; q < end;) {
+        const bool simple = uiQuadSimple[q];
+        std::size_t next = q + 1;
+        while (next < end && uiQuadSimple[next] == simple) ++next;
+        gl.UseProgram(simple ? uiSimple.program : ui.program);
+        gl.DrawElements(gl::kTriangles, static_cast<gl::GLsizei>((next - q) * 6), gl::kUnsignedInt,
+                        bufferOffset(q * 6 * sizeof(std::uint32_t)));
+        ++stats->drawCalls;
+        q = next;
+      }
       stats->triangles += static_cast<int>(b.quads * 2);
     }
     gl.Disable(gl::kScissorTest);

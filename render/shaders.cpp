@@ -270,7 +270,9 @@ void main() {
 }
 )";
 
-// Every widget shape as a distance in pixels, so edges stay smooth at any scale.
+// Every widget shape as a distance in pixels, so edges stay smooth at any scale. Built
+// twice: whole, and SIMPLE (rectangles and glyphs, no fill) for the runs of quads that
+// need no more, since a software rasteriser pays for every shape's branch on every pixel.
 const char* const kUiFragment = R"(
 in vec2 v_uv;
 in vec2 v_size;
@@ -300,6 +302,7 @@ void main() {
     return;
   }
   vec2 c = (v_uv - 0.5) * v_size;  // pixels from the centre, y down
+#ifndef SIMPLE
   int fill = int(v_fill.x + 0.5);
   if (fill == 1 && v_uv.x > v_fill.y) discard;
   if (fill == 2) {  // clockwise from the top
@@ -307,6 +310,7 @@ void main() {
     if (a < 0.0) a += 6.2831853;
     if (a > v_fill.y * 6.2831853) discard;
   }
+#endif
   vec4 base = mix(v_color, v_color2, v_uv.y);
   float radius = v_shape.y, border = v_shape.z, extra = v_shape.w;
   float s = min(v_size.x, v_size.y);
@@ -317,7 +321,9 @@ void main() {
     alpha = cover(d);
     if (extra > 0.5) rgb *= 1.0 - 0.07 * step(0.5, fract((c.x + c.y) / 14.0));
     if (border > 0.0) rgb = mix(base.rgb * 0.55, rgb, cover(d + border));
-  } else if (kind == 2) {  // disc
+  }
+#ifndef SIMPLE
+  else if (kind == 2) {  // disc
     float d = length(c) - s * 0.5;
     alpha = cover(d);
     if (border > 0.0) rgb = mix(base.rgb * 0.55, rgb, cover(d + border));
@@ -361,6 +367,7 @@ void main() {
     float r = length((v_uv - 0.5) * 2.0);
     alpha = smoothstep(0.55, 1.35, r);
   }
+#endif
   fragColor = vec4(rgb, base.a * alpha);
 }
 )";
