@@ -129,6 +129,14 @@ json describeObject(Object& o) {
   if (auto* b = o.get<Button>()) j["button"] = {{"interactable", b->interactable}, {"usable", b->usable()}};
   if (auto* t = o.get<Toggle>()) j["toggle"] = t->isOn();
   if (auto* s2 = o.get<Slider>()) j["slider"] = s2->value();
+  if (auto* m = o.get<ModelView>()) {
+    const Object* model = m->model.get();
+    j["modelView"] = {{"model", model ? json(model->path()) : json(nullptr)},
+                      {"visuals", model ? static_cast<int>(model->getAllInChildren<Visual>(true).size()) : 0},
+                      {"yaw", m->yawDegrees},
+                      {"pitch", m->pitchDegrees},
+                      {"distance", m->distance}};
+  }
   if (auto* c = o.get<Canvas>()) j["canvas"] = {{"enabled", c->enabled()}, {"sortingOrder", c->sortingOrder}};
   if (auto* g = o.get<CanvasGroup>()) j["canvasGroup"] = {{"interactable", g->interactable}};
   if (auto* h = o.get<HighlightAnimation>()) j["highlight"] = h->enabled();

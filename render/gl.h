@@ -65,63 +65,104 @@ inline constexpr GLenum kVertexShader = 0x8B31;
 inline constexpr GLenum kCompileStatus = 0x8B81;
 inline constexpr GLenum kLinkStatus = 0x8B82;
 inline constexpr GLenum kInfoLogLength = 0x8B84;
+inline constexpr GLenum kNearest = 0x2600;
+inline constexpr GLenum kLinearMipmapNearest = 0x2701;
+inline constexpr GLenum kLinearMipmapLinear = 0x2703;
+inline constexpr GLenum kRepeat = 0x2901;
+inline constexpr GLenum kRgba8 = 0x8058;
+inline constexpr GLenum kTexture1 = 0x84C1;
+inline constexpr GLenum kTexture2 = 0x84C2;
+inline constexpr GLenum kTexture3 = 0x84C3;
+inline constexpr GLenum kTexture2DArray = 0x8C1A;
+inline constexpr GLenum kDepthComponent = 0x1902;
+inline constexpr GLenum kDepthComponent24 = 0x81A6;
+inline constexpr GLenum kTextureCompareMode = 0x884C;
+inline constexpr GLenum kTextureCompareFunc = 0x884D;
+inline constexpr GLenum kCompareRefToTexture = 0x884E;
+inline constexpr GLenum kFramebuffer = 0x8D40;
+inline constexpr GLenum kFramebufferBinding = 0x8CA6;
+inline constexpr GLenum kRenderbuffer = 0x8D41;
+inline constexpr GLenum kFramebufferComplete = 0x8CD5;
+inline constexpr GLenum kColorAttachment0 = 0x8CE0;
+inline constexpr GLenum kDepthAttachment = 0x8D00;
+inline constexpr GLenum kPolygonOffsetFill = 0x8037;
+inline constexpr GLenum kNone = 0;
 
 // name, return type, parameter list
-#define SP_GL_FUNCTIONS(X)                                                                          \
-  X(GetString, const GLubyte*, (GLenum))                                                            \
-  X(GetError, GLenum, ())                                                                           \
-  X(Viewport, void, (GLint, GLint, GLsizei, GLsizei))                                               \
-  X(Scissor, void, (GLint, GLint, GLsizei, GLsizei))                                                \
-  X(Enable, void, (GLenum))                                                                         \
-  X(Disable, void, (GLenum))                                                                        \
-  X(Clear, void, (GLbitfield))                                                                      \
-  X(ClearColor, void, (GLfloat, GLfloat, GLfloat, GLfloat))                                         \
-  X(BlendFuncSeparate, void, (GLenum, GLenum, GLenum, GLenum))                                      \
-  X(DepthFunc, void, (GLenum))                                                                      \
-  X(DepthMask, void, (GLboolean))                                                                   \
-  X(CullFace, void, (GLenum))                                                                       \
-  X(FrontFace, void, (GLenum))                                                                      \
-  X(CreateShader, GLuint, (GLenum))                                                                 \
-  X(ShaderSource, void, (GLuint, GLsizei, const GLchar* const*, const GLint*))                      \
-  X(CompileShader, void, (GLuint))                                                                  \
-  X(GetShaderiv, void, (GLuint, GLenum, GLint*))                                                    \
-  X(GetShaderInfoLog, void, (GLuint, GLsizei, GLsizei*, GLchar*))                                   \
-  X(DeleteShader, void, (GLuint))                                                                   \
-  X(CreateProgram, GLuint, ())                                                                      \
-  X(AttachShader, void, (GLuint, GLuint))                                                           \
-  X(LinkProgram, void, (GLuint))                                                                    \
-  X(GetProgramiv, void, (GLuint, GLenum, GLint*))                                                   \
-  X(GetProgramInfoLog, void, (GLuint, GLsizei, GLsizei*, GLchar*))                                  \
-  X(DeleteProgram, void, (GLuint))                                                                  \
-  X(UseProgram, void, (GLuint))                                                                     \
-  X(GetUniformLocation, GLint, (GLuint, const GLchar*))                                             \
-  X(Uniform1i, void, (GLint, GLint))                                                                \
-  X(Uniform1f, void, (GLint, GLfloat))                                                              \
-  X(Uniform2f, void, (GLint, GLfloat, GLfloat))                                                     \
-  X(Uniform3f, void, (GLint, GLfloat, GLfloat, GLfloat))                                            \
-  X(Uniform4f, void, (GLint, GLfloat, GLfloat, GLfloat, GLfloat))                                   \
-  X(UniformMatrix3fv, void, (GLint, GLsizei, GLboolean, const GLfloat*))                            \
-  X(UniformMatrix4fv, void, (GLint, GLsizei, GLboolean, const GLfloat*))                            \
-  X(GenVertexArrays, void, (GLsizei, GLuint*))                                                      \
-  X(BindVertexArray, void, (GLuint))                                                                \
-  X(DeleteVertexArrays, void, (GLsizei, const GLuint*))                                             \
-  X(GenBuffers, void, (GLsizei, GLuint*))                                                           \
-  X(BindBuffer, void, (GLenum, GLuint))                                                             \
-  X(BufferData, void, (GLenum, GLsizeiptr, const void*, GLenum))                                    \
-  X(DeleteBuffers, void, (GLsizei, const GLuint*))                                                  \
-  X(EnableVertexAttribArray, void, (GLuint))                                                        \
-  X(VertexAttribPointer, void, (GLuint, GLint, GLenum, GLboolean, GLsizei, const void*))            \
-  X(DrawElements, void, (GLenum, GLsizei, GLenum, const void*))                                     \
-  X(DrawArrays, void, (GLenum, GLint, GLsizei))                                                     \
-  X(GenTextures, void, (GLsizei, GLuint*))                                                          \
-  X(BindTexture, void, (GLenum, GLuint))                                                            \
-  X(ActiveTexture, void, (GLenum))                                                                  \
-  X(TexImage2D, void, (GLenum, GLint, GLint, GLsizei, GLsizei, GLint, GLenum, GLenum, const void*)) \
-  X(TexParameteri, void, (GLenum, GLenum, GLint))                                                   \
-  X(DeleteTextures, void, (GLsizei, const GLuint*))                                                 \
-  X(PixelStorei, void, (GLenum, GLint))                                                             \
-  X(ReadPixels, void, (GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void*))                      \
-  X(Finish, void, ())
+#define SP_GL_FUNCTIONS(X)                                                                                   \
+  X(GetString, const GLubyte*, (GLenum))                                                                     \
+  X(GetError, GLenum, ())                                                                                    \
+  X(Viewport, void, (GLint, GLint, GLsizei, GLsizei))                                                        \
+  X(Scissor, void, (GLint, GLint, GLsizei, GLsizei))                                                         \
+  X(Enable, void, (GLenum))                                                                                  \
+  X(Disable, void, (GLenum))                                                                                 \
+  X(Clear, void, (GLbitfield))                                                                               \
+  X(ClearColor, void, (GLfloat, GLfloat, GLfloat, GLfloat))                                                  \
+  X(BlendFuncSeparate, void, (GLenum, GLenum, GLenum, GLenum))                                               \
+  X(DepthFunc, void, (GLenum))                                                                               \
+  X(DepthMask, void, (GLboolean))                                                                            \
+  X(CullFace, void, (GLenum))                                                                                \
+  X(FrontFace, void, (GLenum))                                                                               \
+  X(CreateShader, GLuint, (GLenum))                                                                          \
+  X(ShaderSource, void, (GLuint, GLsizei, const GLchar* const*, const GLint*))                               \
+  X(CompileShader, void, (GLuint))                                                                           \
+  X(GetShaderiv, void, (GLuint, GLenum, GLint*))                                                             \
+  X(GetShaderInfoLog, void, (GLuint, GLsizei, GLsizei*, GLchar*))                                            \
+  X(DeleteShader, void, (GLuint))                                                                            \
+  X(CreateProgram, GLuint, ())                                                                               \
+  X(AttachShader, void, (GLuint, GLuint))                                                                    \
+  X(LinkProgram, void, (GLuint))                                                                             \
+  X(GetProgramiv, void, (GLuint, GLenum, GLint*))                                                            \
+  X(GetProgramInfoLog, void, (GLuint, GLsizei, GLsizei*, GLchar*))                                           \
+  X(DeleteProgram, void, (GLuint))                                                                           \
+  X(UseProgram, void, (GLuint))                                                                              \
+  X(GetUniformLocation, GLint, (GLuint, const GLchar*))                                                      \
+  X(Uniform1i, void, (GLint, GLint))                                                                         \
+  X(Uniform1f, void, (GLint, GLfloat))                                                                       \
+  X(Uniform2f, void, (GLint, GLfloat, GLfloat))                                                              \
+  X(Uniform3f, void, (GLint, GLfloat, GLfloat, GLfloat))                                                     \
+  X(Uniform4f, void, (GLint, GLfloat, GLfloat, GLfloat, GLfloat))                                            \
+  X(UniformMatrix3fv, void, (GLint, GLsizei, GLboolean, const GLfloat*))                                     \
+  X(UniformMatrix4fv, void, (GLint, GLsizei, GLboolean, const GLfloat*))                                     \
+  X(GenVertexArrays, void, (GLsizei, GLuint*))                                                               \
+  X(BindVertexArray, void, (GLuint))                                                                         \
+  X(DeleteVertexArrays, void, (GLsizei, const GLuint*))                                                      \
+  X(GenBuffers, void, (GLsizei, GLuint*))                                                                    \
+  X(BindBuffer, void, (GLenum, GLuint))                                                                      \
+  X(BufferData, void, (GLenum, GLsizeiptr, const void*, GLenum))                                             \
+  X(DeleteBuffers, void, (GLsizei, const GLuint*))                                                           \
+  X(EnableVertexAttribArray, void, (GLuint))                                                                 \
+  X(VertexAttribPointer, void, (GLuint, GLint, GLenum, GLboolean, GLsizei, const void*))                     \
+  X(DrawElements, void, (GLenum, GLsizei, GLenum, const void*))                                              \
+  X(DrawArrays, void, (GLenum, GLint, GLsizei))                                                              \
+  X(GenTextures, void, (GLsizei, GLuint*))                                                                   \
+  X(BindTexture, void, (GLenum, GLuint))                                                                     \
+  X(ActiveTexture, void, (GLenum))                                                                           \
+  X(TexImage2D, void, (GLenum, GLint, GLint, GLsizei, GLsizei, GLint, GLenum, GLenum, const void*))          \
+  X(TexParameteri, void, (GLenum, GLenum, GLint))                                                            \
+  X(DeleteTextures, void, (GLsizei, const GLuint*))                                                          \
+  X(PixelStorei, void, (GLenum, GLint))                                                                      \
+  X(ReadPixels, void, (GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void*))                               \
+  X(Finish, void, ())                                                                                        \
+  X(GetIntegerv, void, (GLenum, GLint*))                                                                     \
+  X(ColorMask, void, (GLboolean, GLboolean, GLboolean, GLboolean))                                           \
+  X(PolygonOffset, void, (GLfloat, GLfloat))                                                                 \
+  X(TexImage3D, void, (GLenum, GLint, GLint, GLsizei, GLsizei, GLsizei, GLint, GLenum, GLenum, const void*)) \
+  X(GenerateMipmap, void, (GLenum))                                                                          \
+  X(VertexAttribDivisor, void, (GLuint, GLuint))                                                             \
+  X(DrawElementsInstanced, void, (GLenum, GLsizei, GLenum, const void*, GLsizei))                            \
+  X(GenFramebuffers, void, (GLsizei, GLuint*))                                                               \
+  X(BindFramebuffer, void, (GLenum, GLuint))                                                                 \
+  X(DeleteFramebuffers, void, (GLsizei, const GLuint*))                                                      \
+  X(FramebufferTexture2D, void, (GLenum, GLenum, GLenum, GLuint, GLint))                                     \
+  X(FramebufferRenderbuffer, void, (GLenum, GLenum, GLenum, GLuint))                                         \
+  X(CheckFramebufferStatus, GLenum, (GLenum))                                                                \
+  X(GenRenderbuffers, void, (GLsizei, GLuint*))                                                              \
+  X(BindRenderbuffer, void, (GLenum, GLuint))                                                                \
+  X(DeleteRenderbuffers, void, (GLsizei, const GLuint*))                                                     \
+  X(RenderbufferStorage, void, (GLenum, GLenum, GLsizei, GLsizei))                                           \
+  X(DrawBuffers, void, (GLsizei, const GLenum*))                                                             \
+  X(ReadBuffer, void, (GLenum))
 
 // What the context gives for a function name; nullptr when it has none.
 using Loader = void* (*)(const char* name);

@@ -6,10 +6,13 @@
 
 namespace sp {
 
+// Each vertex also carries a texture coordinate across its face (0 to 1) and the unit
+// shape's axes that the coordinate's u and v run along, weighted so that a dot product
+// with the shape's size gives the metres one unit of u or v spans.
 struct MeshData {
-  std::vector<float> vertices;  // position xyz, normal xyz per vertex
+  std::vector<float> vertices;  // position xyz, normal xyz, uv, u's axes xyz, v's axes xyz
   std::vector<std::uint32_t> indices;
-  static constexpr int kFloatsPerVertex = 6;
+  static constexpr int kFloatsPerVertex = 14;
   std::size_t vertexCount() const { return vertices.size() / kFloatsPerVertex; }
 };
 

@@ -1,6 +1,7 @@
 #include "render/renderer.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/matrix_transform.hpp>
@@ -8,11 +9,13 @@
 #include <map>
 #include <numbers>
 #include <optional>
+#include <tuple>
 
 #include "engine/camera.h"
 #include "engine/engine.h"
 #include "engine/visual.h"
 #include "render/font.h"
+#include "render/materials.h"
 #include "render/mesh.h"
 #include "render/particles_pass.h"
 #include "render/picture.h"
@@ -31,10 +34,21 @@ ScreenLayout onFramebuffer(ScreenLayout screen, int width, int height) {
 }
 
 // The look of the world: a clear day, its sky in the camera's background colour.
-constexpr Vec3 kSunColor{0.78f, 0.74f, 0.66f};
-constexpr Vec3 kSkyAmbient{0.46f, 0.52f, 0.62f};
-constexpr Vec3 kGroundAmbient{0.26f, 0.24f, 0.22f};
+constexpr Vec3 kSunColor{0.9f, 0.84f, 0.72f};
+constexpr Vec3 kSkyAmbient{0.44f, 0.5f, 0.6f};
+constexpr Vec3 kGroundAmbient{0.27f, 0.25f, 0.22f};
+constexpr Vec3 kSunGlow{0.22f, 0.18f, 0.1f};  // the haze brightening towards the sun
 constexpr float kFogDensity = 1.0f / 170.0f;
+constexpr float kCloudCover = 0.45f;
+constexpr float kSunDistance = 150;  // metres from the shadow map's centre to its eye
+constexpr float kShadowRadius = 40;  // metres each way the shadow map covers
+constexpr int kMaterialTexels = 256;
+constexpr int kCloudTexels = 256;
+// The instanced attributes (model matrix columns, colour) start after the vertex's own.
+constexpr gl::GLuint kInstanceAttribute = 5;
+constexpr std::size_t kInstanceFloats = 20;
+// Texture units: the font atlas on 0, the rest each on its own.
+constexpr int kMaterialUnit = 1, kShadowUnit = 2, kCloudUnit = 3, kViewUnit = 4;
 constexpr Color kNoCameraColor{0.08f, 0.09f, 0.11f, 1};
 // A Text3D line is this many metres tall per unit of characterSize.
 constexpr float kText3DLineMetres = 1.5f;
@@ -53,7 +67,7 @@ enum UiKind {
 };
 
 Vec3 sunDirection() {
-  return glm::normalize(Vec3{0.35f, 0.85f, 0.4f});
+  return glm::normalize(Vec3{0.5f, 0.75f, 0.42f});
 }
 
 // GL takes offsets into the bound buffer as pointers.
@@ -115,6 +129,8 @@ struct UiBatch {
   bool clipped = false;
   int x = 0, y = 0, w = 0, h = 0;  // scissor box, GL's bottom-left origin
   std::size_t firstQuad = 0, quads = 0;
+  const ModelView* model = nullptr;  // set: no quads, the model drawn at this point instead
+  Rect modelRect;                    // window pixels
 };
 
 struct UiShape {
@@ -133,19 +149,41 @@ struct Renderer::Impl {
   std::unique_ptr<FontAtlas> atlas;
   gl::GLuint atlasTexture = 0;
 
+  // The scene's shader in the variants a draw may need, made when first wanted.
+  struct SceneProgram {
+    gl::GLuint program = 0;
+    gl::GLint viewProj, shadowViewProj, shadowNormalOffset, box, mapping, tile, layer, shadowTexel, materials,
+        shadowMap, sunDirection, sunColor, skyAmbient, groundAmbient, cameraPosition, fogColor, sunGlow, fogDensity;
+    unsigned pass = 0;  // the pass whose uniforms it holds
+  };
+  std::map<int, SceneProgram> scenePrograms;
+  SceneProgram* currentScene = nullptr;
+  // What every draw of a pass (the world, the weapon in hand, a ModelView) shares.
+  struct Pass {
+    Mat4 viewProj{1.0f}, shadowViewProj{1.0f};
+    float shadowNormalOffset = 0;
+    int shadowTaps = 0;
+    Vec3 eye{0}, fogColor{0};
+    float fogDensity = 0;
+  } pass;
+  unsigned passNumber = 0;
+  std::string programError;  // the first variant that would not build
   struct {
     gl::GLuint program = 0;
-    gl::GLint viewProj, model, normalMatrix, color, emissive, pattern, sunDirection, sunColor, skyAmbient,
-        groundAmbient, cameraPosition, fogColor, fogDensity;
-  } scene{};
+    gl::GLint viewProj;
+  } shadow{};
   struct {
     gl::GLuint program = 0;
-    gl::GLint inverseViewProj, zenith, horizon, ground;
+    gl::GLint rayBasis, zenith, horizon, ground, sunDirection, sunColor, sunGlow, cloudDrift, cloudCover, clouds;
   } sky{};
   struct {
     gl::GLuint program = 0;
+    gl::GLint view;
+  } upscale{};
+  struct UiProgram {
+    gl::GLuint program = 0;
     gl::GLint viewport, atlas;
-  } ui{};
+  } ui{}, uiSimple{};
   struct {
     gl::GLuint program = 0;
     gl::GLint viewProj, atlas;
@@ -158,22 +196,47 @@ struct Renderer::Impl {
   gl::GLuint uiVao = 0, uiVbo = 0, uiIbo = 0;
   std::size_t uiIndexCapacity = 0;  // quads
   gl::GLuint textVao = 0, textVbo = 0;
+  gl::GLuint instanceVbo = 0;
+  gl::GLuint materialTextures = 0, cloudTexture = 0;
+  // The sun's depth from above; one texel while there are no shadows, so the sampler
+  // always has a depth texture to read.
+  gl::GLuint shadowTexture = 0, shadowFbo = 0;
+  int shadowSize = 0;
+  // The 3D view drawn below the window's size, then stretched over it.
+  gl::GLuint viewFbo = 0, viewColor = 0, viewDepth = 0;
+  int viewWidth = 0, viewHeight = 0;
 
   // Per frame, kept to reuse their memory.
   std::vector<UiVertex> uiVertices;
+  std::vector<bool> uiQuadSimple;  // per quad: a rectangle or a glyph without a fill
   std::vector<UiBatch> uiBatches;
   std::vector<Text3DVertex> textVertices;
+  std::vector<float> instances;
+  // Shapes of one state draw in one call.
+  struct State {
+    const GpuMesh* mesh = nullptr;
+    int layer = 0;  // the material's texture
+    bool emissive = false, pattern = false, mirrored = false, isBox = false;
+    auto tie() const { return std::tie(mesh, layer, emissive, pattern, mirrored, isBox); }
+    bool operator==(const State& o) const { return tie() == o.tie(); }
+    bool operator<(const State& o) const { return tie() < o.tie(); }
+  };
   struct Draw {
-    const GpuMesh* mesh;
+    State state;
     Mat4 model;
-    const Visual* visual;
+    Color color;
+    Vec3 centre;
+    float radius;
     float distance;
   };
-  std::vector<Draw> opaque, transparent;
+  std::vector<Draw> opaque, transparent, casters;
   std::vector<Draw> carried;  // under the camera (the weapon in hand): drawn over the world
+  std::vector<Draw> modelDraws;
 
   RenderStats* stats = nullptr;
   RenderQuality quality = RenderQuality::High;
+  gl::GLuint target = 0;  // the framebuffer the 3D view is drawn into
+  bool viewOk = false;
 
   ~Impl() {
     auto dropMesh = [&](GpuMesh& m) {
@@ -189,11 +252,17 @@ struct Renderer::Impl {
     for (auto& [key, m] : capsules) dropMesh(m);
     for (gl::GLuint vao : {emptyVao, uiVao, textVao})
       if (vao) gl.DeleteVertexArrays(1, &vao);
-    for (gl::GLuint buffer : {uiVbo, uiIbo, textVbo})
+    for (gl::GLuint buffer : {uiVbo, uiIbo, textVbo, instanceVbo})
       if (buffer) gl.DeleteBuffers(1, &buffer);
-    if (atlasTexture) gl.DeleteTextures(1, &atlasTexture);
-    for (gl::GLuint p : {scene.program, sky.program, ui.program, text3d.program})
+    for (gl::GLuint t : {atlasTexture, materialTextures, cloudTexture, shadowTexture, viewColor})
+      if (t) gl.DeleteTextures(1, &t);
+    for (gl::GLuint f : {shadowFbo, viewFbo})
+      if (f) gl.DeleteFramebuffers(1, &f);
+    if (viewDepth) gl.DeleteRenderbuffers(1, &viewDepth);
+    for (gl::GLuint p : {shadow.program, sky.program, upscale.program, ui.program, uiSimple.program, text3d.program})
       if (p) gl.DeleteProgram(p);
+    for (auto& [key, p] : scenePrograms)
+      if (p.program) gl.DeleteProgram(p.program);
   }
 
   GpuMesh upload(const MeshData& data) {
@@ -209,10 +278,18 @@ struct Renderer::Impl {
     gl.BufferData(gl::kElementArrayBuffer, static_cast<gl::GLsizeiptr>(data.indices.size() * sizeof(std::uint32_t)),
                   data.indices.data(), gl::kStaticDraw);
     constexpr gl::GLsizei stride = MeshData::kFloatsPerVertex * sizeof(float);
-    gl.EnableVertexAttribArray(0);
-    gl.VertexAttribPointer(0, 3, gl::kFloat, 0, stride, nullptr);
-    gl.EnableVertexAttribArray(1);
-    gl.VertexAttribPointer(1, 3, gl::kFloat, 0, stride, bufferOffset(3 * sizeof(float)));
+    const int sizes[] = {3, 3, 2, 3, 3};  // position, normal, uv, u's axes, v's axes
+    std::size_t offset = 0;
+    for (gl::GLuint a = 0; a < 5; ++a) {
+      gl.EnableVertexAttribArray(a);
+      gl.VertexAttribPointer(a, sizes[a], gl::kFloat, 0, stride, bufferOffset(offset));
+      offset += static_cast<std::size_t>(sizes[a]) * sizeof(float);
+    }
+    // Per instance: the model matrix's columns and the colour, pointed at for each batch.
+    for (gl::GLuint a = kInstanceAttribute; a < kInstanceAttribute + 5; ++a) {
+      gl.EnableVertexAttribArray(a);
+      gl.VertexAttribDivisor(a, 1);
+    }
     gl.BindVertexArray(0);
     m.count = static_cast<gl::GLsizei>(data.indices.size());
     return m;
@@ -226,6 +303,87 @@ struct Renderer::Impl {
     return it->second;
   }
 
+  void makeMaterialTextures() {
+    gl.GenTextures(1, &materialTextures);
+    gl.BindTexture(gl::kTexture2DArray, materialTextures);
+    std::vector<std::uint8_t> all;
+    all.reserve(std::size_t{kMaterialTexels} * kMaterialTexels * 4 * kMaterialCount);
+    for (int m = 0; m < kMaterialCount; ++m) {
+      const std::vector<std::uint8_t> t = materialTexture(static_cast<Material>(m), kMaterialTexels);
+      all.insert(all.end(), t.begin(), t.end());
+    }
+    gl.PixelStorei(gl::kUnpackAlignment, 1);
+    gl.TexImage3D(gl::kTexture2DArray, 0, static_cast<gl::GLint>(gl::kRgba8), kMaterialTexels, kMaterialTexels,
+                  kMaterialCount, 0, gl::kRgba, gl::kUnsignedByte, all.data());
+    gl.GenerateMipmap(gl::kTexture2DArray);
+    // Mipmaps keep far walls calm; the nearest level of them is cheap on a software rasteriser.
+    gl.TexParameteri(gl::kTexture2DArray, gl::kTextureMinFilter, gl::kLinearMipmapNearest);
+    gl.TexParameteri(gl::kTexture2DArray, gl::kTextureMagFilter, gl::kLinear);
+    gl.TexParameteri(gl::kTexture2DArray, gl::kTextureWrapS, gl::kRepeat);
+    gl.TexParameteri(gl::kTexture2DArray, gl::kTextureWrapT, gl::kRepeat);
+
+    gl.GenTextures(1, &cloudTexture);
+    gl.BindTexture(gl::kTexture2D, cloudTexture);
+    const std::vector<std::uint8_t> clouds = cloudNoise(kCloudTexels);
+    gl.TexImage2D(gl::kTexture2D, 0, static_cast<gl::GLint>(gl::kR8), kCloudTexels, kCloudTexels, 0, gl::kRed,
+                  gl::kUnsignedByte, clouds.data());
+    gl.TexParameteri(gl::kTexture2D, gl::kTextureMinFilter, gl::kLinear);
+    gl.TexParameteri(gl::kTexture2D, gl::kTextureMagFilter, gl::kLinear);
+    gl.TexParameteri(gl::kTexture2D, gl::kTextureWrapS, gl::kRepeat);
+    gl.TexParameteri(gl::kTexture2D, gl::kTextureWrapT, gl::kRepeat);
+  }
+
+  // The shadow map at `size` texels a side (1 while there are none).
+  void shadowMapOf(int size) {
+    if (size == shadowSize) return;
+    if (!shadowTexture) gl.GenTextures(1, &shadowTexture);
+    if (!shadowFbo) gl.GenFramebuffers(1, &shadowFbo);
+    gl.BindTexture(gl::kTexture2D, shadowTexture);
+    gl.TexImage2D(gl::kTexture2D, 0, static_cast<gl::GLint>(gl::kDepthComponent24), size, size, 0, gl::kDepthComponent,
+                  gl::kUnsignedInt, nullptr);
+    gl.TexParameteri(gl::kTexture2D, gl::kTextureMinFilter, gl::kLinear);
+    gl.TexParameteri(gl::kTexture2D, gl::kTextureMagFilter, gl::kLinear);
+    gl.TexParameteri(gl::kTexture2D, gl::kTextureWrapS, gl::kClampToEdge);
+    gl.TexParameteri(gl::kTexture2D, gl::kTextureWrapT, gl::kClampToEdge);
+    gl.TexParameteri(gl::kTexture2D, gl::kTextureCompareMode, gl::kCompareRefToTexture);
+    gl.TexParameteri(gl::kTexture2D, gl::kTextureCompareFunc, gl::kLequal);
+    gl::GLint previous = 0;
+    gl.GetIntegerv(gl::kFramebufferBinding, &previous);
+    gl.BindFramebuffer(gl::kFramebuffer, shadowFbo);
+    gl.FramebufferTexture2D(gl::kFramebuffer, gl::kDepthAttachment, gl::kTexture2D, shadowTexture, 0);
+    const gl::GLenum none = gl::kNone;
+    gl.DrawBuffers(1, &none);
+    gl.ReadBuffer(gl::kNone);
+    gl.BindFramebuffer(gl::kFramebuffer, static_cast<gl::GLuint>(previous));
+    shadowSize = size;
+  }
+
+  // The offscreen view at this size; false when the context cannot make one.
+  bool viewTarget(int width, int height) {
+    if (viewFbo && width == viewWidth && height == viewHeight) return viewOk;
+    if (!viewFbo) {
+      gl.GenFramebuffers(1, &viewFbo);
+      gl.GenTextures(1, &viewColor);
+      gl.GenRenderbuffers(1, &viewDepth);
+    }
+    gl.BindTexture(gl::kTexture2D, viewColor);
+    gl.TexImage2D(gl::kTexture2D, 0, static_cast<gl::GLint>(gl::kRgba8), width, height, 0, gl::kRgba, gl::kUnsignedByte,
+                  nullptr);
+    gl.TexParameteri(gl::kTexture2D, gl::kTextureMinFilter, gl::kLinear);
+    gl.TexParameteri(gl::kTexture2D, gl::kTextureMagFilter, gl::kLinear);
+    gl.TexParameteri(gl::kTexture2D, gl::kTextureWrapS, gl::kClampToEdge);
+    gl.TexParameteri(gl::kTexture2D, gl::kTextureWrapT, gl::kClampToEdge);
+    gl.BindRenderbuffer(gl::kRenderbuffer, viewDepth);
+    gl.RenderbufferStorage(gl::kRenderbuffer, gl::kDepthComponent24, width, height);
+    gl.BindFramebuffer(gl::kFramebuffer, viewFbo);
+    gl.FramebufferTexture2D(gl::kFramebuffer, gl::kColorAttachment0, gl::kTexture2D, viewColor, 0);
+    gl.FramebufferRenderbuffer(gl::kFramebuffer, gl::kDepthAttachment, gl::kRenderbuffer, viewDepth);
+    viewOk = gl.CheckFramebufferStatus(gl::kFramebuffer) == gl::kFramebufferComplete;
+    viewWidth = width;
+    viewHeight = height;
+    return viewOk;
+  }
+
   bool init(std::string& error, const RendererOptions& options) {
     const auto* version = reinterpret_cast<const char*>(gl.GetString(gl::kVersion));
     if (!version) {
@@ -237,35 +395,48 @@ struct Renderer::Impl {
                             options.boldFontPath.empty() ? kDefaultBoldFontPath : options.boldFontPath, error);
     if (!atlas) return false;
 
-    scene.program = buildProgram(gl, flavour, shaders::kSceneVertex, shaders::kSceneFragment, error);
-    sky.program = scene.program ? buildProgram(gl, flavour, shaders::kSkyVertex, shaders::kSkyFragment, error) : 0;
-    ui.program = sky.program ? buildProgram(gl, flavour, shaders::kUiVertex, shaders::kUiFragment, error) : 0;
-    text3d.program =
-        ui.program ? buildProgram(gl, flavour, shaders::kText3DVertex, shaders::kText3DFragment, error) : 0;
-    if (!text3d.program || !particles.init(gl, flavour, error)) return false;
+    const std::pair<gl::GLuint*, std::pair<const char*, const char*>> programs[] = {
+        {&shadow.program, {shaders::kShadowVertex, shaders::kShadowFragment}},
+        {&sky.program, {shaders::kSkyVertex, shaders::kSkyFragment}},
+        {&upscale.program, {shaders::kUpscaleVertex, shaders::kUpscaleFragment}},
+        {&ui.program, {shaders::kUiVertex, shaders::kUiFragment}},
+        {&text3d.program, {shaders::kText3DVertex, shaders::kText3DFragment}},
+    };
+    for (const auto& [program, bodies] : programs) {
+      *program = buildProgram(gl, flavour, bodies.first, bodies.second, error);
+      if (!*program) return false;
+    }
+    if (!particles.init(gl, flavour, error)) return false;
     auto loc = [&](gl::GLuint p, const char* name) { return gl.GetUniformLocation(p, name); };
-    scene.viewProj = loc(scene.program, "u_viewProj");
-    scene.model = loc(scene.program, "u_model");
-    scene.normalMatrix = loc(scene.program, "u_normalMatrix");
-    scene.color = loc(scene.program, "u_color");
-    scene.emissive = loc(scene.program, "u_emissive");
-    scene.pattern = loc(scene.program, "u_pattern");
-    scene.sunDirection = loc(scene.program, "u_sunDirection");
-    scene.sunColor = loc(scene.program, "u_sunColor");
-    scene.skyAmbient = loc(scene.program, "u_skyAmbient");
-    scene.groundAmbient = loc(scene.program, "u_groundAmbient");
-    scene.cameraPosition = loc(scene.program, "u_cameraPosition");
-    scene.fogColor = loc(scene.program, "u_fogColor");
-    scene.fogDensity = loc(scene.program, "u_fogDensity");
-    sky.inverseViewProj = loc(sky.program, "u_inverseViewProj");
+    shadow.viewProj = loc(shadow.program, "u_viewProj");
+    sky.rayBasis = loc(sky.program, "u_rayBasis");
     sky.zenith = loc(sky.program, "u_zenith");
     sky.horizon = loc(sky.program, "u_horizon");
     sky.ground = loc(sky.program, "u_ground");
-    ui.viewport = loc(ui.program, "u_viewport");
-    ui.atlas = loc(ui.program, "u_atlas");
+    sky.sunDirection = loc(sky.program, "u_sunDirection");
+    sky.sunColor = loc(sky.program, "u_sunColor");
+    sky.sunGlow = loc(sky.program, "u_sunGlow");
+    sky.cloudDrift = loc(sky.program, "u_cloudDrift");
+    sky.cloudCover = loc(sky.program, "u_cloudCover");
+    sky.clouds = loc(sky.program, "u_clouds");
+    upscale.view = loc(upscale.program, "u_view");
+    const std::string simpleUi = std::string("#define SIMPLE\n") + shaders::kUiFragment;
+    uiSimple.program = buildProgram(gl, flavour, shaders::kUiVertex, simpleUi.c_str(), error);
+    if (!uiSimple.program) return false;
+    for (UiProgram* p : {&ui, &uiSimple}) {
+      p->viewport = loc(p->program, "u_viewport");
+      p->atlas = loc(p->program, "u_atlas");
+    }
     text3d.viewProj = loc(text3d.program, "u_viewProj");
     text3d.atlas = loc(text3d.program, "u_atlas");
+    // Each sampler keeps a unit of its own.
+    gl.UseProgram(sky.program);
+    gl.Uniform1i(sky.clouds, kCloudUnit);
+    gl.UseProgram(upscale.program);
+    gl.Uniform1i(upscale.view, kViewUnit);
+    gl.UseProgram(0);
 
+    gl.GenBuffers(1, &instanceVbo);
     box = upload(boxMesh());
     sphere = upload(sphereMesh());
     cylinder = upload(cylinderMesh());
@@ -310,14 +481,350 @@ struct Renderer::Impl {
     gl.TexParameteri(gl::kTexture2D, gl::kTextureWrapS, gl::kClampToEdge);
     gl.TexParameteri(gl::kTexture2D, gl::kTextureWrapT, gl::kClampToEdge);
 
+    makeMaterialTextures();
+    shadowMapOf(1);
+    // One variant now, so that a shader the driver refuses shows at the start.
+    if (!sceneProgramOf(0)) {
+      error = programError;
+      return false;
+    }
+
     if (const gl::GLenum e = gl.GetError(); e != gl::kNoError) {
       error = "GL error " + std::to_string(e) + " while setting up";
       return false;
     }
     return true;
   }
-
   // ---- the 3D view ----
+
+  struct Frustum {
+    std::array<glm::vec4, 6> planes;
+    bool sees(Vec3 c, float r) const {
+      return std::all_of(planes.begin(), planes.end(),
+                         [&](const glm::vec4& p) { return glm::dot(Vec3(p), c) + p.w >= -r; });
+    }
+  };
+  static Frustum frustumOf(const Mat4& m) {
+    auto row = [&](int i) { return glm::vec4{m[0][i], m[1][i], m[2][i], m[3][i]}; };
+    Frustum f{{row(3) + row(0), row(3) - row(0), row(3) + row(1), row(3) - row(1), row(3) + row(2), row(3) - row(2)}};
+    for (glm::vec4& p : f.planes) p /= std::max(glm::length(Vec3(p)), 1e-6f);
+    return f;
+  }
+
+  // The sun's view: a square `radius` metres about a point ahead of the camera.
+  struct SunView {
+    Mat4 viewProj{1.0f};
+    float texelMetres = 0;
+    float radius = 0;
+    // Whether a sphere can throw a shadow into the square.
+    bool reaches(Vec3 c, float r) const {
+      const glm::vec4 p = viewProj * glm::vec4(c, 1);
+      const float slack = 1 + r / radius;
+      return std::fabs(p.x) <= slack && std::fabs(p.y) <= slack;
+    }
+  };
+  static SunView sunViewFor(Vec3 eye, Vec3 forward, float radius, int texels) {
+    Vec3 flat{forward.x, 0, forward.z};
+    flat = glm::length(flat) > 1e-3f ? glm::normalize(flat) : Vec3{0};
+    const Vec3 centre = eye + flat * (radius * 0.5f);
+    const Mat4 view = glm::lookAt(centre + sunDirection() * kSunDistance, centre, Vec3{0, 1, 0});
+    Mat4 proj = glm::ortho(-radius, radius, -radius, radius, 1.0f, 2 * kSunDistance);
+    // Whole texels: the map moves in steps, so the edges of shadows do not crawl as the camera moves.
+    const glm::vec4 origin = proj * view * glm::vec4(0, 0, 0, 1);
+    const float half = static_cast<float>(texels) / 2;
+    proj[3][0] += (std::round(origin.x * half) - origin.x * half) / half;
+    proj[3][1] += (std::round(origin.y * half) - origin.y * half) / half;
+    return {proj * view, 2 * radius / static_cast<float>(texels), radius};
+  }
+
+  // A Visual as a draw; false when it has nothing to show (no size, a flat transform).
+  bool drawOf(const Object& o, const Visual& v, Draw& d) {
+    Vec3 size = v.size;
+    const GpuMesh* mesh = nullptr;
+    switch (v.shape) {
+      case Shape::Box: mesh = &box; break;
+      case Shape::Sphere: mesh = &sphere; break;
+      case Shape::Cylinder: mesh = &cylinder; break;
+      case Shape::Quad:
+        mesh = &quad;
+        size.z = 1;  // flat: its depth does not matter and must not collapse its normals
+        break;
+      case Shape::Capsule: {
+        if (size.x <= 0) return false;
+        float meshHeight = 1;
+        mesh = &capsule(size.y / size.x, meshHeight);
+        size.y /= meshHeight;  // the mesh is one across and meshHeight tall
+        break;
+      }
+    }
+    if (!mesh || size.x <= 0 || size.y <= 0 || size.z <= 0) return false;
+    d.model = o.transform().localToWorld() * glm::translate(Mat4(1.0f), v.offset) * glm::scale(Mat4(1.0f), size);
+    const float det = glm::determinant(glm::mat3(d.model));
+    if (!std::isfinite(det) || std::fabs(det) < 1e-12f) return false;
+    const int layer = static_cast<int>(v.material);
+    d.state.mesh = mesh;
+    d.state.layer = layer > 0 && layer < kMaterialCount ? layer : 0;
+    d.state.emissive = v.emissive;
+    d.state.mirrored = det < 0;  // a mirrored object turns its triangles around
+    d.state.isBox = v.shape == Shape::Box;
+    d.color = v.color;
+    d.state.pattern = !v.picture.empty();
+    if (d.state.pattern) d.color = times(d.color, lighten(hashedColor(v.picture), 0.65f));
+    d.centre = Vec3(d.model[3]);
+    d.radius = 0.5f * glm::length(Vec3{glm::length(Vec3(d.model[0])), glm::length(Vec3(d.model[1])),
+                                       glm::length(Vec3(d.model[2]))});
+    return true;
+  }
+
+  // A thin box lying on the ground (a floor, a road) has nothing under it to shadow; left
+  // out of the shadow map, it spares the sun's view a fill of the whole map.
+  static bool groundSlab(const Draw& d) {
+    if (!d.state.isBox) return false;
+    const float height = std::fabs(d.model[0].y) + std::fabs(d.model[1].y) + std::fabs(d.model[2].y);
+    return height < 0.5f && d.centre.y + height / 2 < 0.35f;
+  }
+
+  void collectVisuals(Engine& engine, Vec3 eye, const Object& cameraObject, float reach, const Frustum& view,
+                      const SunView* sun) {
+    opaque.clear();
+    transparent.clear();
+    carried.clear();
+    casters.clear();
+    engine.forEachLoadedObject([&](Object& o) {
+      if (!live(o)) return;
+      bool underCamera = false;
+      for (const Object* up = o.parent(); up && !underCamera; up = up->parent()) underCamera = up == &cameraObject;
+      for (const Visual* visual : o.getAll<Visual>()) {
+        const Visual& v = *visual;
+        if (!v.enabled() || v.color.a <= 0.0f) continue;
+        Draw d;
+        if (!drawOf(o, v, d)) continue;
+        d.distance = glm::length(d.centre - eye);
+        if (underCamera) {
+          carried.push_back(d);
+          continue;
+        }
+        if (d.distance - d.radius > reach) {
+          ++stats->culled;
+          continue;
+        }
+        const bool solid = v.color.a >= 0.999f;
+        if (sun && solid && !v.emissive && !groundSlab(d) && sun->reaches(d.centre, d.radius)) casters.push_back(d);
+        if (!view.sees(d.centre, d.radius)) {
+          ++stats->culled;
+          continue;
+        }
+        (solid ? opaque : transparent).push_back(d);
+      }
+    });
+  }
+
+  void uploadInstances(const std::vector<Draw>& draws) {
+    instances.clear();
+    instances.reserve(draws.size() * kInstanceFloats);
+    for (const Draw& d : draws) {
+      const float* m = glm::value_ptr(d.model);
+      instances.insert(instances.end(), m, m + 16);
+      instances.insert(instances.end(), {d.color.r, d.color.g, d.color.b, d.color.a});
+    }
+    gl.BindBuffer(gl::kArrayBuffer, instanceVbo);
+    gl.BufferData(gl::kArrayBuffer, static_cast<gl::GLsizeiptr>(instances.size() * sizeof(float)), instances.data(),
+                  gl::kStreamDraw);
+  }
+
+  static constexpr int kVariantTextured = 1, kVariantPattern = 2, kVariantEmissive = 4, kVariantTapsShift = 3;
+
+  SceneProgram* sceneProgramOf(int key) {
+    auto it = scenePrograms.find(key);
+    if (it == scenePrograms.end()) {
+      std::string defines;
+      if (key & kVariantTextured) defines += "#define TEXTURED\n";
+      if (key & kVariantPattern) defines += "#define PATTERN\n";
+      if (key & kVariantEmissive) defines += "#define EMISSIVE\n";
+      defines += "#define SHADOW_TAPS " + std::to_string(key >> kVariantTapsShift) + "\n";
+      const std::string fragment = defines + shaders::kSceneFragment;
+      SceneProgram p;
+      std::string error;
+      p.program = buildProgram(gl, flavour, shaders::kSceneVertex, fragment.c_str(), error);
+      if (!p.program && programError.empty()) programError = error;
+      auto loc = [&](const char* name) { return gl.GetUniformLocation(p.program, name); };
+      if (p.program) {
+        p.viewProj = loc("u_viewProj");
+        p.shadowViewProj = loc("u_shadowViewProj");
+        p.shadowNormalOffset = loc("u_shadowNormalOffset");
+        p.box = loc("u_box");
+        p.mapping = loc("u_mapping");
+        p.tile = loc("u_tile");
+        p.layer = loc("u_layer");
+        p.shadowTexel = loc("u_shadowTexel");
+        p.materials = loc("u_materials");
+        p.shadowMap = loc("u_shadowMap");
+        p.sunDirection = loc("u_sunDirection");
+        p.sunColor = loc("u_sunColor");
+        p.skyAmbient = loc("u_skyAmbient");
+        p.groundAmbient = loc("u_groundAmbient");
+        p.cameraPosition = loc("u_cameraPosition");
+        p.fogColor = loc("u_fogColor");
+        p.sunGlow = loc("u_sunGlow");
+        p.fogDensity = loc("u_fogDensity");
+        gl.UseProgram(p.program);
+        // Each sampler keeps a unit of its own.
+        gl.Uniform1i(p.materials, kMaterialUnit);
+        gl.Uniform1i(p.shadowMap, kShadowUnit);
+        currentScene = nullptr;
+      }
+      it = scenePrograms.emplace(key, p).first;
+    }
+    return it->second.program ? &it->second : nullptr;
+  }
+
+  // The variant for a state in the current pass, in use and holding the pass's uniforms.
+  SceneProgram* useScene(const State& s) {
+    const int taps = s.emissive ? 0 : pass.shadowTaps;
+    const int key = (s.layer > 0 ? kVariantTextured : 0) | (s.pattern ? kVariantPattern : 0) |
+                    (s.emissive ? kVariantEmissive : 0) | (taps << kVariantTapsShift);
+    SceneProgram* p = sceneProgramOf(key);
+    if (!p) return nullptr;
+    if (p != currentScene) {
+      gl.UseProgram(p->program);
+      currentScene = p;
+    }
+    if (p->pass != passNumber) {
+      p->pass = passNumber;
+      gl.UniformMatrix4fv(p->viewProj, 1, 0, glm::value_ptr(pass.viewProj));
+      gl.UniformMatrix4fv(p->shadowViewProj, 1, 0, glm::value_ptr(pass.shadowViewProj));
+      gl.Uniform1f(p->shadowNormalOffset, pass.shadowNormalOffset);
+      const float texel = 1.0f / static_cast<float>(std::max(shadowSize, 1));
+      gl.Uniform2f(p->shadowTexel, texel, texel);
+      const Vec3 sun = sunDirection();
+      gl.Uniform3f(p->sunDirection, sun.x, sun.y, sun.z);
+      gl.Uniform3f(p->sunColor, kSunColor.x, kSunColor.y, kSunColor.z);
+      gl.Uniform3f(p->skyAmbient, kSkyAmbient.x, kSkyAmbient.y, kSkyAmbient.z);
+      gl.Uniform3f(p->groundAmbient, kGroundAmbient.x, kGroundAmbient.y, kGroundAmbient.z);
+      gl.Uniform3f(p->cameraPosition, pass.eye.x, pass.eye.y, pass.eye.z);
+      gl.Uniform3f(p->fogColor, pass.fogColor.x, pass.fogColor.y, pass.fogColor.z);
+      gl.Uniform3f(p->sunGlow, kSunGlow.x, kSunGlow.y, kSunGlow.z);
+      gl.Uniform1f(p->fogDensity, pass.fogDensity);
+    }
+    const MaterialLook look = materialLook(static_cast<Material>(s.layer));
+    gl.Uniform1f(p->layer, static_cast<float>(s.layer));
+    gl.Uniform1i(p->mapping, static_cast<int>(look.mapping));
+    gl.Uniform1f(p->tile, look.tileMetres);
+    gl.Uniform1i(p->box, s.isBox ? 1 : 0);
+    gl.FrontFace(s.mirrored ? gl::kCw : gl::kCcw);
+    return p;
+  }
+
+  // The draws in their order, one call for each run of one state (of one mesh for depth alone).
+  void drawRuns(const std::vector<Draw>& draws, bool depthOnly) {
+    if (draws.empty()) return;
+    uploadInstances(draws);
+    currentScene = nullptr;  // another program may have been used since
+    constexpr std::size_t stride = kInstanceFloats * sizeof(float);
+    for (std::size_t i = 0; i < draws.size();) {
+      const State& s = draws[i].state;
+      std::size_t j = i + 1;
+      while (j < draws.size() && (depthOnly ? draws[j].state.mesh == s.mesh : draws[j].state == s)) ++j;
+      if (!depthOnly && !useScene(s)) {
+        i = j;
+        continue;
+      }
+      gl.BindVertexArray(s.mesh->vao);
+      gl.BindBuffer(gl::kArrayBuffer, instanceVbo);
+      for (gl::GLuint a = 0; a < 5; ++a)
+        gl.VertexAttribPointer(kInstanceAttribute + a, 4, gl::kFloat, 0, static_cast<gl::GLsizei>(stride),
+                               bufferOffset(i * stride + a * 4 * sizeof(float)));
+      const auto count = static_cast<gl::GLsizei>(j - i);
+      gl.DrawElementsInstanced(gl::kTriangles, s.mesh->count, gl::kUnsignedInt, nullptr, count);
+      ++stats->drawCalls;
+      stats->triangles += s.mesh->count / 3 * count;
+      if (!depthOnly) stats->objects += count;
+      i = j;
+    }
+    gl.BindVertexArray(0);
+  }
+
+  static void byState(std::vector<Draw>& draws) {
+    // Near first within a state, so the depth test spares the shading of what is hidden.
+    std::sort(draws.begin(), draws.end(), [](const Draw& a, const Draw& b) {
+      if (!(a.state == b.state)) return a.state < b.state;
+      return a.distance < b.distance;
+    });
+  }
+
+  void drawShadowMap(const SunView& sun, int width, int height) {
+    std::sort(casters.begin(), casters.end(), [](const Draw& a, const Draw& b) { return a.state.mesh < b.state.mesh; });
+    gl.BindFramebuffer(gl::kFramebuffer, shadowFbo);
+    gl.Viewport(0, 0, shadowSize, shadowSize);
+    gl.DepthMask(1);
+    gl.Clear(gl::kDepthBufferBit);
+    gl.Enable(gl::kDepthTest);
+    gl.DepthFunc(gl::kLequal);
+    gl.Disable(gl::kCullFace);  // quads and open shapes cast from both sides
+    gl.ColorMask(0, 0, 0, 0);
+    gl.Enable(gl::kPolygonOffsetFill);
+    gl.PolygonOffset(1.5f, 2.0f);
+    gl.UseProgram(shadow.program);
+    gl.UniformMatrix4fv(shadow.viewProj, 1, 0, glm::value_ptr(sun.viewProj));
+    drawRuns(casters, true);
+    gl.Disable(gl::kPolygonOffsetFill);
+    gl.ColorMask(1, 1, 1, 1);
+    gl.BindFramebuffer(gl::kFramebuffer, target);
+    gl.Viewport(0, 0, width, height);
+  }
+
+  struct Sky {
+    Vec3 zenith, horizon, ground;
+  };
+  static Sky skyOf(const Camera& camera) {
+    // The background colour overhead, paling towards a hazy horizon that the fog matches.
+    const Vec3 zenith{camera.background.r, camera.background.g, camera.background.b};
+    return {zenith, glm::mix(zenith, Vec3{1.0f}, 0.4f), glm::mix(zenith, Vec3{0.45f}, 0.6f)};
+  }
+
+  // The pass's view, light and fog, and the scene's textures bound.
+  void beginPass(const Mat4& viewProj, Vec3 eye, Vec3 fogColor, float fogDensity, int shadowTaps, const SunView& sun) {
+    pass.viewProj = viewProj;
+    pass.shadowViewProj = sun.viewProj;
+    pass.shadowNormalOffset = sun.texelMetres * 1.5f;
+    pass.shadowTaps = shadowTaps;
+    pass.eye = eye;
+    pass.fogColor = fogColor;
+    pass.fogDensity = fogDensity;
+    ++passNumber;
+    gl.ActiveTexture(gl::kTexture0 + kMaterialUnit);
+    gl.BindTexture(gl::kTexture2DArray, materialTextures);
+    gl.ActiveTexture(gl::kTexture0 + kShadowUnit);
+    gl.BindTexture(gl::kTexture2D, shadowTexture);
+    gl.ActiveTexture(gl::kTexture0);
+  }
+
+  // `rayBasis`: the camera's right, up and forward, scaled so that a point (x, y, 1) of
+  // the screen (-1 to 1 across) is the ray through it.
+  void drawSky(const glm::mat3& rayBasis, const Sky& colours, double realTime) {
+    gl.Disable(gl::kCullFace);
+    gl.DepthMask(0);
+    gl.UseProgram(sky.program);
+    gl.UniformMatrix3fv(sky.rayBasis, 1, 0, glm::value_ptr(rayBasis));
+    gl.Uniform3f(sky.zenith, colours.zenith.x, colours.zenith.y, colours.zenith.z);
+    gl.Uniform3f(sky.horizon, colours.horizon.x, colours.horizon.y, colours.horizon.z);
+    gl.Uniform3f(sky.ground, colours.ground.x, colours.ground.y, colours.ground.z);
+    const Vec3 s = sunDirection();
+    gl.Uniform3f(sky.sunDirection, s.x, s.y, s.z);
+    gl.Uniform3f(sky.sunColor, kSunColor.x, kSunColor.y, kSunColor.z);
+    gl.Uniform3f(sky.sunGlow, kSunGlow.x, kSunGlow.y, kSunGlow.z);
+    // The clouds drift slowly; wrapped so the texture coordinates stay small.
+    const auto drift = static_cast<float>(std::fmod(realTime * 0.004, 1.0));
+    gl.Uniform2f(sky.cloudDrift, drift + 0.5f, drift * 0.35f + 0.25f);
+    gl.Uniform1f(sky.cloudCover, kCloudCover);
+    gl.ActiveTexture(gl::kTexture0 + kCloudUnit);
+    gl.BindTexture(gl::kTexture2D, cloudTexture);
+    gl.ActiveTexture(gl::kTexture0);
+    gl.BindVertexArray(emptyVao);
+    gl.DrawArrays(gl::kTriangles, 0, 3);
+    ++stats->drawCalls;
+    gl.DepthMask(1);
+  }
 
   void draw3D(Engine& engine, const Camera& camera, int width, int height) {
     const Vec3 eye = camera.transform().position();
@@ -330,53 +837,46 @@ struct Renderer::Impl {
     const Mat4 proj =
         glm::perspective(glm::radians(std::clamp(camera.fieldOfView, 1.0f, 179.0f)), aspect, nearClip, farClip);
     const Mat4 viewProj = proj * view;
+    const Sky colours = skyOf(camera);
 
-    gl.Disable(gl::kDepthTest);
-    gl.Disable(gl::kBlend);
-    gl.UseProgram(sky.program);
-    gl.UniformMatrix4fv(sky.inverseViewProj, 1, 0, glm::value_ptr(glm::inverse(viewProj)));
-    // The background colour overhead, paling towards a hazy horizon that the fog matches.
-    const Vec3 zenith{camera.background.r, camera.background.g, camera.background.b};
-    const Vec3 horizon = glm::mix(zenith, Vec3{1.0f}, 0.4f);
-    const Vec3 ground = glm::mix(zenith, Vec3{0.45f}, 0.6f);
-    gl.Uniform3f(sky.zenith, zenith.x, zenith.y, zenith.z);
-    gl.Uniform3f(sky.horizon, horizon.x, horizon.y, horizon.z);
-    gl.Uniform3f(sky.ground, ground.x, ground.y, ground.z);
-    gl.BindVertexArray(emptyVao);
-    gl.DrawArrays(gl::kTriangles, 0, 3);
-    ++stats->drawCalls;
+    const int texels = shadowMapSize(quality);
+    shadowMapOf(std::max(texels, 1));
+    const SunView sun =
+        sunViewFor(eye, rotation * Vec3{0, 0, -1}, texels >= 1024 ? kShadowRadius : kShadowRadius * 0.75f, shadowSize);
+    collectVisuals(engine, eye, camera.object(), reach, frustumOf(viewProj), texels > 0 ? &sun : nullptr);
+    if (texels > 0) drawShadowMap(sun, width, height);
 
-    collectVisuals(engine, eye, camera.object(), reach);
     gl.Enable(gl::kDepthTest);
     gl.DepthFunc(gl::kLequal);
     gl.DepthMask(1);
+    gl.Disable(gl::kBlend);
     gl.Enable(gl::kCullFace);
     gl.CullFace(gl::kBack);
-    gl.UseProgram(scene.program);
-    gl.UniformMatrix4fv(scene.viewProj, 1, 0, glm::value_ptr(viewProj));
-    const Vec3 sun = sunDirection();
-    gl.Uniform3f(scene.sunDirection, sun.x, sun.y, sun.z);
-    gl.Uniform3f(scene.sunColor, kSunColor.x, kSunColor.y, kSunColor.z);
-    gl.Uniform3f(scene.skyAmbient, kSkyAmbient.x, kSkyAmbient.y, kSkyAmbient.z);
-    gl.Uniform3f(scene.groundAmbient, kGroundAmbient.x, kGroundAmbient.y, kGroundAmbient.z);
-    gl.Uniform3f(scene.cameraPosition, eye.x, eye.y, eye.z);
-    gl.Uniform3f(scene.fogColor, horizon.x, horizon.y, horizon.z);
     // Nearly all fog (98%) where drawing stops: density 2 / distance, never thinner than the sky's haze.
-    gl.Uniform1f(scene.fogDensity, std::max(kFogDensity, quality == RenderQuality::High ? 0.0f : 2.0f / reach));
-    for (const Draw& d : opaque) drawMesh(d);
+    const float fogDensity = std::max(kFogDensity, quality == RenderQuality::High ? 0.0f : 2.0f / reach);
+    beginPass(viewProj, eye, colours.horizon, fogDensity, texels > 0 ? shadowTaps(quality) : 0, sun);
+    byState(opaque);
+    drawRuns(opaque, false);
+    // The sky last among the solid things, at the far plane: only where nothing is.
+    const float halfHeight = std::tan(glm::radians(std::clamp(camera.fieldOfView, 1.0f, 179.0f)) / 2);
+    const glm::mat3 rayBasis(rotation * Vec3{halfHeight * aspect, 0, 0}, rotation * Vec3{0, halfHeight, 0},
+                             rotation * Vec3{0, 0, -1});
+    drawSky(rayBasis, colours, engine.time().realTime());
+
     if (!transparent.empty()) {
-      std::sort(transparent.begin(), transparent.end(),
-                [](const Draw& a, const Draw& b) { return a.distance > b.distance; });
+      std::stable_sort(transparent.begin(), transparent.end(),
+                       [](const Draw& a, const Draw& b) { return a.distance > b.distance; });
+      gl.Enable(gl::kCullFace);
       gl.Enable(gl::kBlend);
       gl.BlendFuncSeparate(gl::kSrcAlpha, gl::kOneMinusSrcAlpha, gl::kOne, gl::kOneMinusSrcAlpha);
       gl.DepthMask(0);
-      for (const Draw& d : transparent) drawMesh(d);
+      drawRuns(transparent, false);
       gl.DepthMask(1);
+      gl.Disable(gl::kBlend);
     }
     gl.FrontFace(gl::kCcw);
     gl.Disable(gl::kCullFace);
-    const ParticleView particleView{viewProj, eye, rotation, horizon,
-                                    std::max(kFogDensity, quality == RenderQuality::High ? 0.0f : 2.0f / reach)};
+    const ParticleView particleView{viewProj, eye, rotation, colours.horizon, fogDensity};
     particles.draw(engine, particleView, camera.object(), false, *stats);
     drawText3D(engine, viewProj, eye);
     drawHeld();
@@ -388,88 +888,90 @@ struct Renderer::Impl {
   // cleared depth buffer of its own.
   void drawHeld() {
     if (carried.empty()) return;
-    gl.UseProgram(scene.program);
     gl.Clear(gl::kDepthBufferBit);
     gl.Enable(gl::kCullFace);
     gl.Disable(gl::kBlend);
     gl.DepthMask(1);
-    for (const Draw& d : carried)
-      if (d.visual->color.a >= 0.999f) drawMesh(d);
-    gl.Enable(gl::kBlend);
-    gl.BlendFuncSeparate(gl::kSrcAlpha, gl::kOneMinusSrcAlpha, gl::kOne, gl::kOneMinusSrcAlpha);
-    for (const Draw& d : carried)
-      if (d.visual->color.a < 0.999f) drawMesh(d);
-    gl.Disable(gl::kBlend);
+    drawSolidThenClear(carried);
     gl.FrontFace(gl::kCcw);
     gl.Disable(gl::kCullFace);
   }
 
-  void collectVisuals(Engine& engine, Vec3 eye, const Object& cameraObject, float reach) {
-    opaque.clear();
-    transparent.clear();
-    carried.clear();
-    engine.forEachLoadedObject([&](Object& o) {
-      if (!live(o)) return;
-      bool underCamera = false;
-      for (const Object* up = o.parent(); up && !underCamera; up = up->parent()) underCamera = up == &cameraObject;
-      for (const Visual* visual : o.getAll<Visual>()) {
-        const Visual& v = *visual;
-        if (!v.enabled() || v.color.a <= 0.0f) continue;
-        Vec3 size = v.size;
-        const GpuMesh* mesh = nullptr;
-        switch (v.shape) {
-          case Shape::Box: mesh = &box; break;
-          case Shape::Sphere: mesh = &sphere; break;
-          case Shape::Cylinder: mesh = &cylinder; break;
-          case Shape::Quad:
-            mesh = &quad;
-            size.z = 1;  // flat: its depth does not matter and must not collapse its normals
-            break;
-          case Shape::Capsule: {
-            if (size.x <= 0) continue;
-            float meshHeight = 1;
-            mesh = &capsule(size.y / size.x, meshHeight);
-            size.y /= meshHeight;  // the mesh is one across and meshHeight tall
-            break;
-          }
-        }
-        if (!mesh || size.x <= 0 || size.y <= 0 || size.z <= 0) continue;
-        const Mat4 model =
-            o.transform().localToWorld() * glm::translate(Mat4(1.0f), v.offset) * glm::scale(Mat4(1.0f), size);
-        const Vec3 centre = Vec3(model[3]);
-        const float distance = glm::length(centre - eye);
-        const float radius = 0.5f * glm::length(Vec3{glm::length(Vec3(model[0])), glm::length(Vec3(model[1])),
-                                                     glm::length(Vec3(model[2]))});
-        if (!underCamera && distance - radius > reach) continue;
-        Draw d{mesh, model, &v, distance};
-        (underCamera ? carried : v.color.a >= 0.999f ? opaque : transparent).push_back(d);
-      }
-    });
+  // The solid draws of a list by state, then the see-through ones far to near.
+  void drawSolidThenClear(std::vector<Draw>& draws) {
+    const auto clear =
+        std::stable_partition(draws.begin(), draws.end(), [](const Draw& d) { return d.color.a >= 0.999f; });
+    std::vector<Draw> seeThrough(clear, draws.end());
+    draws.erase(clear, draws.end());
+    byState(draws);
+    drawRuns(draws, false);
+    if (seeThrough.empty()) return;
+    std::stable_sort(seeThrough.begin(), seeThrough.end(),
+                     [](const Draw& a, const Draw& b) { return a.distance > b.distance; });
+    gl.Enable(gl::kBlend);
+    gl.BlendFuncSeparate(gl::kSrcAlpha, gl::kOneMinusSrcAlpha, gl::kOne, gl::kOneMinusSrcAlpha);
+    drawRuns(seeThrough, false);
+    gl.Disable(gl::kBlend);
   }
 
-  void drawMesh(const Draw& d) {
-    const glm::mat3 upper(d.model);
-    const float det = glm::determinant(upper);
-    if (!std::isfinite(det) || std::fabs(det) < 1e-12f) return;
-    // A mirrored object turns its triangles around.
-    gl.FrontFace(det < 0 ? gl::kCw : gl::kCcw);
-    const glm::mat3 normalMatrix = glm::inverseTranspose(upper);
-    gl.UniformMatrix4fv(scene.model, 1, 0, glm::value_ptr(d.model));
-    gl.UniformMatrix3fv(scene.normalMatrix, 1, 0, glm::value_ptr(normalMatrix));
-    Color c = d.visual->color;
-    int pattern = 0;
-    if (!d.visual->picture.empty()) {
-      c = times(c, lighten(hashedColor(d.visual->picture), 0.65f));
-      pattern = 1;
+  // A ModelView's model, every Visual under it whether active or not, seen from its own
+  // camera inside `px` (window pixels, y down), lit as the world is, without fog or shadows.
+  void drawModelView(const ModelView& mv, const Rect& px, const UiBatch& clip, int height) {
+    const Object* model = mv.model.get();
+    if (!model || px.w < 1 || px.h < 1) return;
+    modelDraws.clear();
+    std::vector<const Object*> pending{model};
+    while (!pending.empty()) {
+      const Object* o = pending.back();
+      pending.pop_back();
+      if (o->destroyPending()) continue;
+      for (const Visual* v : o->getAll<Visual>()) {
+        Draw d;
+        if (v->enabled() && v->color.a > 0 && drawOf(*o, *v, d)) modelDraws.push_back(d);
+      }
+      for (const auto& child : o->children()) pending.push_back(child.get());
     }
-    gl.Uniform4f(scene.color, c.r, c.g, c.b, c.a);
-    gl.Uniform1i(scene.emissive, d.visual->emissive ? 1 : 0);
-    gl.Uniform1i(scene.pattern, pattern);
-    gl.BindVertexArray(d.mesh->vao);
-    gl.DrawElements(gl::kTriangles, d.mesh->count, gl::kUnsignedInt, nullptr);
-    ++stats->drawCalls;
-    ++stats->objects;
-    stats->triangles += d.mesh->count / 3;
+    if (modelDraws.empty()) return;
+    const Vec3 centre = model->transform().position();
+    const float distance = std::max(mv.distance, 0.01f);
+    const Quat turn = yawPitch(mv.yawDegrees, -mv.pitchDegrees);
+    const Vec3 eye = centre + turn * Vec3{0, 0, distance};
+    float extent = 0;
+    for (Draw& d : modelDraws) {
+      d.distance = glm::length(d.centre - eye);
+      extent = std::max(extent, d.distance + d.radius);
+    }
+    const Mat4 view = glm::lookAt(eye, centre, turn * Vec3{0, 1, 0});
+    const Mat4 proj = glm::perspective(glm::radians(std::clamp(mv.fieldOfView, 1.0f, 179.0f)), px.w / px.h,
+                                       std::max(0.005f, distance * 0.02f), std::max(extent * 1.1f, distance * 2));
+    const int x0 = static_cast<int>(std::floor(px.x)), y0 = static_cast<int>(std::floor(px.y));
+    const int x1 = static_cast<int>(std::ceil(px.x + px.w)), y1 = static_cast<int>(std::ceil(px.y + px.h));
+    int sx = x0, sy = height - y1, sw = x1 - x0, sh = y1 - y0;
+    gl.Viewport(sx, sy, sw, sh);
+    if (clip.clipped) {  // what shows of it inside a scrolling list
+      const int cx1 = std::min(sx + sw, clip.x + clip.w), cy1 = std::min(sy + sh, clip.y + clip.h);
+      sx = std::max(sx, clip.x);
+      sy = std::max(sy, clip.y);
+      sw = cx1 - sx;
+      sh = cy1 - sy;
+    }
+    if (sw > 0 && sh > 0) {
+      gl.Enable(gl::kScissorTest);
+      gl.Scissor(sx, sy, sw, sh);
+      gl.DepthMask(1);
+      gl.Clear(gl::kDepthBufferBit);
+      gl.Enable(gl::kDepthTest);
+      gl.DepthFunc(gl::kLequal);
+      gl.Enable(gl::kCullFace);
+      gl.CullFace(gl::kBack);
+      gl.Disable(gl::kBlend);
+      beginPass(proj * view, eye, Vec3{0}, 0, 0, SunView{});
+      drawSolidThenClear(modelDraws);
+      gl.FrontFace(gl::kCcw);
+      gl.Disable(gl::kCullFace);
+      gl.Disable(gl::kDepthTest);
+    }
+    gl.Disable(gl::kScissorTest);
   }
 
   void drawText3D(Engine& engine, const Mat4& viewProj, Vec3 eye) {
@@ -536,6 +1038,7 @@ struct Renderer::Impl {
       uiVertices.push_back({x,        y,        u,        v,        r.w,  r.h,      top.r,    top.g,   top.b,  top.a,
                             bottom.r, bottom.g, bottom.b, bottom.a, kind, s.radius, s.border, s.extra, method, amount});
     };
+    uiQuadSimple.push_back((s.kind == kRectKind || s.kind == kGlyphKind) && s.fill == FillMethod::None);
     if (s.angle != 0) {
       // The corners turn about the centre; the shape turns with its texture space.
       const float c = std::cos(s.angle), n = std::sin(s.angle);
@@ -693,6 +1196,7 @@ struct Renderer::Impl {
     const ScreenLayout map = onFramebuffer(engine.screen(), width, height);
     const std::vector<UiItem> items = collectUi(engine);
     uiVertices.clear();
+    uiQuadSimple.clear();
     uiBatches.assign(1, UiBatch{});
     if (items.empty()) return;
     const Component* hovered = hitTest(items, engine.input().pointerPosition);
@@ -730,9 +1234,21 @@ struct Renderer::Impl {
         const float k = std::min(shrink.x, shrink.y);
         if (k > 0.05f) drawText(*text, r, item.alpha, map.scale * k);
       }
+      if (const auto* mv = o.get<ModelView>(); mv && mv->enabled() && mv->model) {
+        // The model goes over what is drawn so far and under what follows.
+        UiBatch at = uiBatches.back();
+        at.firstQuad = uiVertices.size() / 4;
+        at.quads = 0;
+        UiBatch after = at;
+        at.model = mv;
+        at.modelRect = r;
+        uiBatches.push_back(at);
+        uiBatches.push_back(after);
+      }
     }
     const std::size_t quads = uiVertices.size() / 4;
-    if (quads == 0) return;
+    const bool models = std::any_of(uiBatches.begin(), uiBatches.end(), [](const UiBatch& b) { return b.model; });
+    if (quads == 0 && !models) return;
     stats->uiQuads = static_cast<int>(quads);
 
     gl.BindVertexArray(uiVao);
@@ -749,16 +1265,28 @@ struct Renderer::Impl {
     gl.BindBuffer(gl::kArrayBuffer, uiVbo);
     gl.BufferData(gl::kArrayBuffer, static_cast<gl::GLsizeiptr>(uiVertices.size() * sizeof(UiVertex)),
                   uiVertices.data(), gl::kStreamDraw);
-    gl.Disable(gl::kDepthTest);
-    gl.Disable(gl::kCullFace);
-    gl.Enable(gl::kBlend);
-    gl.BlendFuncSeparate(gl::kSrcAlpha, gl::kOneMinusSrcAlpha, gl::kOne, gl::kOneMinusSrcAlpha);
-    gl.UseProgram(ui.program);
-    gl.Uniform2f(ui.viewport, static_cast<float>(width), static_cast<float>(height));
-    gl.Uniform1i(ui.atlas, 0);
-    gl.ActiveTexture(gl::kTexture0);
-    gl.BindTexture(gl::kTexture2D, atlasTexture);
+    auto uiState = [&] {
+      gl.Viewport(0, 0, width, height);
+      gl.Disable(gl::kDepthTest);
+      gl.Disable(gl::kCullFace);
+      gl.Enable(gl::kBlend);
+      gl.BlendFuncSeparate(gl::kSrcAlpha, gl::kOneMinusSrcAlpha, gl::kOne, gl::kOneMinusSrcAlpha);
+      for (const UiProgram* p : {&uiSimple, &ui}) {
+        gl.UseProgram(p->program);
+        gl.Uniform2f(p->viewport, static_cast<float>(width), static_cast<float>(height));
+        gl.Uniform1i(p->atlas, 0);
+      }
+      gl.ActiveTexture(gl::kTexture0);
+      gl.BindTexture(gl::kTexture2D, atlasTexture);
+      gl.BindVertexArray(uiVao);
+    };
+    uiState();
     for (const UiBatch& b : uiBatches) {
+      if (b.model) {
+        drawModelView(*b.model, b.modelRect, b, height);
+        uiState();
+        continue;
+      }
       if (b.quads == 0) continue;
       if (b.clipped) {
         gl.Enable(gl::kScissorTest);
@@ -766,9 +1294,17 @@ struct Renderer::Impl {
       } else {
         gl.Disable(gl::kScissorTest);
       }
-      gl.DrawElements(gl::kTriangles, static_cast<gl::GLsizei>(b.quads * 6), gl::kUnsignedInt,
-                      bufferOffset(b.firstQuad * 6 * sizeof(std::uint32_t)));
-      ++stats->drawCalls;
+      // Runs of quads, each with the lighter program where it is enough.
+      for (std::size_t q = b.firstQuad, end = b.firstQuad + b.quads; q < end;) {
+        const bool simple = uiQuadSimple[q];
+        std::size_t next = q + 1;
+        while (next < end && uiQuadSimple[next] == simple) ++next;
+        gl.UseProgram(simple ? uiSimple.program : ui.program);
+        gl.DrawElements(gl::kTriangles, static_cast<gl::GLsizei>((next - q) * 6), gl::kUnsignedInt,
+                        bufferOffset(q * 6 * sizeof(std::uint32_t)));
+        ++stats->drawCalls;
+        q = next;
+      }
       stats->triangles += static_cast<int>(b.quads * 2);
     }
     gl.Disable(gl::kScissorTest);
@@ -796,6 +1332,28 @@ float drawDistance(RenderQuality quality, float farClip) {
     case RenderQuality::High: break;
   }
   return farClip;
+}
+
+float renderScale(RenderQuality quality) {
+  switch (quality) {
+    case RenderQuality::Low: return 0.5f;
+    case RenderQuality::Medium: return 0.6f;
+    case RenderQuality::High: break;
+  }
+  return 0.7f;
+}
+
+int shadowMapSize(RenderQuality quality) {
+  switch (quality) {
+    case RenderQuality::Low: return 0;
+    case RenderQuality::Medium: return 512;
+    case RenderQuality::High: break;
+  }
+  return 1024;
+}
+
+int shadowTaps(RenderQuality quality) {
+  return quality == RenderQuality::Low ? 0 : 1;
 }
 
 void Renderer::setQuality(RenderQuality quality) {
@@ -828,13 +1386,46 @@ void Renderer::drawFrame(Engine& engine, int widthPx, int heightPx) {
   const gl::Functions& gl = r.gl;
   widthPx = std::max(widthPx, 1);
   heightPx = std::max(heightPx, 1);
+  gl::GLint screen = 0;
+  gl.GetIntegerv(gl::kFramebufferBinding, &screen);
+  gl.ActiveTexture(gl::kTexture0);
   gl.Viewport(0, 0, widthPx, heightPx);
   gl.Disable(gl::kScissorTest);
   gl.DepthMask(1);
   gl.ClearColor(kNoCameraColor.r, kNoCameraColor.g, kNoCameraColor.b, 1);
   gl.Clear(gl::kColorBufferBit | gl::kDepthBufferBit);
-  if (const Camera* camera = Camera::viewing(engine)) r.draw3D(engine, *camera, widthPx, heightPx);
+  if (const Camera* camera = Camera::viewing(engine)) {
+    // The 3D view at the quality's scale, stretched over the window; the UI stays sharp.
+    const float scale = renderScale(r.quality);
+    const int w = std::max(1, static_cast<int>(std::lround(static_cast<float>(widthPx) * scale)));
+    const int h = std::max(1, static_cast<int>(std::lround(static_cast<float>(heightPx) * scale)));
+    const bool offscreen = (w < widthPx || h < heightPx) && r.viewTarget(w, h);
+    r.target = offscreen ? r.viewFbo : static_cast<gl::GLuint>(screen);
+    gl.BindFramebuffer(gl::kFramebuffer, r.target);
+    if (offscreen) {
+      gl.Viewport(0, 0, w, h);
+      gl.Clear(gl::kColorBufferBit | gl::kDepthBufferBit);
+      r.draw3D(engine, *camera, w, h);
+      gl.BindFramebuffer(gl::kFramebuffer, static_cast<gl::GLuint>(screen));
+      gl.Viewport(0, 0, widthPx, heightPx);
+      gl.Disable(gl::kDepthTest);
+      gl.Disable(gl::kBlend);
+      gl.Disable(gl::kCullFace);
+      gl.UseProgram(r.upscale.program);
+      gl.ActiveTexture(gl::kTexture0 + kViewUnit);
+      gl.BindTexture(gl::kTexture2D, r.viewColor);
+      gl.ActiveTexture(gl::kTexture0);
+      gl.BindVertexArray(r.emptyVao);
+      gl.DrawArrays(gl::kTriangles, 0, 3);
+      ++stats_.drawCalls;
+    } else {
+      r.draw3D(engine, *camera, widthPx, heightPx);
+    }
+    stats_.renderWidth = offscreen ? w : widthPx;
+    stats_.renderHeight = offscreen ? h : heightPx;
+  }
   r.drawUi(engine, widthPx, heightPx);
+  gl.BindVertexArray(0);
   r.stats = nullptr;
 }
 

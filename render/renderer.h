@@ -3,13 +3,15 @@
 // It reads the scene and never changes it.
 //
 // The 3D view is the camera that Camera::viewing picks, over the whole window: every
-// active object's Visuals (the simple shapes, lit by a sun and a sky/ground ambient,
-// fading into the horizon with distance; emissive ones unlit; a picture name adds a
-// tint and tiles) and Text3D (lines 1.5 x characterSize metres tall in the object's XY
-// plane, read from its +Z side and turned round when seen from behind). Over it the
+// active object's Visuals (the simple shapes, each material's generated texture tinted
+// by the colour, lit by a sun that casts shadows and a sky/ground ambient, fading into
+// the horizon with distance; emissive ones unlit; a picture name adds a tint and tiles),
+// the sky behind them, and Text3D (lines 1.5 x characterSize metres tall in the object's
+// XY plane, read from its +Z side and turned round when seen from behind). Over it the
 // canvases, in the order of ui_layout.h, laid out on the engine's screen
 // (engine/ui/screen.h), which the host keeps the size of the window; hover and press
-// looks follow Input's pointer and Mouse0.
+// looks follow Input's pointer and Mouse0. A ModelView draws its model in its place
+// among them.
 #include <memory>
 #include <string>
 
@@ -25,17 +27,25 @@ struct RendererOptions {
 };
 
 struct RenderStats {
-  int drawCalls = 0;
-  int objects = 0;  // Visuals drawn
+  int drawCalls = 0;  // the sun's shadow map's included
+  int objects = 0;    // Visuals drawn
+  int culled = 0;     // Visuals left out: outside the view or beyond the draw distance
   int uiQuads = 0;
   int triangles = 0;
+  int renderWidth = 0, renderHeight = 0;  // the 3D view's pixels before it is stretched
 };
 
-// What the 3D view costs: how far objects are drawn, with the fog closing in before
-// that distance so that nothing pops in. High draws as far as the camera sees.
+// What the 3D view costs: how far objects are drawn (with the fog closing in before
+// that distance so that nothing pops in; High draws as far as the camera sees), the
+// scale of the 3D view's pixels to the window's, and the sun's shadow map (none at Low).
 enum class RenderQuality { Low, Medium, High };
 // The draw distance of a quality, in metres, for a camera that sees `farClip` far.
 float drawDistance(RenderQuality quality, float farClip);
+float renderScale(RenderQuality quality);
+// Texels a side of the shadow map; 0: no shadows.
+int shadowMapSize(RenderQuality quality);
+// Shadow map reads per pixel (each a filtered 2 x 2): 0, 1 or 4-tap PCF as 2.
+int shadowTaps(RenderQuality quality);
 
 class Renderer {
  public:

@@ -7,6 +7,7 @@ namespace sp {
 
 std::string versionHeader(GlFlavour flavour) {
   return flavour == GlFlavour::Es30 ? "#version 300 es\nprecision highp float;\nprecision highp int;\n"
+                                      "precision mediump sampler2DArray;\nprecision highp sampler2DShadow;\n"
                                     : "#version 330 core\n";
 }
 
@@ -16,89 +17,231 @@ GlFlavour flavourOf(std::string_view version) {
 
 namespace shaders {
 
+// Every object is an instance: its placement and colour come per instance, so shapes of
+// one material draw together. What is linear across a face (the texture's place, the
+// distances to the face's edges, the height up the side) is worked out here, per vertex.
 const char* const kSceneVertex = R"(
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
+layout(location = 2) in vec2 a_uv;
+layout(location = 3) in vec3 a_axisU;
+layout(location = 4) in vec3 a_axisV;
+layout(location = 5) in vec4 a_model0;
+layout(location = 6) in vec4 a_model1;
+layout(location = 7) in vec4 a_model2;
+layout(location = 8) in vec4 a_model3;
+layout(location = 9) in vec4 a_color;
 uniform mat4 u_viewProj;
-uniform mat4 u_model;
-uniform mat3 u_normalMatrix;
+uniform mat4 u_shadowViewProj;
+uniform float u_shadowNormalOffset;
+uniform int u_box;
 out vec3 v_world;
 out vec3 v_normal;
+out vec2 v_faceUv;       // 0 to 1 across the face
+flat out vec4 v_face;    // the metres the face spans; whether it is a box's side; whether a box's
+flat out vec4 v_color;
+out vec4 v_shadow;
 void main() {
-  vec4 world = u_model * vec4(a_position, 1.0);
+  mat4 model = mat4(a_model0, a_model1, a_model2, a_model3);
+  vec3 scale = vec3(length(a_model0.xyz), length(a_model1.xyz), length(a_model2.xyz));
+  vec4 world = model * vec4(a_position, 1.0);
   v_world = world.xyz;
-  v_normal = u_normalMatrix * a_normal;
+  // The inverse transpose of rotation times scale, without shear.
+  v_normal = normalize(mat3(model) * (a_normal / max(scale * scale, vec3(1e-8))));
+  v_faceUv = a_uv;
+  v_face = vec4(dot(a_axisU, scale), dot(a_axisV, scale), u_box == 1 && abs(a_normal.y) < 0.5 ? 1.0 : 0.0,
+                float(u_box));
+  v_color = a_color;
+  v_shadow = u_shadowViewProj * vec4(world.xyz + v_normal * u_shadowNormalOffset, 1.0);
   gl_Position = u_viewProj * world;
 }
 )";
 
-// A sun and a sky/ground ambient; far things fade into the horizon colour.
+// Sun (through the shadow map), sky and ground light, the material's texture, worn box
+// edges and less sky low down; far things fade into the sky's horizon, brighter towards
+// the sun. Built in variants (TEXTURED, PATTERN, EMISSIVE, SHADOW_TAPS 0, 1 or 2 defined
+// in front): a software rasteriser runs both sides of every branch, so what a draw does
+// not need is left out of its program rather than skipped.
 const char* const kSceneFragment = R"(
 in vec3 v_world;
 in vec3 v_normal;
-uniform vec4 u_color;
-uniform int u_emissive;
-uniform int u_pattern;
+in vec2 v_faceUv;
+flat in vec4 v_face;
+flat in vec4 v_color;
+in vec4 v_shadow;
+uniform int u_mapping;   // 0 metres, 1 the whole texture across each face (times u_tile round)
+uniform float u_tile;
+uniform float u_layer;   // the material's texture
+uniform vec2 u_shadowTexel;
+uniform mediump sampler2DArray u_materials;
+uniform highp sampler2DShadow u_shadowMap;
 uniform vec3 u_sunDirection;   // towards the sun
 uniform vec3 u_sunColor;
 uniform vec3 u_skyAmbient;
 uniform vec3 u_groundAmbient;
 uniform vec3 u_cameraPosition;
 uniform vec3 u_fogColor;
+uniform vec3 u_sunGlow;
 uniform float u_fogDensity;
 out vec4 fragColor;
+
+float sunShadow() {
+  vec3 p = v_shadow.xyz / v_shadow.w * 0.5 + 0.5;
+#if SHADOW_TAPS == 1
+  float lit = texture(u_shadowMap, p);
+#else
+  vec2 o = u_shadowTexel * 0.75;
+  float lit = 0.25 * (texture(u_shadowMap, vec3(p.xy + vec2(-o.x, -o.y), p.z)) +
+                      texture(u_shadowMap, vec3(p.xy + vec2(o.x, -o.y), p.z)) +
+                      texture(u_shadowMap, vec3(p.xy + vec2(-o.x, o.y), p.z)) +
+                      texture(u_shadowMap, vec3(p.xy + vec2(o.x, o.y), p.z)));
+#endif
+  // Lit beyond the map; fading out towards its rim so its edge never shows.
+  vec2 rim = min(p.xy, 1.0 - p.xy);
+  float inside = clamp(min(rim.x, rim.y) * 12.0, 0.0, 1.0) * step(p.z, 1.0);
+  return mix(1.0, lit, inside);
+}
+
 void main() {
-  vec3 n = normalize(v_normal);
-  vec3 albedo = u_color.rgb;
-  if (u_pattern == 1) {
+  vec3 albedo = v_color.rgb;
+  vec2 along = v_faceUv * v_face.xy;  // metres from the face's corner
+#ifdef TEXTURED
+  vec2 uv = u_mapping == 0 ? along / u_tile : v_faceUv * vec2(u_tile, 1.0);
+  albedo *= texture(u_materials, vec3(uv, u_layer)).rgb * 1.25;
+#endif
+#ifdef PATTERN
+  {
     // Tiles on the two axes across the face, a metre each, with thin grout lines.
-    vec3 an = abs(n);
-    vec2 uv = an.y > an.x && an.y > an.z ? v_world.xz : (an.x > an.z ? v_world.zy : v_world.xy);
+    vec3 wn = abs(v_normal);
+    vec2 uv = wn.y > wn.x && wn.y > wn.z ? v_world.xz : (wn.x > wn.z ? v_world.zy : v_world.xy);
     vec2 cell = floor(uv);
     float checker = mod(cell.x + cell.y, 2.0);
     vec2 f = abs(fract(uv) - 0.5);
     float grout = smoothstep(0.47, 0.5, max(f.x, f.y));
     albedo *= (0.9 + 0.1 * checker) * (1.0 - 0.35 * grout);
   }
-  vec3 lit;
-  if (u_emissive == 1) {
-    lit = albedo;
-  } else {
-    float sun = max(dot(n, u_sunDirection), 0.0);
-    vec3 ambient = mix(u_groundAmbient, u_skyAmbient, n.y * 0.5 + 0.5);
-    lit = albedo * (ambient + u_sunColor * sun);
-  }
-  float d = length(v_world - u_cameraPosition) * u_fogDensity;
+#endif
+  // A worn rim a few centimetres wide along each edge of a box's face (v_face.w: a box).
+  vec2 edges = min(along, v_face.xy - along);
+  albedo *= 1.0 - v_face.w * 0.2 * (1.0 - clamp(min(edges.x, edges.y) * 20.0, 0.0, 1.0));
+#ifdef EMISSIVE
+  vec3 lit = albedo;
+#else
+  vec3 n = normalize(v_normal);
+  float sun = max(dot(n, u_sunDirection), 0.0);
+#if SHADOW_TAPS > 0
+  sun *= sunShadow();
+#endif
+  vec3 ambient = mix(u_groundAmbient, u_skyAmbient, n.y * 0.5 + 0.5);
+  // Less sky reaches low down the sides of a box, least at its foot (v_face.z: a side).
+  float low = (0.7 + 0.3 * clamp(along.y * 1.25, 0.0, 1.0)) * (0.9 + 0.1 * clamp(along.y * 0.25, 0.0, 1.0));
+  ambient *= mix(1.0, low, v_face.z);
+  vec3 toEye = v_world - u_cameraPosition;
+  float distance = length(toEye);
+  // A faint sheen where the sun's reflection nears the eye: faces read as lit surfaces, not paint.
+  vec3 halfway = normalize(u_sunDirection - toEye / max(distance, 1e-4));
+  float sheen = max(dot(n, halfway), 0.0);
+  sheen *= sheen;
+  sheen *= sheen;
+  sheen *= sheen;
+  vec3 lit = albedo * (ambient + u_sunColor * sun) + u_sunColor * (0.12 * sheen * sun);
+#endif
+#ifdef EMISSIVE
+  vec3 toEye = v_world - u_cameraPosition;
+  float distance = length(toEye);
+#endif
+  float d = distance * u_fogDensity;
   float fog = 1.0 - exp(-d * d);
-  fragColor = vec4(mix(lit, u_fogColor, fog), u_color.a);
+  float s = max(dot(toEye, u_sunDirection) / max(distance, 1e-4), 0.0);
+  s *= s;
+  s *= s;
+  vec3 haze = u_fogColor + u_sunGlow * (s * s);
+  fragColor = vec4(mix(lit, haze, fog), v_color.a);
 }
 )";
 
-const char* const kSkyVertex = R"(
-out vec2 v_ndc;
+// Depth only, from the sun.
+const char* const kShadowVertex = R"(
+layout(location = 0) in vec3 a_position;
+layout(location = 5) in vec4 a_model0;
+layout(location = 6) in vec4 a_model1;
+layout(location = 7) in vec4 a_model2;
+layout(location = 8) in vec4 a_model3;
+uniform mat4 u_viewProj;
 void main() {
-  // One triangle over the whole screen, from the vertex number alone.
+  gl_Position = u_viewProj * (mat4(a_model0, a_model1, a_model2, a_model3) * vec4(a_position, 1.0));
+}
+)";
+
+const char* const kShadowFragment = R"(
+out vec4 fragColor;
+void main() { fragColor = vec4(1.0); }
+)";
+
+const char* const kSkyVertex = R"(
+uniform mat3 u_rayBasis;   // the camera's right, up and forward, times the half field of view
+out vec3 v_ray;
+void main() {
+  // One triangle over the whole screen at the far plane, from the vertex number alone:
+  // drawn after the world, only where nothing else is. The ray is linear across it.
   vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
-  v_ndc = p;
+  v_ray = u_rayBasis * vec3(p, 1.0);
   gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
+// A gradient from the horizon up, the sun's disc and glow, clouds from a tiling noise
+// drifting on a plane overhead, thinning out towards the horizon so the fog meets it.
 const char* const kSkyFragment = R"(
-in vec2 v_ndc;
-uniform mat4 u_inverseViewProj;
+in vec3 v_ray;
 uniform vec3 u_zenith;
 uniform vec3 u_horizon;
 uniform vec3 u_ground;
+uniform vec3 u_sunDirection;
+uniform vec3 u_sunColor;
+uniform vec3 u_sunGlow;
+uniform vec2 u_cloudDrift;
+uniform float u_cloudCover;
+uniform sampler2D u_clouds;
 out vec4 fragColor;
 void main() {
-  vec4 a = u_inverseViewProj * vec4(v_ndc, -1.0, 1.0);
-  vec4 b = u_inverseViewProj * vec4(v_ndc, 1.0, 1.0);
-  vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
-  vec3 c = dir.y >= 0.0 ? mix(u_horizon, u_zenith, pow(dir.y, 0.6))
-                        : mix(u_horizon, u_ground, min(1.0, -dir.y * 6.0));
+  vec3 dir = normalize(v_ray);
+  float towardsSun = max(dot(dir, u_sunDirection), 0.0);
+  vec3 c;
+  if (dir.y >= 0.0) {
+    c = mix(u_horizon, u_zenith, sqrt(dir.y));
+    vec2 p = dir.xz / (dir.y + 0.12) * 0.08 + u_cloudDrift;
+    float n = texture(u_clouds, p).r * 0.65 + texture(u_clouds, p * 2.7 + 0.31).r * 0.35;
+    float cloud = clamp((n - 1.0 + u_cloudCover) * 3.5, 0.0, 1.0) * clamp(dir.y * 16.0, 0.0, 1.0);
+    vec3 cloudColor = mix(vec3(0.78, 0.8, 0.84), vec3(1.0), clamp(n * 2.5 - 1.1, 0.0, 1.0)) + u_sunGlow * towardsSun;
+    c = mix(c, cloudColor, cloud * 0.85);
+    float disc = clamp((towardsSun - 0.9992) * 2500.0, 0.0, 1.0) * (1.0 - cloud * 0.8);
+    c += u_sunColor * disc * 1.5;
+  } else {
+    c = mix(u_horizon, u_ground, min(1.0, -dir.y * 6.0));
+  }
+  float s = towardsSun * towardsSun;
+  s *= s;
+  c += u_sunGlow * (s * s);
   fragColor = vec4(c, 1.0);
 }
+)";
+
+// The 3D view drawn small, stretched over the window.
+const char* const kUpscaleVertex = R"(
+out vec2 v_uv;
+void main() {
+  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+  v_uv = p;
+  gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* const kUpscaleFragment = R"(
+in vec2 v_uv;
+uniform sampler2D u_view;
+out vec4 fragColor;
+void main() { fragColor = vec4(texture(u_view, v_uv).rgb, 1.0); }
 )";
 
 const char* const kUiVertex = R"(
@@ -127,7 +270,9 @@ void main() {
 }
 )";
 
-// Every widget shape as a distance in pixels, so edges stay smooth at any scale.
+// Every widget shape as a distance in pixels, so edges stay smooth at any scale. Built
+// twice: whole, and SIMPLE (rectangles and glyphs, no fill) for the runs of quads that
+// need no more, since a software rasteriser pays for every shape's branch on every pixel.
 const char* const kUiFragment = R"(
 in vec2 v_uv;
 in vec2 v_size;
@@ -157,6 +302,7 @@ void main() {
     return;
   }
   vec2 c = (v_uv - 0.5) * v_size;  // pixels from the centre, y down
+#ifndef SIMPLE
   int fill = int(v_fill.x + 0.5);
   if (fill == 1 && v_uv.x > v_fill.y) discard;
   if (fill == 2) {  // clockwise from the top
@@ -164,6 +310,7 @@ void main() {
     if (a < 0.0) a += 6.2831853;
     if (a > v_fill.y * 6.2831853) discard;
   }
+#endif
   vec4 base = mix(v_color, v_color2, v_uv.y);
   float radius = v_shape.y, border = v_shape.z, extra = v_shape.w;
   float s = min(v_size.x, v_size.y);
@@ -174,7 +321,9 @@ void main() {
     alpha = cover(d);
     if (extra > 0.5) rgb *= 1.0 - 0.07 * step(0.5, fract((c.x + c.y) / 14.0));
     if (border > 0.0) rgb = mix(base.rgb * 0.55, rgb, cover(d + border));
-  } else if (kind == 2) {  // disc
+  }
+#ifndef SIMPLE
+  else if (kind == 2) {  // disc
     float d = length(c) - s * 0.5;
     alpha = cover(d);
     if (border > 0.0) rgb = mix(base.rgb * 0.55, rgb, cover(d + border));
@@ -218,6 +367,7 @@ void main() {
     float r = length((v_uv - 0.5) * 2.0);
     alpha = smoothstep(0.55, 1.35, r);
   }
+#endif
   fragColor = vec4(rgb, base.a * alpha);
 }
 )";

@@ -18,6 +18,10 @@ GlFlavour flavourOf(std::string_view versionString);
 namespace shaders {
 extern const char* const kSceneVertex;
 extern const char* const kSceneFragment;
+extern const char* const kShadowVertex;
+extern const char* const kShadowFragment;
+extern const char* const kUpscaleVertex;
+extern const char* const kUpscaleFragment;
 extern const char* const kSkyVertex;
 extern const char* const kSkyFragment;
 extern const char* const kUiVertex;

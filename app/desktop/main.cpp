@@ -71,6 +71,24 @@ int autoplay(sp::desktop::DesktopHost& host, const sp::desktop::Options& o) {
   return r.stuck.empty() ? 0 : 1;
 }
 
+// What a phone-class device must hold on the busiest level at the default quality.
+constexpr double kTargetFps = 60, kTargetP99Ms = 16.7, kTargetPeakMb = 150;
+constexpr const char* kQualityNames[] = {"low", "medium", "high"};
+
+// The process's peak resident memory, from /proc (Linux only).
+std::optional<double> peakMemoryMb() {
+  std::FILE* f = std::fopen("/proc/self/status", "r");
+  if (!f) return std::nullopt;
+  std::optional<double> mb;
+  char line[256];
+  while (std::fgets(line, sizeof line, f)) {
+    long kb = 0;
+    if (std::sscanf(line, "VmHWM: %ld kB", &kb) == 1) mb = static_cast<double>(kb) / 1024.0;
+  }
+  std::fclose(f);
+  return mb;
+}
+
 // The busiest level: Zombies mode, its last level, with the bot playing; a level that
 // ends is started again so the measurement stays on it.
 int bench(sp::desktop::DesktopHost& host, const sp::desktop::Options& o) {
@@ -78,6 +96,7 @@ int bench(sp::desktop::DesktopHost& host, const sp::desktop::Options& o) {
   e0.prefs().setInt(sp::keys::SelectedMode, sp::kModeZombies);
   e0.prefs().setInt(sp::keys::SelectedLevel, sp::progressCap(sp::kModeZombies));
   e0.prefs().setInt(sp::keys::SelectedWeapon, 0);
+  if (o.benchQuality) e0.prefs().setInt(sp::keys::GraphicsQuality, *o.benchQuality);
   e0.scenes().load(sp::levelSceneOf(sp::kModeZombies));
   host.setBot(true);
   const double step = o.step ? *o.step : 1.0 / 60.0;
@@ -107,11 +126,22 @@ int bench(sp::desktop::DesktopHost& host, const sp::desktop::Options& o) {
   std::printf("bench: Zombies mode, level %d, bot playing, %dx%d, %s\n", sp::progressCap(sp::kModeZombies) + 1,
               size.width, size.height, host.rendererDescription().c_str());
   if (const sp::RenderStats* r = host.renderStats())
-    std::printf("  last frame: %d objects, %d UI quads, %d draw calls, %d triangles\n", r->objects, r->uiQuads,
-                r->drawCalls, r->triangles);
+    std::printf(
+        "  quality %s: the 3D view at %dx%d; last frame: %d objects drawn, %d culled, %d UI quads, "
+        "%d draw calls, %d triangles\n",
+        kQualityNames[static_cast<int>(host.renderQuality())], r->renderWidth, r->renderHeight, r->objects, r->culled,
+        r->uiQuads, r->drawCalls, r->triangles);
   std::printf("  %zu frames in %.1f s: %.1f fps; frame time mean %.2f ms, median %.2f ms, p99 %.2f ms, worst %.2f ms\n",
               s.frames, msBetween(start, Clock::now()) / 1000, s.fps, s.meanMs, s.medianMs, s.p99Ms, s.worstMs);
   std::printf("  the slowest frame at %.2f s of game time; the level restarted %d times\n", worstAt, restarts);
+  const std::optional<double> peakMb = peakMemoryMb();
+  if (peakMb)
+    std::printf("  peak memory (VmHWM) %.1f MB\n", *peakMb);
+  else
+    std::printf("  peak memory: not known on this system\n");
+  const bool met = s.fps >= kTargetFps && s.p99Ms <= kTargetP99Ms && (!peakMb || *peakMb <= kTargetPeakMb);
+  std::printf("  target: >= %.0f fps, p99 <= %.1f ms, peak memory <= %.0f MB: %s\n", kTargetFps, kTargetP99Ms,
+              kTargetPeakMb, met ? "met" : "missed");
   return 0;
 }
 

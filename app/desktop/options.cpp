@@ -1,5 +1,8 @@
 #include "app/desktop/options.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "app/numbers.h"
 
 namespace sp::desktop {
@@ -7,7 +10,8 @@ namespace sp::desktop {
 const char* const kUsage =
     "usage: strikepoint [--store FILE] [--size WxH] [--safe-area L,T,R,B] [--fullscreen] [--hidden]\n"
     "                   [--step SECONDS] [--scenario FILE] [--screenshot PATH --at SECONDS]...\n"
-    "                   [--autoplay] [--bench SECONDS] [--quit-after SECONDS] [--offline]\n"
+    "                   [--autoplay] [--bench SECONDS [--quality low|medium|high]] [--quit-after SECONDS]\n"
+    "                   [--offline]\n"
     "                   [--seed N] [--date YYYY-MM-DD] [--gles] [--verbose] [--version]\n"
     "                   [--record FILE | --replay FILE]\n"
     "  --store FILE        the saved state (default: the platform's place)\n"
@@ -20,6 +24,7 @@ const char* const kUsage =
     "  --screenshot PATH   save the frame drawn once --at SECONDS of game time have passed\n"
     "  --autoplay          the bot plays the campaign through the menus\n"
     "  --bench SECONDS     measure frame times on the busiest level, then exit\n"
+    "  --quality Q         the bench's graphics quality (default: the stored setting)\n"
     "  --quit-after SECONDS  stop after that much time\n"
     "  --offline           start without internet\n"
     "  --seed N            the random source's seed (default: from the clock)\n"
@@ -135,6 +140,15 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
       auto v = time(0.1, 86400, "a number of seconds from 0.1 to 86400");
       if (!v) return false;
       o.benchSeconds = *v;
+    } else if (arg == "--quality") {
+      if (!need()) return false;
+      const char* names[] = {"low", "medium", "high"};
+      const auto* found = std::find(std::begin(names), std::end(names), *value);
+      if (found == std::end(names)) {
+        error = "--quality: '" + *value + "' is not low, medium or high";
+        return false;
+      }
+      o.benchQuality = static_cast<int>(found - std::begin(names));
     } else if (arg == "--quit-after") {
       auto v = time(0, 1e7, "a number of seconds, 0 or more");
       if (!v) return false;
@@ -173,6 +187,10 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
                     (o.replay.empty() ? 0 : 1) + (o.record.empty() ? 0 : 1);
   if (modes > 1) {
     error = "--scenario, --autoplay, --bench, --record and --replay cannot be combined";
+    return false;
+  }
+  if (o.benchQuality && !o.benchSeconds) {
+    error = "--quality: only with --bench";
     return false;
   }
   return true;

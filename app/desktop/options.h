@@ -29,6 +29,7 @@ struct Options {
   std::vector<Screenshot> screenshots;
   bool autoplay = false;
   std::optional<double> benchSeconds;
+  std::optional<int> benchQuality;  // 0 low, 1 medium, 2 high; the stored setting when not given
   std::optional<double> quitAfter;  // seconds of the engine's real clock
   bool offline = false;
   bool verbose = false;

@@ -104,8 +104,12 @@ void SdlHost::describe(nlohmann::json& state) {
   GameHost::describe(state);
   if (!renderer_) return;
   const RenderStats& last = renderer_->lastFrame();
-  state["render"] = {
-      {"quality", static_cast<int>(renderer_->quality())}, {"objects", last.objects}, {"drawCalls", last.drawCalls}};
+  state["render"] = {{"quality", static_cast<int>(renderer_->quality())},
+                     {"objects", last.objects},
+                     {"drawCalls", last.drawCalls},
+                     {"culled", last.culled},
+                     {"renderScale", renderScale(renderer_->quality())},
+                     {"shadowMap", shadowMapSize(renderer_->quality())}};
 }
 
 void SdlHost::restart() {

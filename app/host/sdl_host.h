@@ -53,6 +53,7 @@ class SdlHost : public sim::GameHost {
   std::optional<Clock::time_point> firstPresent() const { return firstPresent_; }
   std::string rendererDescription() const { return renderer_ ? renderer_->description() : ""; }
   const RenderStats* renderStats() const { return renderer_ ? &renderer_->lastFrame() : nullptr; }
+  RenderQuality renderQuality() const { return renderer_ ? renderer_->quality() : RenderQuality::High; }
   Window::Size windowSize() const { return window_.size(); }
   const Window& window() const { return window_; }
   Mixer& mixer() { return mixer_; }

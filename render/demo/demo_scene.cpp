@@ -31,7 +31,8 @@ struct Sway : Component {
   }
 };
 
-Object& shape(Scene& scene, const std::string& name, Shape s, Vec3 position, Vec3 size, Color color, float yaw = 0) {
+Object& shape(Scene& scene, const std::string& name, Shape s, Vec3 position, Vec3 size, Color color, float yaw = 0,
+              Material material = Material::Plain) {
   Object& o = scene.createObject(name);
   o.transform().localPosition = position;
   o.transform().localRotation = yawPitch(yaw);
@@ -39,6 +40,7 @@ Object& shape(Scene& scene, const std::string& name, Shape s, Vec3 position, Vec
   v.shape = s;
   v.size = size;
   v.color = color;
+  v.material = material;
   return o;
 }
 
@@ -91,16 +93,25 @@ void buildWorld(Scene& scene, DemoOptions options) {
   cam.add<Camera>().fieldOfView = 60;
   cam.add<Sway>();
 
-  shape(scene, "Floor", Shape::Box, {0, -0.1f, 0}, {60, 0.2f, 60}, Color{0.62f, 0.66f, 0.6f, 1})
+  shape(scene, "Floor", Shape::Box, {0, -0.1f, 0}, {60, 0.2f, 60}, Color{0.62f, 0.66f, 0.6f, 1}, 0, Material::Concrete)
       .get<Visual>()
       ->picture = "floor_tiles";
-  shape(scene, "WallBack", Shape::Box, {0, 2, -14}, {30, 4, 0.5f}, Color{0.7f, 0.64f, 0.56f, 1});
-  shape(scene, "WallLeft", Shape::Box, {-14, 2, -2}, {0.5f, 4, 24}, Color{0.66f, 0.62f, 0.58f, 1});
-  shape(scene, "Crate", Shape::Box, {-1.4f, 0.5f, 2.2f}, {1, 1, 1}, Color{0.62f, 0.42f, 0.22f, 1}, 15).add<Spinner>();
-  shape(scene, "CrateBig", Shape::Box, {-1.6f, 0.75f, -4.5f}, {1.5f, 1.5f, 1.5f}, Color{0.5f, 0.52f, 0.55f, 1}, -10);
-  shape(scene, "CrateTop", Shape::Box, {-1.6f, 1.9f, -4.5f}, {0.8f, 0.8f, 0.8f}, Color{0.62f, 0.42f, 0.22f, 1}, 25);
+  shape(scene, "Road", Shape::Box, {6, 0.005f, 0}, {4, 0.02f, 40}, Color{0.3f, 0.31f, 0.33f, 1}, 0, Material::Asphalt);
+  shape(scene, "Lawn", Shape::Box, {-8, 0.005f, 3}, {6, 0.02f, 8}, Color{0.3f, 0.5f, 0.22f, 1}, 0, Material::Grass);
+  shape(scene, "Sand", Shape::Box, {-8, 0.005f, -6}, {6, 0.02f, 6}, Color{0.82f, 0.74f, 0.55f, 1}, 0, Material::Sand);
+  shape(scene, "WallBack", Shape::Box, {0, 2, -14}, {30, 4, 0.5f}, Color{0.66f, 0.36f, 0.28f, 1}, 0, Material::Brick);
+  shape(scene, "WallLeft", Shape::Box, {-14, 2, -2}, {0.5f, 4, 24}, Color{0.8f, 0.76f, 0.68f, 1}, 0, Material::Plaster);
+  shape(scene, "Deck", Shape::Box, {-5, 0.15f, -9}, {5, 0.3f, 3}, Color{0.6f, 0.44f, 0.28f, 1}, 0, Material::Wood);
+  shape(scene, "Awning", Shape::Box, {-5, 2.6f, -10}, {5, 0.1f, 2}, Color{0.3f, 0.45f, 0.6f, 1}, 0, Material::Fabric);
+  shape(scene, "Crate", Shape::Box, {-1.4f, 0.5f, 2.2f}, {1, 1, 1}, Color{0.62f, 0.46f, 0.28f, 1}, 15, Material::Crate)
+      .add<Spinner>();
+  shape(scene, "CrateBig", Shape::Box, {-1.6f, 0.75f, -4.5f}, {1.5f, 1.5f, 1.5f}, Color{0.5f, 0.52f, 0.55f, 1}, -10,
+        Material::Metal);
+  shape(scene, "CrateTop", Shape::Box, {-1.6f, 1.9f, -4.5f}, {0.8f, 0.8f, 0.8f}, Color{0.62f, 0.46f, 0.28f, 1}, 25,
+        Material::Crate);
   shape(scene, "Ball", Shape::Sphere, {0.6f, 0.6f, 1.2f}, {1.2f, 1.2f, 1.2f}, Color{0.25f, 0.45f, 0.85f, 1});
-  shape(scene, "Barrel", Shape::Cylinder, {3.6f, 0.6f, 0.5f}, {0.8f, 1.2f, 0.8f}, Color{0.8f, 0.22f, 0.12f, 1});
+  shape(scene, "Barrel", Shape::Cylinder, {3.6f, 0.6f, 0.5f}, {0.8f, 1.2f, 0.8f}, Color{0.8f, 0.22f, 0.12f, 1}, 0,
+        Material::Barrel);
   Object& enemy =
       shape(scene, "Enemy", Shape::Capsule, {1.8f, 1, -3}, {0.8f, 2, 0.8f}, Color{0.75f, 0.2f, 0.2f, 1}, -20);
   Object& visor = enemy.createChild("Visor");
@@ -188,6 +199,27 @@ void buildUi(Scene& scene, DemoOptions options) {
   text(widget(hud, "Hint", {860, 340, 380, 96}),
        "Long lines wrap at spaces inside their rectangle; this one is left aligned at twenty units.", 20,
        TextAlign::Left, Color{0.9f, 0.92f, 0.95f, 1});
+
+  // A model drawn in the interface only: its object stays inactive.
+  Object& model = scene.createObject("PreviewModel");
+  model.transform().localPosition = {0, -50, 0};
+  auto& body = model.add<Visual>();
+  body.size = {0.5f, 0.5f, 0.5f};
+  body.color = Color{0.62f, 0.46f, 0.28f, 1};
+  body.material = Material::Crate;
+  Object& drum = model.createChild("Drum");
+  drum.transform().localPosition = {0.45f, 0, 0};
+  auto& drumLook = drum.add<Visual>();
+  drumLook.shape = Shape::Cylinder;
+  drumLook.size = {0.3f, 0.5f, 0.3f};
+  drumLook.color = Color{0.2f, 0.45f, 0.3f, 1};
+  drumLook.material = Material::Barrel;
+  model.setActive(false);
+  Object& preview = widget(hud, "Preview", {1100, 440, 160, 120});
+  image(preview, Color{0.05f, 0.07f, 0.1f, 0.6f});
+  auto& view = preview.add<ModelView>();
+  view.model = model;
+  view.distance = 2.2f;
 
   Object& overlay = scene.createObject("Overlay");
   overlay.add<Canvas>().sortingOrder = 5;

@@ -1,7 +1,8 @@
 #pragma once
-// The renderer's demo scene: a floor, boxes, a sphere, a capsule enemy, a camera, and
-// a canvas with a panel, a title, three buttons, a toggle, a slider and a health bar,
-// plus a HUD that shows the other widgets. The busy form adds 150 boxes, 20 capsules
+// The renderer's demo scene: a floor, walls and patches of ground in each material,
+// boxes, a barrel, a sphere, a capsule enemy, a camera, and a canvas with a panel, a
+// title, three buttons, a toggle, a slider and a health bar, plus a HUD that shows the
+// other widgets (a ModelView of a model kept inactive among them). The busy form adds 150 boxes, 20 capsules
 // and more UI, for measuring.
 #include <string>
 #include <vector>

@@ -1,6 +1,6 @@
 // render_demo's picture, checked against the scene it draws: the right size, not
-// blank, the three menu buttons where their rectangles say in their own colours, the
-// sky behind them something else.
+// blank, rich in colour across its middle (textured, lit surfaces), the three menu buttons where their rectangles say
+// in their own colours, the sky behind them something else.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -56,6 +56,7 @@ TEST_P(DemoScreenshot, ButtonsAreWhereTheirRectanglesSay) {
   if (gles) args.push_back("--gles");
   const DemoRun run = runDemo(args, dir);
   const Picture shot = load(png);
+  testing_support::keepScreenshots(dir, (gles ? "demo_gles" : "demo_core"));
   std::filesystem::remove_all(dir);
   if (run.exitCode == kNoGl) GTEST_SKIP() << "no GL context on this machine: " << run.errors;
   ASSERT_EQ(run.exitCode, 0) << run.errors;
@@ -68,6 +69,8 @@ TEST_P(DemoScreenshot, ButtonsAreWhereTheirRectanglesSay) {
   for (std::size_t i = 0; i + 2 < shot.rgb.size(); i += 3)
     colours.insert(shot.rgb[i] << 16 | shot.rgb[i + 1] << 8 | shot.rgb[i + 2]);
   EXPECT_GT(colours.size(), 2000u) << "the picture is nearly blank";
+  // Every surface textured, lit and shaded: far more than flat faces' few hundred colours.
+  EXPECT_GE(shot.middleBandColours(), 6400u);
 
   // The same scene, headless, says where the buttons are and what colour they are.
   Engine engine;

@@ -64,6 +64,25 @@ struct PixelCase {
 };
 
 const Color kRed{1, 0, 0, 1}, kGreen{0, 1, 0, 1};
+
+// A ModelView over canvas (400, 200)-(880, 520), pixels (200, 100)-(440, 260), of an
+// inactive model far from anything: a green emissive box a metre across, three metres
+// away at 30 degrees, about 100 pixels across in the middle of the view.
+ModelView& modelView(Engine& e, Object& parent) {
+  Object& model = e.activeScene().createObject("Model");
+  model.transform().localPosition = {500, 40, -70};
+  auto& v = model.createChild("Part").add<Visual>();
+  v.color = kGreen;
+  v.emissive = true;
+  model.setActive(false);
+  auto& mv = widget(parent, {400, 200, 480, 320}).add<ModelView>();
+  mv.model = model;
+  mv.yawDegrees = 0;
+  mv.pitchDegrees = 0;
+  mv.distance = 3;
+  mv.fieldOfView = 30;
+  return mv;
+}
 const Rgb kRedPx{255, 0, 0}, kGreenPx{0, 255, 0};
 
 const PixelCase kCases[] = {
@@ -164,6 +183,17 @@ const PixelCase kCases[] = {
        box(e, {0, 0, 0}, kRed).setEnabled(false);
      },
      {{320, 180, kHorizon}}},
+    {"a ModelView draws its inactive model in its rectangle, and nothing round it",
+     [](Engine& e) { modelView(e, canvas(e)); },
+     {{320, 180, kGreenPx}, {205, 105, kNoCamera}, {100, 50, kNoCamera}, {320, 280, kNoCamera}}},
+    {"what is drawn after a ModelView covers it, what is drawn before lies under it",
+     [](Engine& e) {
+       Object& c = canvas(e);
+       image(c, {400, 200, 480, 320}, {0, 0, 1, 1});
+       modelView(e, c);
+       image(c, {400, 200, 220, 320}, kRed);
+     },
+     {{290, 180, kRedPx}, {345, 180, kGreenPx}, {430, 250, Rgb{0, 0, 255}}}},
     {"the UI is drawn over the world",
      [](Engine& e) {
        camera(e, {0, 0, 3});
@@ -196,6 +226,25 @@ TEST_F(RendererPixels, SmallScenes) {
 
 // Mirroring an object turns its triangles round; drawn right, a box mirrored across
 // its own middle looks just like the box (drawn wrong, its inside would show, unlit).
+// What the view cannot see is left out, and what it sees is drawn in few calls: shapes of
+// one kind and material share one.
+TEST_F(RendererPixels, OnlyWhatTheViewSeesIsDrawnInBatches) {
+  Engine engine;
+  camera(engine, {0, 0, 3});
+  for (int i = 0; i < 20; ++i) {
+    const int column = i % 5, row = i / 5;
+    box(engine, {static_cast<float>(column - 2), static_cast<float>(row - 2), -4}, kGreen);
+  }
+  box(engine, {0, 0, 12}, kRed);     // behind the camera
+  box(engine, {40, 0, -4}, kRed);    // far off to the right
+  box(engine, {0, 0, -5000}, kRed);  // beyond the draw distance
+  draw(engine);
+  const RenderStats& s = renderer_->lastFrame();
+  EXPECT_EQ(s.objects, 20);
+  EXPECT_EQ(s.culled, 3);
+  EXPECT_LE(s.drawCalls, 4) << "twenty boxes alike, one call; the sky, the stretch to the window";
+}
+
 TEST_F(RendererPixels, AMirroredBoxLooksLikeTheBox) {
   auto centre = [&](Vec3 scale) {
     Engine engine;

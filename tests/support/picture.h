@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "engine/math.h"
@@ -31,12 +33,34 @@ struct Picture {
       for (int x = x0; x < x1; ++x) sum += at(x, y);
     return sum / static_cast<float>((x1 - x0) * (y1 - y0));
   }
-  std::size_t colours() const {
+  std::size_t colours() const { return coloursInRows(0, height); }
+  // Distinct colours in rows [y0, y1) across the whole width.
+  std::size_t coloursInRows(int y0, int y1) const {
     std::set<unsigned> seen;
-    for (std::size_t i = 0; i + 2 < rgb.size(); i += 3) seen.insert(rgb[i] << 16 | rgb[i + 1] << 8 | rgb[i + 2]);
+    const std::size_t row = static_cast<std::size_t>(width) * 3;
+    const std::size_t from = static_cast<std::size_t>(std::clamp(y0, 0, height)) * row;
+    const std::size_t to = static_cast<std::size_t>(std::clamp(y1, 0, height)) * row;
+    for (std::size_t i = from; i + 2 < to; i += 3) seen.insert(rgb[i] << 16 | rgb[i + 1] << 8 | rgb[i + 2]);
     return seen.size();
   }
+  // How rich a picture of a place is: the distinct colours of a 300 pixel band across its middle.
+  std::size_t middleBandColours() const { return coloursInRows(height / 2 - 150, height / 2 + 150); }
 };
+
+// Keeps a test's screenshots as artefacts: copies the PNGs in `dir` to
+// $SP_SCREENSHOT_DIR/NAME, or screenshots/NAME under the working directory (the build's
+// tests folder under ctest), replacing the last run's.
+inline std::filesystem::path keepScreenshots(const std::filesystem::path& dir, const std::string& name) {
+  namespace fs = std::filesystem;
+  const char* root = std::getenv("SP_SCREENSHOT_DIR");
+  fs::path to = (root && *root ? fs::path(root) : fs::current_path() / "screenshots") / name;
+  std::error_code ignored;
+  fs::create_directories(to, ignored);
+  for (const auto& entry : fs::directory_iterator(dir, ignored))
+    if (entry.path().extension() == ".png")
+      fs::copy_file(entry.path(), to / entry.path().filename(), fs::copy_options::overwrite_existing, ignored);
+  return to;
+}
 
 // Empty (0 × 0) when the file cannot be read.
 inline Picture load(const std::filesystem::path& path) {

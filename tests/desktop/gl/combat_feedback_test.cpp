@@ -83,6 +83,7 @@ TEST(CombatFeedbackScreenshots, AFightShowsWhereHitsCameFromWhatTheShotsDidAndLo
   ASSERT_EQ(r.exitCode, 0) << r.output << r.errors;
   const Picture calm = load(dir / "calm.png"), behind = load(dir / "behind.png"), kill = load(dir / "kill.png"),
                 low = load(dir / "low_health.png");
+  testing_support::keepScreenshots(dir, "combat_feedback");
   fs::remove_all(dir);
   for (const Picture* p : {&calm, &behind, &kill, &low}) ASSERT_EQ(p->width, 1280);
 

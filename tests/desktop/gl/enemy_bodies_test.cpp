@@ -61,6 +61,7 @@ TEST(EnemyBodyScreenshots, ASoldierStandsWithItsHeadAboveItsBodyAndFallsToABodyT
   }
   ASSERT_EQ(r.exitCode, 0) << r.output << r.errors;
   const Picture standing = load(dir / "standing.png"), dead = load(dir / "dead.png");
+  testing_support::keepScreenshots(dir, "enemy_bodies");
   fs::remove_all(dir);
   ASSERT_EQ(standing.width, 1280);
   ASSERT_EQ(dead.width, 1280);

@@ -63,7 +63,10 @@ class GuidanceScreenshot : public ::testing::Test {
     dir_ = fs::temp_directory_path() / ("guidance_screenshot_test_" + std::to_string(getpid()));
     fs::create_directories(dir_);
   }
-  void TearDown() override { fs::remove_all(dir_); }
+  void TearDown() override {
+    testing_support::keepScreenshots(dir_, "guidance");
+    fs::remove_all(dir_);
+  }
   fs::path dir_;
 };
 

@@ -207,7 +207,10 @@ class DesktopScreenshots : public ::testing::Test {
     dir_ = fs::temp_directory_path() / ("desktop_screenshot_test_" + std::to_string(getpid()));
     fs::create_directories(dir_);
   }
-  void TearDown() override { fs::remove_all(dir_); }
+  void TearDown() override {
+    testing_support::keepScreenshots(dir_, ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+  }
   // Offscreen first; xvfb-run where that cannot make a context; exit code 77 when neither can.
   GameRun run(const std::vector<std::string>& args) {
     GameRun r = runGame(args, dir_, xvfb_);
@@ -264,6 +267,46 @@ TEST_F(DesktopScreenshots, TheMenuAndALevelLookAsTheirScenesSay) {
   {
     SCOPED_TRACE("interstitial.png");
     checkInterstitial(load(dir_ / "interstitial.png"));
+  }
+}
+
+// Each level scene and the main menu, shot as the game draws them: a level reads as a
+// place, its surfaces lit, shaded and shadowed under a sky with clouds, far richer in
+// colour across the middle of the picture than flat faces under a gradient (some
+// hundreds of colours).
+TEST_F(DesktopScreenshots, EachSceneIsRichInColourAcrossItsMiddle) {
+  struct SceneShot {
+    const char* name;
+    int mode;  // 0: the main menu
+    const char* scene;
+    std::size_t atLeast;
+  };
+  const SceneShot shots[] = {
+      {"shooting", 1, "ShootingLevels", 6400},
+      {"zombies", 2, "ZombiesLevels", 3000},
+      {"bomb", 3, "BombLevels", 2000},
+      {"menu", 0, "MainMenu", 1000},
+  };
+  for (const SceneShot& s : shots) {
+    SCOPED_TRACE(s.name);
+    const auto script = dir_ / (std::string(s.name) + ".scn");
+    const auto png = dir_ / (std::string(s.name) + ".png");
+    std::ofstream out(script);
+    if (s.mode > 0)
+      out << "set SelectedMode " << s.mode << "\nset SelectedLevel 0\nload " << s.scene << "\nrun 2\n";
+    else
+      out << "set NextDay 153\nset NextDayYear 2026\nrun 6.5\nexpect scene MainMenu\n";
+    out << "screenshot " << png.string() << "\n";
+    out.close();
+    const GameRun r =
+        run({"--hidden", "--step", "0.0166667", "--size", "1280x720", "--seed", "7", "--date", "2026-06-01", "--store",
+             (dir_ / (std::string(s.name) + ".db")).string(), "--scenario", script.string()});
+    if (r.exitCode == kNoGl) GTEST_SKIP() << noGl(r);
+    ASSERT_EQ(r.exitCode, 0) << r.output << r.errors;
+    const Picture shot = load(png);
+    ASSERT_EQ(shot.width, kWidth);
+    ASSERT_EQ(shot.height, kHeight);
+    EXPECT_GE(shot.middleBandColours(), s.atLeast);
   }
 }
 
