@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <memory>
 #include <set>
@@ -283,8 +284,8 @@ TEST_F(DesktopScreenshots, EachSceneIsRichInColourAcrossItsMiddle) {
   };
   const SceneShot shots[] = {
       {"shooting", 1, "ShootingLevels", 6400},
-      {"zombies", 2, "ZombiesLevels", 3000},
-      {"bomb", 3, "BombLevels", 2000},
+      {"zombies", 2, "ZombiesLevels", 6400},
+      {"bomb", 3, "BombLevels", 6400},
       {"menu", 0, "MainMenu", 1000},
   };
   for (const SceneShot& s : shots) {
@@ -306,7 +307,9 @@ TEST_F(DesktopScreenshots, EachSceneIsRichInColourAcrossItsMiddle) {
     const Picture shot = load(png);
     ASSERT_EQ(shot.width, kWidth);
     ASSERT_EQ(shot.height, kHeight);
-    EXPECT_GE(shot.middleBandColours(), s.atLeast);
+    const std::size_t colours = shot.middleBandColours();
+    std::cout << s.name << ": " << colours << " distinct colours across the middle\n";
+    EXPECT_GE(colours, s.atLeast);
   }
 }
 
