@@ -57,7 +57,7 @@ GameSettings read(const Prefs& store, const Repair& repair) {
   g.lookSensitivity = readFloat(store, repair, settings::kLookSensitivity);
   g.invertY = readChoice(store, repair, keys::InvertY, 2, 0) == 1;
   g.fieldOfView = readFloat(store, repair, settings::kFieldOfView);
-  g.quality = static_cast<GraphicsQuality>(readChoice(store, repair, keys::GraphicsQuality, 3, 2));
+  g.quality = static_cast<GraphicsQuality>(readChoice(store, repair, keys::GraphicsQuality, 3, 1));
   g.touchSize = readFloat(store, repair, settings::kTouchSize);
   g.touchAlpha = readFloat(store, repair, settings::kTouchAlpha);
   return g;

@@ -36,7 +36,7 @@ inline constexpr std::string_view NextDay = "NextDay";                      // i
 //   LookSensitivity     float  0.1 .. 4         1        times the look of mouse, pad and touch
 //   InvertY             int    0, 1             0        1 = looking up and down is turned round
 //   FieldOfView         float  50 .. 100        60       the camera's vertical angle, degrees
-//   GraphicsQuality     int    0, 1, 2          2        low, medium, high: draw distance 110 m, 200 m, all
+//   GraphicsQuality     int    0, 1, 2          1        low, medium, high: the renderer's costs (render/renderer.h)
 //   TouchControlsSize   float  0.6 .. 1.5       1        the touch controls' scale
 //   TouchControlsAlpha  float  0.2 .. 1         1        the touch controls' opacity
 inline constexpr std::string_view LookSensitivity = "LookSensitivity";

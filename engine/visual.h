@@ -40,6 +40,9 @@ class Visual : public Component {
   Material material = Material::Plain;
   std::string picture;    // optional texture name
   bool emissive = false;  // drawn unlit (flashes, screens, lamps)
+  // Never moves once its scene is built (the map's boxes): the renderer may draw its
+  // shadow once and keep it.
+  bool stationary = false;
 };
 
 // A drawn-only part of a model: a child of `parent` at `at` (in the parent's space) that

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
+#include <iterator>
+#include <limits>
 #include <map>
 #include <numbers>
 #include <optional>
@@ -230,6 +233,10 @@ struct Renderer::Impl {
     float distance;
   };
   std::vector<Draw> opaque, transparent, casters;
+  // Medium's shadow: the stationary Visuals' shadow over the whole map, drawn again only
+  // when they change (a new scene, a crate gone).
+  std::vector<Draw> stationary;
+  std::size_t heldSignature = 0;  // 0: nothing held
   std::vector<Draw> carried;  // under the camera (the weapon in hand): drawn over the world
   std::vector<Draw> modelDraws;
 
@@ -356,6 +363,7 @@ struct Renderer::Impl {
     gl.ReadBuffer(gl::kNone);
     gl.BindFramebuffer(gl::kFramebuffer, static_cast<gl::GLuint>(previous));
     shadowSize = size;
+    heldSignature = 0;
   }
 
   // The offscreen view at this size; false when the context cannot make one.
@@ -523,6 +531,7 @@ struct Renderer::Impl {
       return std::fabs(p.x) <= slack && std::fabs(p.y) <= slack;
     }
   };
+  SunView heldSun;  // the sun's view of the held shadow
   static SunView sunViewFor(Vec3 eye, Vec3 forward, float radius, int texels) {
     Vec3 flat{forward.x, 0, forward.z};
     flat = glm::length(flat) > 1e-3f ? glm::normalize(flat) : Vec3{0};
@@ -535,6 +544,43 @@ struct Renderer::Impl {
     proj[3][0] += (std::round(origin.x * half) - origin.x * half) / half;
     proj[3][1] += (std::round(origin.y * half) - origin.y * half) / half;
     return {proj * view, 2 * radius / static_cast<float>(texels), radius};
+  }
+
+  // The sun's view of everything in `draws`: the square round their corners as the sun sees them.
+  static SunView sunViewOver(const std::vector<Draw>& draws, int texels) {
+    Vec3 lo{std::numeric_limits<float>::max()}, hi{std::numeric_limits<float>::lowest()};
+    for (const Draw& d : draws) {
+      lo = glm::min(lo, d.centre - d.radius);
+      hi = glm::max(hi, d.centre + d.radius);
+    }
+    const Vec3 centre = (lo + hi) * 0.5f;
+    const float depth = glm::length(hi - lo) * 0.5f + 1;
+    const Mat4 view = glm::lookAt(centre + sunDirection() * depth, centre, Vec3{0, 1, 0});
+    glm::vec2 from{std::numeric_limits<float>::max()}, to{std::numeric_limits<float>::lowest()};
+    for (const Draw& d : draws)
+      for (int corner = 0; corner < 8; ++corner) {
+        const glm::vec4 local{(corner & 1) ? 0.5f : -0.5f, (corner & 2) ? 0.5f : -0.5f, (corner & 4) ? 0.5f : -0.5f, 1};
+        const glm::vec4 p = view * (d.model * local);
+        from = glm::min(from, glm::vec2(p));
+        to = glm::max(to, glm::vec2(p));
+      }
+    const float radius = std::max({to.x - from.x, to.y - from.y, 1.0f}) * 0.5f;
+    const glm::vec2 mid = (from + to) * 0.5f;
+    const Mat4 proj = glm::ortho(mid.x - radius, mid.x + radius, mid.y - radius, mid.y + radius, 0.5f, 2 * depth);
+    return {proj * view, 2 * radius / static_cast<float>(texels), radius};
+  }
+
+  // What the stationary Visuals are now: their count, places and sizes.
+  static std::size_t signatureOf(const std::vector<Draw>& draws) {
+    std::size_t h = draws.size() * 0x9E3779B97F4A7C15ull + 1;
+    auto mix = [&h](float f) { h = (h ^ std::hash<float>{}(f)) * 0x100000001B3ull; };
+    for (const Draw& d : draws) {
+      mix(d.centre.x);
+      mix(d.centre.y);
+      mix(d.centre.z);
+      mix(d.radius);
+    }
+    return h == 0 ? 1 : h;
   }
 
   // A Visual as a draw; false when it has nothing to show (no size, a flat transform).
@@ -584,12 +630,15 @@ struct Renderer::Impl {
     return height < 0.5f && d.centre.y + height / 2 < 0.35f;
   }
 
+  // `sun`: gather the casters of the sun's view ahead of the camera; `held`: gather the
+  // stationary Visuals, wherever they are.
   void collectVisuals(Engine& engine, Vec3 eye, const Object& cameraObject, float reach, const Frustum& view,
-                      const SunView* sun) {
+                      const SunView* sun, bool held) {
     opaque.clear();
     transparent.clear();
     carried.clear();
     casters.clear();
+    stationary.clear();
     engine.forEachLoadedObject([&](Object& o) {
       if (!live(o)) return;
       bool underCamera = false;
@@ -604,11 +653,12 @@ struct Renderer::Impl {
           carried.push_back(d);
           continue;
         }
+        const bool solid = v.color.a >= 0.999f;
+        if (held && v.stationary && solid && !v.emissive) stationary.push_back(d);
         if (d.distance - d.radius > reach) {
           ++stats->culled;
           continue;
         }
-        const bool solid = v.color.a >= 0.999f;
         if (sun && solid && !v.emissive && !groundSlab(d) && sun->reaches(d.centre, d.radius)) casters.push_back(d);
         if (!view.sees(d.centre, d.radius)) {
           ++stats->culled;
@@ -839,12 +889,26 @@ struct Renderer::Impl {
     const Mat4 viewProj = proj * view;
     const Sky colours = skyOf(camera);
 
-    const int texels = shadowMapSize(quality);
+    int texels = shadowMapSize(quality);
+    const bool held = texels > 0 && quality == RenderQuality::Medium;
     shadowMapOf(std::max(texels, 1));
-    const SunView sun =
-        sunViewFor(eye, rotation * Vec3{0, 0, -1}, texels >= 1024 ? kShadowRadius : kShadowRadius * 0.75f, shadowSize);
-    collectVisuals(engine, eye, camera.object(), reach, frustumOf(viewProj), texels > 0 ? &sun : nullptr);
-    if (texels > 0) drawShadowMap(sun, width, height);
+    SunView sun = held ? heldSun : sunViewFor(eye, rotation * Vec3{0, 0, -1}, kShadowRadius, shadowSize);
+    collectVisuals(engine, eye, camera.object(), reach, frustumOf(viewProj), texels > 0 && !held ? &sun : nullptr,
+                   held);
+    if (held) {
+      if (stationary.empty()) {
+        texels = 0;  // nothing stands still to cast a shadow
+      } else if (const std::size_t signature = signatureOf(stationary); signature != heldSignature) {
+        heldSun = sun = sunViewOver(stationary, shadowSize);
+        std::copy_if(stationary.begin(), stationary.end(), std::back_inserter(casters),
+                     [](const Draw& d) { return !groundSlab(d); });
+        drawShadowMap(sun, width, height);
+        heldSignature = signature;
+      }
+    } else if (texels > 0) {
+      drawShadowMap(sun, width, height);
+      heldSignature = 0;
+    }
 
     gl.Enable(gl::kDepthTest);
     gl.DepthFunc(gl::kLequal);
@@ -1346,7 +1410,7 @@ float renderScale(RenderQuality quality) {
 int shadowMapSize(RenderQuality quality) {
   switch (quality) {
     case RenderQuality::Low: return 0;
-    case RenderQuality::Medium: return 512;
+    case RenderQuality::Medium: return 1024;  // the whole map's, held
     case RenderQuality::High: break;
   }
   return 1024;
@@ -1393,13 +1457,16 @@ void Renderer::drawFrame(Engine& engine, int widthPx, int heightPx) {
   gl.Disable(gl::kScissorTest);
   gl.DepthMask(1);
   gl.ClearColor(kNoCameraColor.r, kNoCameraColor.g, kNoCameraColor.b, 1);
-  gl.Clear(gl::kColorBufferBit | gl::kDepthBufferBit);
-  if (const Camera* camera = Camera::viewing(engine)) {
-    // The 3D view at the quality's scale, stretched over the window; the UI stays sharp.
-    const float scale = renderScale(r.quality);
-    const int w = std::max(1, static_cast<int>(std::lround(static_cast<float>(widthPx) * scale)));
-    const int h = std::max(1, static_cast<int>(std::lround(static_cast<float>(heightPx) * scale)));
-    const bool offscreen = (w < widthPx || h < heightPx) && r.viewTarget(w, h);
+  const Camera* camera = Camera::viewing(engine);
+  // The 3D view at the quality's scale, stretched over the window; the UI stays sharp.
+  const float scale = renderScale(r.quality);
+  const int w = std::max(1, static_cast<int>(std::lround(static_cast<float>(widthPx) * scale)));
+  const int h = std::max(1, static_cast<int>(std::lround(static_cast<float>(heightPx) * scale)));
+  const bool offscreen = camera && (w < widthPx || h < heightPx) && r.viewTarget(w, h);
+  // The stretched view covers every pixel, and the interface needs no depth: clearing the
+  // window as well would cost a software rasteriser a millisecond for nothing.
+  if (!offscreen) gl.Clear(gl::kColorBufferBit | gl::kDepthBufferBit);
+  if (camera) {
     r.target = offscreen ? r.viewFbo : static_cast<gl::GLuint>(screen);
     gl.BindFramebuffer(gl::kFramebuffer, r.target);
     if (offscreen) {

@@ -149,8 +149,11 @@ void main() {
 #ifdef EMISSIVE
   vec3 toEye = v_world - u_cameraPosition;
   float distance = length(toEye);
-#endif
+  // Lights (a bomb's beacon, a lamp) shine through the haze from twice as far.
+  float d = distance * u_fogDensity * 0.5;
+#else
   float d = distance * u_fogDensity;
+#endif
   float fog = 1.0 - exp(-d * d);
   float s = max(dot(toEye, u_sunDirection) / max(distance, 1e-4), 0.0);
   s *= s;

@@ -39,13 +39,13 @@ void addBombBeacon(Object& bomb) {
   beacon.transform().localPosition = {0, 2.6f, 0};
   auto& lamp = beacon.add<Visual>();
   lamp.shape = Shape::Sphere;
-  lamp.size = Vec3{0.45f};
+  lamp.size = Vec3{0.8f};
   lamp.color = Color::rgba8(255, 190, 30);
   lamp.emissive = true;
   Object& column = beacon.createChild("Column");
   auto& light = column.add<Visual>();
   light.shape = Shape::Cylinder;
-  light.size = {0.25f, 8.0f, 0.25f};
+  light.size = {0.6f, 8.0f, 0.6f};  // a few pixels wide at 80 m, whatever the render scale
   light.offset = {0, 4.3f, 0};
   light.color = Color::rgba8(255, 200, 60);
   light.emissive = true;

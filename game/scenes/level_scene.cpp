@@ -68,6 +68,7 @@ Object& buildMap(Scene& scene, const content::MapData& map) {
     auto& v = o.add<Visual>();
     v.size = box.size;
     v.color = box.color;
+    v.stationary = true;
     v.material = box.material;
   }
   return root;
