@@ -237,7 +237,7 @@ struct Renderer::Impl {
   // when they change (a new scene, a crate gone).
   std::vector<Draw> stationary;
   std::size_t heldSignature = 0;  // 0: nothing held
-  std::vector<Draw> carried;  // under the camera (the weapon in hand): drawn over the world
+  std::vector<Draw> carried;      // under the camera (the weapon in hand): drawn over the world
   std::vector<Draw> modelDraws;
 
   RenderStats* stats = nullptr;

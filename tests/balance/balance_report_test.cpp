@@ -13,7 +13,7 @@ namespace {
 
 std::vector<Level> shootingThenZombies(int shooting, int zombies) {
   std::vector<Level> levels;
-  levels.reserve(static_cast<std::size_t>(shooting + zombies));
+  levels.reserve(static_cast<std::size_t>(shooting) + static_cast<std::size_t>(zombies));
   for (int i = 0; i < shooting; ++i) levels.push_back({1, i});
   for (int i = 0; i < zombies; ++i) levels.push_back({2, i});
   return levels;

@@ -14,7 +14,6 @@
 namespace sp {
 namespace {
 
-using test::active;
 using test::kStep;
 using test::widget;
 
