@@ -263,16 +263,7 @@ void buildLevelSelection(Scene& scene, const ContentSet& content) {
       ui::kGood);
   ui::button(noCoin, "closeDialogueButton", {150, 256, 200, 60}, T("no_coins.close"), wsm,
              &WeaponSelectionManager::closeDialogueButton, ui::kSolidLight);
-  const Rect over{0, 0, 500, 340};
-  Object& watching = ui::popup(noCoin, "WatchVideoPopup", over, T("video.offer_title"), "", T("video.close"));
-  Object& notAvailable =
-      ui::popup(noCoin, "NotAvailPopup", over, T("video.offer_title"), T("video.not_available"), T("video.close"));
-  Object& watched = ui::popup(noCoin, "WatchedVideoPopup", over, T("video.reward_title"), "", T("video.close"));
-  watched.find("Body")->setName("watchedVideoText");
-  video.WatchVideoPopup = Ref<Image>(watching.get<Image>());
-  video.NotAvailPopup = Ref<Image>(notAvailable.get<Image>());
-  video.WatchedVideoPopup = Ref<Image>(watched.get<Image>());
-  video.watchedVideoText = Ref<Text>(watched.find("watchedVideoText")->get<Text>());
+  buildVideoPopups(noCoin, video, {0, 0, 500, 340}, content);
   noCoin.setActive(false);
   gunPanel.setActive(false);
   wsm.noCoinPanel = Ref<Object>(noCoin);

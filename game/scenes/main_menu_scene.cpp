@@ -22,6 +22,19 @@
 
 namespace sp {
 
+void buildVideoPopups(Object& parent, WatchVideo& video, Rect over, const ContentSet& content) {
+  auto T = [&](const char* key) { return content.text(key); };
+  Object& watching = ui::popup(parent, "WatchVideoPopup", over, T("video.offer_title"), "", T("video.close"));
+  Object& notAvailable =
+      ui::popup(parent, "NotAvailPopup", over, T("video.offer_title"), T("video.not_available"), T("video.close"));
+  Object& watched = ui::popup(parent, "WatchedVideoPopup", over, T("video.reward_title"), "", T("video.close"));
+  watched.find("Body")->setName("watchedVideoText");
+  video.WatchVideoPopup = Ref<Image>(watching.get<Image>());
+  video.NotAvailPopup = Ref<Image>(notAvailable.get<Image>());
+  video.WatchedVideoPopup = Ref<Image>(watched.get<Image>());
+  video.watchedVideoText = Ref<Text>(watched.find("watchedVideoText")->get<Text>());
+}
+
 void buildMainMenu(Scene& scene, const ContentSet& content) {
   auto T = [&](const char* key) { return content.text(key); };
 
@@ -152,16 +165,7 @@ void buildMainMenu(Scene& scene, const ContentSet& content) {
           v.watchvideo(grenade);
         },
         ui::kGood);
-    const Rect over{-25, 20, 500, 300};
-    Object& watching = ui::popup(offer, "WatchVideoPopup", over, T("video.offer_title"), "", T("video.close"));
-    Object& notAvailable =
-        ui::popup(offer, "NotAvailPopup", over, T("video.offer_title"), T("video.not_available"), T("video.close"));
-    Object& watched = ui::popup(offer, "WatchedVideoPopup", over, T("video.reward_title"), "", T("video.close"));
-    watched.find("Body")->setName("watchedVideoText");
-    video.WatchVideoPopup = Ref<Image>(watching.get<Image>());
-    video.NotAvailPopup = Ref<Image>(notAvailable.get<Image>());
-    video.WatchedVideoPopup = Ref<Image>(watched.get<Image>());
-    video.watchedVideoText = Ref<Text>(watched.find("watchedVideoText")->get<Text>());
+    buildVideoPopups(offer, video, {-25, 20, 500, 300}, content);
     if (!grenade) video.CoinsText = shop.coinsText;
   }
   ui::button(

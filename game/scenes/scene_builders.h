@@ -9,6 +9,7 @@
 namespace sp {
 
 class PlayerSettingsPanel;
+class WatchVideo;
 
 void buildMainMenu(Scene& scene, const ContentSet& content);
 // The language button of the main menu's settings panel.
@@ -25,6 +26,9 @@ PlayerSettingsPanel& buildPlayerSettings(Object& parent, const ContentSet& conte
 // The key bindings screen on `canvas`, in place of `settingsPanel` while it shows, and
 // the settings panel's button at `opener` that opens it.
 void buildKeyBindings(Object& canvas, Object& settingsPanel, Rect opener, const ContentSet& content);
+// The rewarded video's three popups (watching, not available, watched) on `parent`, at
+// `over`, handed to `video`.
+void buildVideoPopups(Object& parent, WatchVideo& video, Rect over, const ContentSet& content);
 void buildLevelSelection(Scene& scene, const ContentSet& content);
 void buildLoading(Scene& scene, const ContentSet& content);
 // The level scene of a mode (1, 2 or 3): all its levels, the one to play picked at start.
