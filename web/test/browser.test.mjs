@@ -120,6 +120,12 @@ async function fingers(page) {
   };
 }
 
+// From the main menu: the day's reward taken, Shooting level 1 chosen, on to the weapons.
+async function toWeaponPanel(page) {
+  for (const name of ["dayRewardButton0", "okayButton", "playButton", "levelSelectionButtons0", "nextButton"])
+    await tap(page, name);
+}
+
 async function throughAd(page) {
   // The weapon panel's interstitial: closed by its own button, as a player would.
   await tap(page, "ads/close");
@@ -240,11 +246,7 @@ describe("the web game on a phone", () => {
     });
     const page = await open(context);
     await menuReady(page);
-    await tap(page, "dayRewardButton0");
-    await tap(page, "okayButton");
-    await tap(page, "playButton");
-    await tap(page, "levelSelectionButtons0");
-    await tap(page, "nextButton");
+    await toWeaponPanel(page);
     await tap(page, "gunSelection1");
     await tap(page, "buyButton");
     await page.waitForFunction(() => localStorage.getItem("strikepoint/smg") === "i:1");
@@ -263,11 +265,7 @@ describe("the web game on a phone", () => {
     assert.equal(await page.evaluate(() => spGame.failure), null);
     await menuReady(page);
     // Into Shooting level 1 by taps; a few steps forward, firing, and a look around.
-    await tap(page, "dayRewardButton0");
-    await tap(page, "okayButton");
-    await tap(page, "playButton");
-    await tap(page, "levelSelectionButtons0");
-    await tap(page, "nextButton");
+    await toWeaponPanel(page);
     await tap(page, "gunSelectionPanel/playButton");
     await throughAd(page);
     const stick = centre(await rectOf(page, "MoveStick"));
