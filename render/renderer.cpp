@@ -1400,8 +1400,8 @@ float drawDistance(RenderQuality quality, float farClip) {
 
 float renderScale(RenderQuality quality) {
   switch (quality) {
-    case RenderQuality::Low: return 0.5f;
-    case RenderQuality::Medium: return 0.6f;
+    case RenderQuality::Low: return 0.4f;
+    case RenderQuality::Medium: return 0.5f;
     case RenderQuality::High: break;
   }
   return 0.7f;
