@@ -26,4 +26,18 @@ bool Functions::load(Loader loader, std::string& missing) {
   return true;
 }
 
+const void* bufferOffset(std::size_t bytes) {
+  return reinterpret_cast<const void*>(bytes);  // NOLINT(performance-no-int-to-ptr)
+}
+
+void floatAttributes(const Functions& gl, std::initializer_list<int> sizes, GLsizei stride, GLuint first) {
+  std::size_t offset = 0;
+  GLuint index = first;
+  for (const int size : sizes) {
+    gl.EnableVertexAttribArray(index);
+    gl.VertexAttribPointer(index++, size, kFloat, 0, stride, bufferOffset(offset));
+    offset += static_cast<std::size_t>(size) * sizeof(float);
+  }
+}
+
 }  // namespace sp::gl

@@ -4,6 +4,7 @@
 // the same table serves a desktop and a phone context.
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 namespace sp::gl {
@@ -175,5 +176,12 @@ struct Functions {
   // Loads every function; on failure names the first one missing.
   bool load(Loader loader, std::string& missing);
 };
+
+// GL takes offsets into the bound buffer as pointers.
+const void* bufferOffset(std::size_t bytes);
+
+// Float attributes `first`, `first` + 1, ... of the bound array buffer, packed one after
+// another in vertices of `stride` bytes, with as many floats each as `sizes` says.
+void floatAttributes(const Functions& gl, std::initializer_list<int> sizes, GLsizei stride, GLuint first = 0);
 
 }  // namespace sp::gl

@@ -57,11 +57,6 @@ void main() {
 }
 )";
 
-// GL takes offsets into the bound buffer as pointers.
-const void* offsetOf(std::size_t bytes) {
-  return reinterpret_cast<const void*>(bytes);  // NOLINT(performance-no-int-to-ptr)
-}
-
 bool under(const Object& o, const Object& ancestor) {
   for (const Object* up = o.parent(); up; up = up->parent())
     if (up == &ancestor) return true;
@@ -90,13 +85,7 @@ bool ParticlesPass::init(const gl::Functions& gl, GlFlavour flavour, std::string
   for (std::size_t k = 0; k < 2; ++k) {
     gl.BindVertexArray(vao_.at(k));
     gl.BindBuffer(gl::kArrayBuffer, vbo_.at(k));
-    const int sizes[] = {3, 2, 4, 1};
-    std::size_t offset = 0;
-    for (gl::GLuint i = 0; i < 4; ++i) {
-      gl.EnableVertexAttribArray(i);
-      gl.VertexAttribPointer(i, sizes[i], gl::kFloat, 0, sizeof(Vertex), offsetOf(offset));
-      offset += static_cast<std::size_t>(sizes[i]) * sizeof(float);
-    }
+    gl::floatAttributes(gl, {3, 2, 4, 1}, sizeof(Vertex));
   }
   gl.BindVertexArray(0);
   return true;

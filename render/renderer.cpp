@@ -73,11 +73,6 @@ Vec3 sunDirection() {
   return glm::normalize(Vec3{0.5f, 0.75f, 0.42f});
 }
 
-// GL takes offsets into the bound buffer as pointers.
-const void* bufferOffset(std::size_t bytes) {
-  return reinterpret_cast<const void*>(bytes);  // NOLINT(performance-no-int-to-ptr)
-}
-
 bool live(const Object& o) {
   return o.activeInHierarchy() && !o.destroyPending();
 }
@@ -285,13 +280,7 @@ struct Renderer::Impl {
     gl.BufferData(gl::kElementArrayBuffer, static_cast<gl::GLsizeiptr>(data.indices.size() * sizeof(std::uint32_t)),
                   data.indices.data(), gl::kStaticDraw);
     constexpr gl::GLsizei stride = MeshData::kFloatsPerVertex * sizeof(float);
-    const int sizes[] = {3, 3, 2, 3, 3};  // position, normal, uv, u's axes, v's axes
-    std::size_t offset = 0;
-    for (gl::GLuint a = 0; a < 5; ++a) {
-      gl.EnableVertexAttribArray(a);
-      gl.VertexAttribPointer(a, sizes[a], gl::kFloat, 0, stride, bufferOffset(offset));
-      offset += static_cast<std::size_t>(sizes[a]) * sizeof(float);
-    }
+    gl::floatAttributes(gl, {3, 3, 2, 3, 3}, stride);  // position, normal, uv, u's axes, v's axes
     // Per instance: the model matrix's columns and the colour, pointed at for each batch.
     for (gl::GLuint a = kInstanceAttribute; a < kInstanceAttribute + 5; ++a) {
       gl.EnableVertexAttribArray(a);
@@ -457,26 +446,14 @@ struct Renderer::Impl {
     gl.GenBuffers(1, &uiIbo);
     gl.BindBuffer(gl::kArrayBuffer, uiVbo);
     gl.BindBuffer(gl::kElementArrayBuffer, uiIbo);
-    const int sizes[] = {2, 2, 2, 4, 4, 4, 2};
-    std::size_t offset = 0;
-    for (gl::GLuint i = 0; i < 7; ++i) {
-      gl.EnableVertexAttribArray(i);
-      gl.VertexAttribPointer(i, sizes[i], gl::kFloat, 0, sizeof(UiVertex), bufferOffset(offset));
-      offset += static_cast<std::size_t>(sizes[i]) * sizeof(float);
-    }
+    gl::floatAttributes(gl, {2, 2, 2, 4, 4, 4, 2}, sizeof(UiVertex));
     gl.BindVertexArray(0);
 
     gl.GenVertexArrays(1, &textVao);
     gl.BindVertexArray(textVao);
     gl.GenBuffers(1, &textVbo);
     gl.BindBuffer(gl::kArrayBuffer, textVbo);
-    const int textSizes[] = {3, 2, 4};
-    offset = 0;
-    for (gl::GLuint i = 0; i < 3; ++i) {
-      gl.EnableVertexAttribArray(i);
-      gl.VertexAttribPointer(i, textSizes[i], gl::kFloat, 0, sizeof(Text3DVertex), bufferOffset(offset));
-      offset += static_cast<std::size_t>(textSizes[i]) * sizeof(float);
-    }
+    gl::floatAttributes(gl, {3, 2, 4}, sizeof(Text3DVertex));
     gl.BindVertexArray(0);
 
     gl.GenTextures(1, &atlasTexture);
@@ -783,7 +760,7 @@ struct Renderer::Impl {
       gl.BindBuffer(gl::kArrayBuffer, instanceVbo);
       for (gl::GLuint a = 0; a < 5; ++a)
         gl.VertexAttribPointer(kInstanceAttribute + a, 4, gl::kFloat, 0, static_cast<gl::GLsizei>(stride),
-                               bufferOffset(i * stride + a * 4 * sizeof(float)));
+                               gl::bufferOffset(i * stride + a * 4 * sizeof(float)));
       const auto count = static_cast<gl::GLsizei>(j - i);
       gl.DrawElementsInstanced(gl::kTriangles, s.mesh->count, gl::kUnsignedInt, nullptr, count);
       ++stats->drawCalls;
@@ -1365,7 +1342,7 @@ struct Renderer::Impl {
         while (next < end && uiQuadSimple[next] == simple) ++next;
         gl.UseProgram(simple ? uiSimple.program : ui.program);
         gl.DrawElements(gl::kTriangles, static_cast<gl::GLsizei>((next - q) * 6), gl::kUnsignedInt,
-                        bufferOffset(q * 6 * sizeof(std::uint32_t)));
+                        gl::bufferOffset(q * 6 * sizeof(std::uint32_t)));
         ++stats->drawCalls;
         q = next;
       }

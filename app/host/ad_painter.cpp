@@ -24,10 +24,6 @@ struct Vertex {
 static_assert(sizeof(Vertex) == 20 * sizeof(float));
 constexpr float kRect = 0, kGlyph = 1;
 
-const void* offset(std::size_t bytes) {
-  return reinterpret_cast<const void*>(bytes);  // NOLINT(performance-no-int-to-ptr): GL takes offsets so
-}
-
 struct Quads {
   std::vector<Vertex> v;
   void add(const Rect& r, Color top, Color bottom, float kind, float radius = 0, float border = 0, float stripes = 0,
@@ -79,13 +75,7 @@ bool AdPainter::setUp() {
   gl_.GenBuffers(1, &ibo_);
   gl_.BindBuffer(gl::kArrayBuffer, vbo_);
   gl_.BindBuffer(gl::kElementArrayBuffer, ibo_);
-  const int sizes[] = {2, 2, 2, 4, 4, 4, 2};
-  std::size_t at = 0;
-  for (gl::GLuint i = 0; i < 7; ++i) {
-    gl_.EnableVertexAttribArray(i);
-    gl_.VertexAttribPointer(i, sizes[i], gl::kFloat, 0, sizeof(Vertex), offset(at));
-    at += static_cast<std::size_t>(sizes[i]) * sizeof(float);
-  }
+  gl::floatAttributes(gl_, {2, 2, 2, 4, 4, 4, 2}, sizeof(Vertex));
   gl_.BindVertexArray(0);
   gl_.GenTextures(1, &texture_);
   gl_.BindTexture(gl::kTexture2D, texture_);
