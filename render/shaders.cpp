@@ -401,6 +401,51 @@ void main() {
 }
 )";
 
+// The fog is worked out at each corner: a particle is small beside the fog's reach.
+const char* const kParticleVertex = R"(
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec2 a_uv;
+layout(location = 2) in vec4 a_color;
+layout(location = 3) in float a_seed;
+uniform mat4 u_viewProj;
+out vec2 v_uv;
+out vec4 v_color;
+out float v_seed;
+void main() {
+  v_uv = a_uv;
+  v_color = a_color;
+  v_seed = a_seed;
+  gl_Position = u_viewProj * vec4(a_position, 1.0);
+}
+)";
+
+// Colours come premultiplied: additive adds them, alpha covers with them. Light is a
+// soft disc with a white-hot core; smoke a lumpy disc whose edge turns with its seed.
+const char* const kParticleFragment = R"(
+in vec2 v_uv;
+in vec4 v_color;
+in float v_seed;
+uniform int u_additive;
+out vec4 fragColor;
+void main() {
+  float r = length(v_uv);
+  if (r >= 1.0) discard;
+  if (u_additive == 1) {
+    float glow = (1.0 - r) * (1.0 - r);
+    float core = exp(-r * r * 9.0);
+    vec3 rgb = mix(v_color.rgb, vec3(1.0), core * 0.35);
+    fragColor = vec4(rgb * (glow + core * 0.4) * v_color.a, 0.0);
+  } else {
+    float a = atan(v_uv.y, v_uv.x);
+    float edge = 0.84 + 0.08 * sin(a * 3.0 + v_seed * 37.0) + 0.05 * sin(a * 5.0 - v_seed * 23.0);
+    float cover = 1.0 - smoothstep(edge * 0.15, edge, r);
+    float shade = 0.85 + 0.15 * v_uv.y;
+    float alpha = cover * v_color.a;
+    fragColor = vec4(v_color.rgb * shade * alpha, alpha);
+  }
+}
+)";
+
 }  // namespace shaders
 
 namespace {

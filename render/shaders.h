@@ -28,6 +28,8 @@ extern const char* const kUiVertex;
 extern const char* const kUiFragment;
 extern const char* const kText3DVertex;
 extern const char* const kText3DFragment;
+extern const char* const kParticleVertex;
+extern const char* const kParticleFragment;
 }  // namespace shaders
 
 // Compiles and links; 0 with the driver's log in `error` on failure.
