@@ -34,6 +34,9 @@ class Writer {
     Log log;
     Prefs::openFile(file, log);
     sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    // The checkpointer's connection may be recovering the WAL a killed writer left: wait
+    // for it rather than fail the write.
+    sqlite3_busy_timeout(db_, 2000);
     sqlite3_exec(db_, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
     sqlite3_prepare_v2(db_, "INSERT OR REPLACE INTO prefs VALUES(?1, 'int', ?2)", -1, &upsert_, nullptr);
   }
