@@ -43,6 +43,7 @@ inline constexpr GLenum kUnsignedInt = 0x1405;
 inline constexpr GLenum kFloat = 0x1406;
 inline constexpr GLenum kRed = 0x1903;
 inline constexpr GLenum kRgba = 0x1908;
+inline constexpr GLenum kBgra = 0x80E1;
 inline constexpr GLenum kVendor = 0x1F00;
 inline constexpr GLenum kRenderer = 0x1F01;
 inline constexpr GLenum kVersion = 0x1F02;

@@ -51,7 +51,7 @@ constexpr int kCloudTexels = 256;
 constexpr gl::GLuint kInstanceAttribute = 5;
 constexpr std::size_t kInstanceFloats = 20;
 // Texture units: the font atlas on 0, the rest each on its own.
-constexpr int kMaterialUnit = 1, kShadowUnit = 2, kCloudUnit = 3, kViewUnit = 4;
+constexpr int kMaterialUnit = 1, kShadowUnit = 2, kCloudUnit = 3, kPictureUnit = 4;
 constexpr Color kNoCameraColor{0.08f, 0.09f, 0.11f, 1};
 // A Text3D line is this many metres tall per unit of characterSize.
 constexpr float kText3DLineMetres = 1.5f;
@@ -176,8 +176,8 @@ struct Renderer::Impl {
   } sky{};
   struct {
     gl::GLuint program = 0;
-    gl::GLint view;
-  } upscale{};
+    gl::GLint picture, extent;
+  } picture{};
   struct UiProgram {
     gl::GLuint program = 0;
     gl::GLint viewport, atlas;
@@ -200,9 +200,16 @@ struct Renderer::Impl {
   // always has a depth texture to read.
   gl::GLuint shadowTexture = 0, shadowFbo = 0;
   int shadowSize = 0;
-  // The 3D view drawn below the window's size, then stretched over it.
-  gl::GLuint viewFbo = 0, viewColor = 0, viewDepth = 0;
-  int viewWidth = 0, viewHeight = 0;
+  // A colour texture and a depth buffer to draw into. The window has no depth buffer of
+  // its own: whatever needs one is drawn into one of these and laid into the window.
+  struct Offscreen {
+    gl::GLuint fbo = 0, color = 0, depth = 0;
+    int width = 0, height = 0;
+    bool ok = false;
+  };
+  Offscreen viewPicture;  // the 3D view, drawn below the window's size and stretched over it
+  Offscreen modelPicture; // a ModelView's model, laid into the interface
+  gl::GLuint screen = 0;  // the window's framebuffer
 
   // Per frame, kept to reuse their memory.
   std::vector<UiVertex> uiVertices;
@@ -238,7 +245,7 @@ struct Renderer::Impl {
   RenderStats* stats = nullptr;
   RenderQuality quality = RenderQuality::High;
   gl::GLuint target = 0;  // the framebuffer the 3D view is drawn into
-  bool viewOk = false;
+  bool toldNoView = false;
 
   ~Impl() {
     auto dropMesh = [&](GpuMesh& m) {
@@ -256,12 +263,13 @@ struct Renderer::Impl {
       if (vao) gl.DeleteVertexArrays(1, &vao);
     for (gl::GLuint buffer : {uiVbo, uiIbo, textVbo, instanceVbo})
       if (buffer) gl.DeleteBuffers(1, &buffer);
-    for (gl::GLuint t : {atlasTexture, materialTextures, cloudTexture, shadowTexture, viewColor})
+    for (gl::GLuint t : {atlasTexture, materialTextures, cloudTexture, shadowTexture, viewPicture.color, modelPicture.color})
       if (t) gl.DeleteTextures(1, &t);
-    for (gl::GLuint f : {shadowFbo, viewFbo})
+    for (gl::GLuint f : {shadowFbo, viewPicture.fbo, modelPicture.fbo})
       if (f) gl.DeleteFramebuffers(1, &f);
-    if (viewDepth) gl.DeleteRenderbuffers(1, &viewDepth);
-    for (gl::GLuint p : {shadow.program, sky.program, upscale.program, ui.program, uiSimple.program, text3d.program})
+    for (gl::GLuint d : {viewPicture.depth, modelPicture.depth})
+      if (d) gl.DeleteRenderbuffers(1, &d);
+    for (gl::GLuint p : {shadow.program, sky.program, picture.program, ui.program, uiSimple.program, text3d.program})
       if (p) gl.DeleteProgram(p);
     for (auto& [key, p] : scenePrograms)
       if (p.program) gl.DeleteProgram(p.program);
@@ -355,30 +363,46 @@ struct Renderer::Impl {
     heldSignature = 0;
   }
 
-  // The offscreen view at this size; false when the context cannot make one.
-  bool viewTarget(int width, int height) {
-    if (viewFbo && width == viewWidth && height == viewHeight) return viewOk;
-    if (!viewFbo) {
-      gl.GenFramebuffers(1, &viewFbo);
-      gl.GenTextures(1, &viewColor);
-      gl.GenRenderbuffers(1, &viewDepth);
+  // `t` at this size; false when the context cannot make one.
+  bool prepare(Offscreen& t, int width, int height) {
+    if (t.fbo && width == t.width && height == t.height) return t.ok;
+    if (!t.fbo) {
+      gl.GenFramebuffers(1, &t.fbo);
+      gl.GenTextures(1, &t.color);
+      gl.GenRenderbuffers(1, &t.depth);
     }
-    gl.BindTexture(gl::kTexture2D, viewColor);
-    gl.TexImage2D(gl::kTexture2D, 0, static_cast<gl::GLint>(gl::kRgba8), width, height, 0, gl::kRgba, gl::kUnsignedByte,
-                  nullptr);
+    gl.BindTexture(gl::kTexture2D, t.color);
+    // BGRA where the GL has it (desktop): a software rasteriser copies an axis-aligned
+    // rectangle of it onto the window on its fast path, twice as fast as its general one.
+    const bool bgra = flavour == GlFlavour::Core33;
+    gl.TexImage2D(gl::kTexture2D, 0, static_cast<gl::GLint>(bgra ? gl::kRgba : gl::kRgba8), width, height, 0,
+                  bgra ? gl::kBgra : gl::kRgba, gl::kUnsignedByte, nullptr);
     gl.TexParameteri(gl::kTexture2D, gl::kTextureMinFilter, gl::kLinear);
     gl.TexParameteri(gl::kTexture2D, gl::kTextureMagFilter, gl::kLinear);
     gl.TexParameteri(gl::kTexture2D, gl::kTextureWrapS, gl::kClampToEdge);
     gl.TexParameteri(gl::kTexture2D, gl::kTextureWrapT, gl::kClampToEdge);
-    gl.BindRenderbuffer(gl::kRenderbuffer, viewDepth);
+    gl.BindRenderbuffer(gl::kRenderbuffer, t.depth);
     gl.RenderbufferStorage(gl::kRenderbuffer, gl::kDepthComponent24, width, height);
-    gl.BindFramebuffer(gl::kFramebuffer, viewFbo);
-    gl.FramebufferTexture2D(gl::kFramebuffer, gl::kColorAttachment0, gl::kTexture2D, viewColor, 0);
-    gl.FramebufferRenderbuffer(gl::kFramebuffer, gl::kDepthAttachment, gl::kRenderbuffer, viewDepth);
-    viewOk = gl.CheckFramebufferStatus(gl::kFramebuffer) == gl::kFramebufferComplete;
-    viewWidth = width;
-    viewHeight = height;
-    return viewOk;
+    gl.BindFramebuffer(gl::kFramebuffer, t.fbo);
+    gl.FramebufferTexture2D(gl::kFramebuffer, gl::kColorAttachment0, gl::kTexture2D, t.color, 0);
+    gl.FramebufferRenderbuffer(gl::kFramebuffer, gl::kDepthAttachment, gl::kRenderbuffer, t.depth);
+    t.ok = gl.CheckFramebufferStatus(gl::kFramebuffer) == gl::kFramebufferComplete;
+    t.width = width;
+    t.height = height;
+    return t.ok;
+  }
+
+  // `t`'s corner `width` × `height` over the viewport.
+  void drawPicture(const Offscreen& t, int width, int height) {
+    gl.UseProgram(picture.program);
+    gl.Uniform2f(picture.extent, static_cast<float>(width) / static_cast<float>(std::max(t.width, 1)),
+                 static_cast<float>(height) / static_cast<float>(std::max(t.height, 1)));
+    gl.ActiveTexture(gl::kTexture0 + kPictureUnit);
+    gl.BindTexture(gl::kTexture2D, t.color);
+    gl.ActiveTexture(gl::kTexture0);
+    gl.BindVertexArray(emptyVao);
+    gl.DrawArrays(gl::kTriangles, 0, 6);
+    ++stats->drawCalls;
   }
 
   bool init(std::string& error, const RendererOptions& options) {
@@ -395,7 +419,7 @@ struct Renderer::Impl {
     const std::pair<gl::GLuint*, std::pair<const char*, const char*>> programs[] = {
         {&shadow.program, {shaders::kShadowVertex, shaders::kShadowFragment}},
         {&sky.program, {shaders::kSkyVertex, shaders::kSkyFragment}},
-        {&upscale.program, {shaders::kUpscaleVertex, shaders::kUpscaleFragment}},
+        {&picture.program, {shaders::kPictureVertex, shaders::kPictureFragment}},
         {&ui.program, {shaders::kUiVertex, shaders::kUiFragment}},
         {&text3d.program, {shaders::kText3DVertex, shaders::kText3DFragment}},
     };
@@ -416,7 +440,8 @@ struct Renderer::Impl {
     sky.cloudDrift = loc(sky.program, "u_cloudDrift");
     sky.cloudCover = loc(sky.program, "u_cloudCover");
     sky.clouds = loc(sky.program, "u_clouds");
-    upscale.view = loc(upscale.program, "u_view");
+    picture.picture = loc(picture.program, "u_picture");
+    picture.extent = loc(picture.program, "u_extent");
     const std::string simpleUi = std::string("#define SIMPLE\n") + shaders::kUiFragment;
     uiSimple.program = buildProgram(gl, flavour, shaders::kUiVertex, simpleUi.c_str(), error);
     if (!uiSimple.program) return false;
@@ -429,8 +454,8 @@ struct Renderer::Impl {
     // Each sampler keeps a unit of its own.
     gl.UseProgram(sky.program);
     gl.Uniform1i(sky.clouds, kCloudUnit);
-    gl.UseProgram(upscale.program);
-    gl.Uniform1i(upscale.view, kViewUnit);
+    gl.UseProgram(picture.program);
+    gl.Uniform1i(picture.picture, kPictureUnit);
     gl.UseProgram(0);
 
     gl.GenBuffers(1, &instanceVbo);
@@ -987,8 +1012,8 @@ struct Renderer::Impl {
                                        std::max(0.005f, distance * 0.02f), std::max(extent * 1.1f, distance * 2));
     const int x0 = static_cast<int>(std::floor(px.x)), y0 = static_cast<int>(std::floor(px.y));
     const int x1 = static_cast<int>(std::ceil(px.x + px.w)), y1 = static_cast<int>(std::ceil(px.y + px.h));
-    int sx = x0, sy = height - y1, sw = x1 - x0, sh = y1 - y0;
-    gl.Viewport(sx, sy, sw, sh);
+    const int w = x1 - x0, h = y1 - y0;
+    int sx = x0, sy = height - y1, sw = w, sh = h;
     if (clip.clipped) {  // what shows of it inside a scrolling list
       const int cx1 = std::min(sx + sw, clip.x + clip.w), cy1 = std::min(sy + sh, clip.y + clip.h);
       sx = std::max(sx, clip.x);
@@ -996,22 +1021,34 @@ struct Renderer::Impl {
       sw = cx1 - sx;
       sh = cy1 - sy;
     }
-    if (sw > 0 && sh > 0) {
-      gl.Enable(gl::kScissorTest);
-      gl.Scissor(sx, sy, sw, sh);
-      gl.DepthMask(1);
-      gl.Clear(gl::kDepthBufferBit);
-      gl.Enable(gl::kDepthTest);
-      gl.DepthFunc(gl::kLequal);
-      gl.Enable(gl::kCullFace);
-      gl.CullFace(gl::kBack);
-      gl.Disable(gl::kBlend);
-      beginPass(proj * view, eye, Vec3{0}, 0, 0, SunView{});
-      drawSolidThenClear(modelDraws);
-      gl.FrontFace(gl::kCcw);
-      gl.Disable(gl::kCullFace);
-      gl.Disable(gl::kDepthTest);
-    }
+    if (sw <= 0 || sh <= 0) return;
+    // Drawn with a depth buffer of its own, on a clear background, then laid over the
+    // interface at one texel a pixel. The picture only grows, so a list of them shares it.
+    if (!prepare(modelPicture, std::max(modelPicture.width, w), std::max(modelPicture.height, h))) return;
+    gl.BindFramebuffer(gl::kFramebuffer, modelPicture.fbo);
+    gl.Viewport(0, 0, w, h);
+    gl.Enable(gl::kScissorTest);
+    gl.Scissor(0, 0, w, h);
+    gl.ClearColor(0, 0, 0, 0);
+    gl.DepthMask(1);
+    gl.Clear(gl::kColorBufferBit | gl::kDepthBufferBit);
+    gl.Enable(gl::kDepthTest);
+    gl.DepthFunc(gl::kLequal);
+    gl.Enable(gl::kCullFace);
+    gl.CullFace(gl::kBack);
+    gl.Disable(gl::kBlend);
+    beginPass(proj * view, eye, Vec3{0}, 0, 0, SunView{});
+    drawSolidThenClear(modelDraws);
+    gl.FrontFace(gl::kCcw);
+    gl.Disable(gl::kCullFace);
+    gl.Disable(gl::kDepthTest);
+
+    gl.BindFramebuffer(gl::kFramebuffer, screen);
+    gl.Viewport(x0, height - y1, w, h);
+    gl.Scissor(sx, sy, sw, sh);
+    gl.Enable(gl::kBlend);
+    gl.BlendFuncSeparate(gl::kOne, gl::kOneMinusSrcAlpha, gl::kOne, gl::kOneMinusSrcAlpha);  // colour premultiplied
+    drawPicture(modelPicture, w, h);
     gl.Disable(gl::kScissorTest);
   }
 
@@ -1429,6 +1466,7 @@ void Renderer::drawFrame(Engine& engine, int widthPx, int heightPx) {
   heightPx = std::max(heightPx, 1);
   gl::GLint screen = 0;
   gl.GetIntegerv(gl::kFramebufferBinding, &screen);
+  r.screen = static_cast<gl::GLuint>(screen);
   gl.ActiveTexture(gl::kTexture0);
   gl.Viewport(0, 0, widthPx, heightPx);
   gl.Disable(gl::kScissorTest);
@@ -1439,29 +1477,27 @@ void Renderer::drawFrame(Engine& engine, int widthPx, int heightPx) {
   const float scale = renderScale(r.quality);
   const int w = std::max(1, static_cast<int>(std::lround(static_cast<float>(widthPx) * scale)));
   const int h = std::max(1, static_cast<int>(std::lround(static_cast<float>(heightPx) * scale)));
-  const bool offscreen = camera && (w < widthPx || h < heightPx) && r.viewTarget(w, h);
-  // The stretched view covers every pixel, and the interface needs no depth: clearing the
-  // window as well would cost a software rasteriser a millisecond for nothing.
-  if (!offscreen) gl.Clear(gl::kColorBufferBit | gl::kDepthBufferBit);
+  const bool offscreen = camera && r.prepare(r.viewPicture, w, h);
+  if (camera && !offscreen && !r.toldNoView) {
+    engine.log().error("renderer: no offscreen target for the 3D view; it is drawn without depth");
+    r.toldNoView = true;
+  }
+  // The stretched view covers every pixel: clearing the window as well would cost a
+  // software rasteriser a millisecond for nothing.
+  if (!offscreen) gl.Clear(gl::kColorBufferBit);
   if (camera) {
-    r.target = offscreen ? r.viewFbo : static_cast<gl::GLuint>(screen);
+    r.target = offscreen ? r.viewPicture.fbo : r.screen;
     gl.BindFramebuffer(gl::kFramebuffer, r.target);
     if (offscreen) {
       gl.Viewport(0, 0, w, h);
       gl.Clear(gl::kColorBufferBit | gl::kDepthBufferBit);
       r.draw3D(engine, *camera, w, h);
-      gl.BindFramebuffer(gl::kFramebuffer, static_cast<gl::GLuint>(screen));
+      gl.BindFramebuffer(gl::kFramebuffer, r.screen);
       gl.Viewport(0, 0, widthPx, heightPx);
       gl.Disable(gl::kDepthTest);
       gl.Disable(gl::kBlend);
       gl.Disable(gl::kCullFace);
-      gl.UseProgram(r.upscale.program);
-      gl.ActiveTexture(gl::kTexture0 + kViewUnit);
-      gl.BindTexture(gl::kTexture2D, r.viewColor);
-      gl.ActiveTexture(gl::kTexture0);
-      gl.BindVertexArray(r.emptyVao);
-      gl.DrawArrays(gl::kTriangles, 0, 3);
-      ++stats_.drawCalls;
+      r.drawPicture(r.viewPicture, w, h);
     } else {
       r.draw3D(engine, *camera, widthPx, heightPx);
     }

@@ -230,21 +230,27 @@ void main() {
 }
 )";
 
-// The 3D view drawn small, stretched over the window.
-const char* const kUpscaleVertex = R"(
+// A picture drawn offscreen (the 3D view, a model in the interface) laid over the viewport:
+// `u_extent` is the part of the texture it fills. Two triangles rather than one
+// over-sized one: a software rasteriser copies an axis-aligned rectangle on a fast path.
+const char* const kPictureVertex = R"(
+uniform vec2 u_extent;
 out vec2 v_uv;
+const vec2 kCorners[6] = vec2[6](vec2(0.0, 0.0), vec2(1.0, 0.0), vec2(0.0, 1.0), vec2(0.0, 1.0), vec2(1.0, 0.0),
+                                 vec2(1.0, 1.0));
 void main() {
-  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
-  v_uv = p;
+  vec2 p = kCorners[gl_VertexID];
+  v_uv = p * u_extent;
   gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
 }
 )";
 
-const char* const kUpscaleFragment = R"(
+// Nothing but the texture, so that the fast path above takes it.
+const char* const kPictureFragment = R"(
 in vec2 v_uv;
-uniform sampler2D u_view;
+uniform sampler2D u_picture;
 out vec4 fragColor;
-void main() { fragColor = vec4(texture(u_view, v_uv).rgb, 1.0); }
+void main() { fragColor = texture(u_picture, v_uv); }
 )";
 
 const char* const kUiVertex = R"(

@@ -67,7 +67,7 @@ std::optional<std::string> Window::create(const std::string& title, int width, i
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, p.major);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, p.minor);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);  // what needs depth draws offscreen
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);

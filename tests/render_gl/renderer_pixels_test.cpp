@@ -186,6 +186,15 @@ const PixelCase kCases[] = {
     {"a ModelView draws its inactive model in its rectangle, and nothing round it",
      [](Engine& e) { modelView(e, canvas(e)); },
      {{320, 180, kGreenPx}, {205, 105, kNoCamera}, {100, 50, kNoCamera}, {320, 280, kNoCamera}}},
+    {"a ModelView's near part hides its far one: the model has depth of its own, the window none",
+     [](Engine& e) {
+       ModelView& mv = modelView(e, canvas(e));
+       auto& near = mv.model->createChild("Near").add<Visual>();
+       near.transform().localPosition = {0, 0, 1};
+       near.transform().localScale = Vec3{0.4f};
+       near.color = kRed;  // lit, so drawn before the emissive green behind it
+     },
+     {{320, 180, kGreenPx, true}, {365, 180, kGreenPx}}},
     {"what is drawn after a ModelView covers it, what is drawn before lies under it",
      [](Engine& e) {
        Object& c = canvas(e);
