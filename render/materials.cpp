@@ -303,4 +303,20 @@ std::vector<std::uint8_t> cloudNoise(int size) {
   return out;
 }
 
+std::vector<std::uint8_t> vignetteMask(int size) {
+  size = std::max(size, 1);
+  const auto n = static_cast<std::size_t>(size);
+  std::vector<std::uint8_t> out(n * n);
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      // From -1 to 1 across, at the texel's centre.
+      const float u = static_cast<float>(2 * x + 1) / static_cast<float>(size) - 1;
+      const float v = static_cast<float>(2 * y + 1) / static_cast<float>(size) - 1;
+      const float t = std::clamp((std::sqrt(u * u + v * v) - 0.55f) / 0.8f, 0.0f, 1.0f);
+      out[static_cast<std::size_t>(y) * n + static_cast<std::size_t>(x)] =
+          static_cast<std::uint8_t>(std::lround(t * t * (3 - 2 * t) * 255));
+    }
+  return out;
+}
+
 }  // namespace sp

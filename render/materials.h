@@ -33,4 +33,8 @@ std::vector<std::uint8_t> materialTexture(Material m, int size);
 // A grey noise that tiles, for the sky's clouds: one byte a texel.
 std::vector<std::uint8_t> cloudNoise(int size);
 
+// The interface's vignette: clear in the middle, deepening towards the edges, most in the
+// corners. One byte (its cover) a texel.
+std::vector<std::uint8_t> vignetteMask(int size);
+
 }  // namespace sp

@@ -47,6 +47,7 @@ constexpr float kSunDistance = 150;  // metres from the shadow map's centre to i
 constexpr float kShadowRadius = 40;  // metres each way the shadow map covers
 constexpr int kMaterialTexels = 256;
 constexpr int kCloudTexels = 256;
+constexpr int kVignetteTexels = 128;
 // The instanced attributes (model matrix columns, colour) start after the vertex's own.
 constexpr gl::GLuint kInstanceAttribute = 5;
 constexpr std::size_t kInstanceFloats = 20;
@@ -127,8 +128,10 @@ struct UiBatch {
   bool clipped = false;
   int x = 0, y = 0, w = 0, h = 0;  // scissor box, GL's bottom-left origin
   std::size_t firstQuad = 0, quads = 0;
-  const ModelView* model = nullptr;  // set: no quads, the model drawn at this point instead
-  Rect modelRect;                    // window pixels
+  // Either set: no quads, but this drawn at this point instead, over `apart` (window pixels).
+  const ModelView* model = nullptr;
+  std::optional<Color> vignette;
+  Rect apart;
 };
 
 struct UiShape {
@@ -178,10 +181,16 @@ struct Renderer::Impl {
     gl::GLuint program = 0;
     gl::GLint picture, extent;
   } picture{};
+  // The programs of the interface's quads. Each quad takes the lightest that draws it: a
+  // software rasteriser runs every branch of a shader on every pixel, and blends a plain
+  // colour or picture on a fast path of its own.
+  enum class UiLook : std::uint8_t { Flat, Simple, Full };
   struct UiProgram {
     gl::GLuint program = 0;
     gl::GLint viewport, atlas;
-  } ui{}, uiSimple{};
+  };
+  std::array<UiProgram, 3> uiPrograms{};
+  UiProgram& uiProgram(UiLook look) { return uiPrograms[static_cast<std::size_t>(look)]; }
   struct {
     gl::GLuint program = 0;
     gl::GLint viewProj, atlas;
@@ -196,6 +205,11 @@ struct Renderer::Impl {
   gl::GLuint textVao = 0, textVbo = 0;
   gl::GLuint instanceVbo = 0;
   gl::GLuint materialTextures = 0, cloudTexture = 0;
+  // The vignette over the whole screen, as a picture: in a shader, its curve on every pixel
+  // would cost a software rasteriser 3 ms a frame. Coloured afresh when its colour changes.
+  gl::GLuint vignetteTexture = 0;
+  std::vector<std::uint8_t> vignetteCover, vignetteTexels;
+  Color vignetteColor{0, 0, 0, -1};
   // The sun's depth from above; one texel while there are no shadows, so the sampler
   // always has a depth texture to read.
   gl::GLuint shadowTexture = 0, shadowFbo = 0;
@@ -213,7 +227,7 @@ struct Renderer::Impl {
 
   // Per frame, kept to reuse their memory.
   std::vector<UiVertex> uiVertices;
-  std::vector<bool> uiQuadSimple;  // per quad: a rectangle or a glyph without a fill
+  std::vector<UiLook> uiQuadLooks;  // per quad
   std::vector<UiBatch> uiBatches;
   std::vector<Text3DVertex> textVertices;
   std::vector<float> instances;
@@ -263,14 +277,17 @@ struct Renderer::Impl {
       if (vao) gl.DeleteVertexArrays(1, &vao);
     for (gl::GLuint buffer : {uiVbo, uiIbo, textVbo, instanceVbo})
       if (buffer) gl.DeleteBuffers(1, &buffer);
-    for (gl::GLuint t : {atlasTexture, materialTextures, cloudTexture, shadowTexture, viewPicture.color, modelPicture.color})
+    for (gl::GLuint t : {atlasTexture, materialTextures, cloudTexture, vignetteTexture, shadowTexture, viewPicture.color,
+                         modelPicture.color})
       if (t) gl.DeleteTextures(1, &t);
     for (gl::GLuint f : {shadowFbo, viewPicture.fbo, modelPicture.fbo})
       if (f) gl.DeleteFramebuffers(1, &f);
     for (gl::GLuint d : {viewPicture.depth, modelPicture.depth})
       if (d) gl.DeleteRenderbuffers(1, &d);
-    for (gl::GLuint p : {shadow.program, sky.program, picture.program, ui.program, uiSimple.program, text3d.program})
+    for (gl::GLuint p : {shadow.program, sky.program, picture.program, text3d.program})
       if (p) gl.DeleteProgram(p);
+    for (const UiProgram& p : uiPrograms)
+      if (p.program) gl.DeleteProgram(p.program);
     for (auto& [key, p] : scenePrograms)
       if (p.program) gl.DeleteProgram(p.program);
   }
@@ -363,6 +380,18 @@ struct Renderer::Impl {
     heldSignature = 0;
   }
 
+  // BGRA where the GL has it (desktop): a software rasteriser copies and blends an axis-aligned
+  // rectangle of it onto the window on its fast path, twice as fast as its general one.
+  bool bgra() const { return flavour == GlFlavour::Core33; }
+  void pictureStorage(int width, int height) {
+    gl.TexImage2D(gl::kTexture2D, 0, static_cast<gl::GLint>(bgra() ? gl::kRgba : gl::kRgba8), width, height, 0,
+                  bgra() ? gl::kBgra : gl::kRgba, gl::kUnsignedByte, nullptr);
+    gl.TexParameteri(gl::kTexture2D, gl::kTextureMinFilter, gl::kLinear);
+    gl.TexParameteri(gl::kTexture2D, gl::kTextureMagFilter, gl::kLinear);
+    gl.TexParameteri(gl::kTexture2D, gl::kTextureWrapS, gl::kClampToEdge);
+    gl.TexParameteri(gl::kTexture2D, gl::kTextureWrapT, gl::kClampToEdge);
+  }
+
   // `t` at this size; false when the context cannot make one.
   bool prepare(Offscreen& t, int width, int height) {
     if (t.fbo && width == t.width && height == t.height) return t.ok;
@@ -372,15 +401,7 @@ struct Renderer::Impl {
       gl.GenRenderbuffers(1, &t.depth);
     }
     gl.BindTexture(gl::kTexture2D, t.color);
-    // BGRA where the GL has it (desktop): a software rasteriser copies an axis-aligned
-    // rectangle of it onto the window on its fast path, twice as fast as its general one.
-    const bool bgra = flavour == GlFlavour::Core33;
-    gl.TexImage2D(gl::kTexture2D, 0, static_cast<gl::GLint>(bgra ? gl::kRgba : gl::kRgba8), width, height, 0,
-                  bgra ? gl::kBgra : gl::kRgba, gl::kUnsignedByte, nullptr);
-    gl.TexParameteri(gl::kTexture2D, gl::kTextureMinFilter, gl::kLinear);
-    gl.TexParameteri(gl::kTexture2D, gl::kTextureMagFilter, gl::kLinear);
-    gl.TexParameteri(gl::kTexture2D, gl::kTextureWrapS, gl::kClampToEdge);
-    gl.TexParameteri(gl::kTexture2D, gl::kTextureWrapT, gl::kClampToEdge);
+    pictureStorage(width, height);
     gl.BindRenderbuffer(gl::kRenderbuffer, t.depth);
     gl.RenderbufferStorage(gl::kRenderbuffer, gl::kDepthComponent24, width, height);
     gl.BindFramebuffer(gl::kFramebuffer, t.fbo);
@@ -394,11 +415,15 @@ struct Renderer::Impl {
 
   // `t`'s corner `width` × `height` over the viewport.
   void drawPicture(const Offscreen& t, int width, int height) {
+    drawPicture(t.color, static_cast<float>(width) / static_cast<float>(std::max(t.width, 1)),
+                static_cast<float>(height) / static_cast<float>(std::max(t.height, 1)));
+  }
+  // The texture over the viewport, from its corner to (`u`, `v`).
+  void drawPicture(gl::GLuint texture, float u, float v) {
     gl.UseProgram(picture.program);
-    gl.Uniform2f(picture.extent, static_cast<float>(width) / static_cast<float>(std::max(t.width, 1)),
-                 static_cast<float>(height) / static_cast<float>(std::max(t.height, 1)));
+    gl.Uniform2f(picture.extent, u, v);
     gl.ActiveTexture(gl::kTexture0 + kPictureUnit);
-    gl.BindTexture(gl::kTexture2D, t.color);
+    gl.BindTexture(gl::kTexture2D, texture);
     gl.ActiveTexture(gl::kTexture0);
     gl.BindVertexArray(emptyVao);
     gl.DrawArrays(gl::kTriangles, 0, 6);
@@ -420,7 +445,6 @@ struct Renderer::Impl {
         {&shadow.program, {shaders::kShadowVertex, shaders::kShadowFragment}},
         {&sky.program, {shaders::kSkyVertex, shaders::kSkyFragment}},
         {&picture.program, {shaders::kPictureVertex, shaders::kPictureFragment}},
-        {&ui.program, {shaders::kUiVertex, shaders::kUiFragment}},
         {&text3d.program, {shaders::kText3DVertex, shaders::kText3DFragment}},
     };
     for (const auto& [program, bodies] : programs) {
@@ -442,12 +466,17 @@ struct Renderer::Impl {
     sky.clouds = loc(sky.program, "u_clouds");
     picture.picture = loc(picture.program, "u_picture");
     picture.extent = loc(picture.program, "u_extent");
-    const std::string simpleUi = std::string("#define SIMPLE\n") + shaders::kUiFragment;
-    uiSimple.program = buildProgram(gl, flavour, shaders::kUiVertex, simpleUi.c_str(), error);
-    if (!uiSimple.program) return false;
-    for (UiProgram* p : {&ui, &uiSimple}) {
-      p->viewport = loc(p->program, "u_viewport");
-      p->atlas = loc(p->program, "u_atlas");
+    const std::pair<UiLook, std::string> uiFragments[] = {
+        {UiLook::Flat, shaders::kUiFlatFragment},
+        {UiLook::Simple, std::string("#define SIMPLE\n") + shaders::kUiFragment},
+        {UiLook::Full, shaders::kUiFragment},
+    };
+    for (const auto& [look, fragment] : uiFragments) {
+      UiProgram& p = uiProgram(look);
+      p.program = buildProgram(gl, flavour, shaders::kUiVertex, fragment.c_str(), error);
+      if (!p.program) return false;
+      p.viewport = loc(p.program, "u_viewport");
+      p.atlas = loc(p.program, "u_atlas");
     }
     text3d.viewProj = loc(text3d.program, "u_viewProj");
     text3d.atlas = loc(text3d.program, "u_atlas");
@@ -1052,6 +1081,43 @@ struct Renderer::Impl {
     gl.Disable(gl::kScissorTest);
   }
 
+  void drawVignette(Color color, const Rect& px, const UiBatch& clip, int height) {
+    if (!vignetteTexture) {
+      gl.GenTextures(1, &vignetteTexture);
+      gl.BindTexture(gl::kTexture2D, vignetteTexture);
+      pictureStorage(kVignetteTexels, kVignetteTexels);
+      vignetteCover = vignetteMask(kVignetteTexels);
+    }
+    if (!(color == vignetteColor)) {
+      auto byte = [](float c) { return static_cast<std::uint8_t>(std::lround(std::clamp(c, 0.0f, 1.0f) * 255)); };
+      const std::uint8_t red = byte(color.r), green = byte(color.g), blue = byte(color.b);
+      vignetteTexels.resize(vignetteCover.size() * 4);
+      for (std::size_t i = 0; i < vignetteCover.size(); ++i) {
+        std::uint8_t* t = &vignetteTexels[i * 4];
+        t[0] = bgra() ? blue : red;
+        t[1] = green;
+        t[2] = bgra() ? red : blue;
+        t[3] = byte(static_cast<float>(vignetteCover[i]) / 255.0f * color.a);
+      }
+      gl.BindTexture(gl::kTexture2D, vignetteTexture);
+      gl.TexSubImage2D(gl::kTexture2D, 0, 0, 0, kVignetteTexels, kVignetteTexels, bgra() ? gl::kBgra : gl::kRgba,
+                       gl::kUnsignedByte, vignetteTexels.data());
+      vignetteColor = color;
+    }
+    const int x0 = static_cast<int>(std::floor(px.x)), y0 = static_cast<int>(std::floor(px.y));
+    const int x1 = static_cast<int>(std::ceil(px.x + px.w)), y1 = static_cast<int>(std::ceil(px.y + px.h));
+    if (x1 <= x0 || y1 <= y0) return;
+    gl.Viewport(x0, height - y1, x1 - x0, y1 - y0);
+    if (clip.clipped) {
+      gl.Enable(gl::kScissorTest);
+      gl.Scissor(clip.x, clip.y, clip.w, clip.h);
+    }
+    gl.Enable(gl::kBlend);
+    gl.BlendFuncSeparate(gl::kSrcAlpha, gl::kOneMinusSrcAlpha, gl::kOne, gl::kOneMinusSrcAlpha);
+    drawPicture(vignetteTexture, 1, 1);
+    gl.Disable(gl::kScissorTest);
+  }
+
   void drawText3D(Engine& engine, const Mat4& viewProj, Vec3 eye) {
     textVertices.clear();
     const FontFace& face = atlas->face(1e9f, true);
@@ -1106,6 +1172,16 @@ struct Renderer::Impl {
 
   // ---- the user interface ----
 
+  static UiLook lookOf(const Rect& r, Color top, Color bottom, const UiShape& s) {
+    if (s.fill != FillMethod::None) return UiLook::Full;
+    // Flat only on whole pixels: the shaped programs soften an edge between two.
+    auto whole = [](float v) { return std::abs(v - std::round(v)) < 1e-3f; };
+    if (s.angle == 0 && top == bottom && s.kind == kRectKind && s.radius <= 0 && s.border <= 0 && s.extra <= 0.5f && whole(r.x) &&
+        whole(r.y) && whole(r.w) && whole(r.h))
+      return UiLook::Flat;
+    return s.kind == kRectKind || s.kind == kGlyphKind ? UiLook::Simple : UiLook::Full;
+  }
+
   void pushQuad(const Rect& r, Color top, Color bottom, const UiShape& s, float u0 = 0, float v0 = 0, float u1 = 1,
                 float v1 = 1) {
     if (r.w <= 0 || r.h <= 0 || (top.a <= 0 && bottom.a <= 0)) return;
@@ -1116,7 +1192,7 @@ struct Renderer::Impl {
       uiVertices.push_back({x,        y,        u,        v,        r.w,  r.h,      top.r,    top.g,   top.b,  top.a,
                             bottom.r, bottom.g, bottom.b, bottom.a, kind, s.radius, s.border, s.extra, method, amount});
     };
-    uiQuadSimple.push_back((s.kind == kRectKind || s.kind == kGlyphKind) && s.fill == FillMethod::None);
+    uiQuadLooks.push_back(lookOf(r, top, bottom, s));
     if (s.angle != 0) {
       // The corners turn about the centre; the shape turns with its texture space.
       const float c = std::cos(s.angle), n = std::sin(s.angle);
@@ -1135,6 +1211,26 @@ struct Renderer::Impl {
       vertex(r.x, r.y + r.h, u0, v1);
     }
     uiBatches.back().quads++;
+  }
+
+  // `b` drawn over `r` over what is drawn so far and under what follows, in the same clip.
+  void pushApart(UiBatch b, const Rect& r) {
+    const UiBatch clip = uiBatches.back();
+    b.clipped = clip.clipped;
+    b.x = clip.x;
+    b.y = clip.y;
+    b.w = clip.w;
+    b.h = clip.h;
+    b.firstQuad = uiVertices.size() / 4;
+    b.quads = 0;
+    b.apart = r;
+    UiBatch after = clip;
+    after.firstQuad = b.firstQuad;
+    after.quads = 0;
+    after.model = nullptr;
+    after.vignette.reset();
+    uiBatches.push_back(b);
+    uiBatches.push_back(after);
   }
 
   void setClip(const UiItem& item, const ScreenLayout& map, int height) {
@@ -1186,7 +1282,15 @@ struct Renderer::Impl {
       case PictureKind::Lock: s.kind = kLockKind; break;
       case PictureKind::Coin: s.kind = kCoinKind; break;
       case PictureKind::Crosshair: s.kind = kCrosshairKind; break;
-      case PictureKind::Vignette: s.kind = kVignetteKind; break;
+      case PictureKind::Vignette:
+        if (s.fill == FillMethod::None && s.angle == 0 && top == bottom) {
+          UiBatch b;
+          b.vignette = top;
+          pushApart(b, r);
+          return;
+        }
+        s.kind = kVignetteKind;
+        break;
       case PictureKind::Disc:
         s.kind = kDiscKind;
         s.border = std::max(1.0f, 1.5f * scale);
@@ -1274,7 +1378,7 @@ struct Renderer::Impl {
     const ScreenLayout map = onFramebuffer(engine.screen(), width, height);
     const std::vector<UiItem> items = collectUi(engine);
     uiVertices.clear();
-    uiQuadSimple.clear();
+    uiQuadLooks.clear();
     uiBatches.assign(1, UiBatch{});
     if (items.empty()) return;
     const Component* hovered = hitTest(items, engine.input().pointerPosition);
@@ -1313,20 +1417,15 @@ struct Renderer::Impl {
         if (k > 0.05f) drawText(*text, r, item.alpha, map.scale * k);
       }
       if (const auto* mv = o.get<ModelView>(); mv && mv->enabled() && mv->model) {
-        // The model goes over what is drawn so far and under what follows.
-        UiBatch at = uiBatches.back();
-        at.firstQuad = uiVertices.size() / 4;
-        at.quads = 0;
-        UiBatch after = at;
-        at.model = mv;
-        at.modelRect = r;
-        uiBatches.push_back(at);
-        uiBatches.push_back(after);
+        UiBatch b;
+        b.model = mv;
+        pushApart(b, r);
       }
     }
     const std::size_t quads = uiVertices.size() / 4;
-    const bool models = std::any_of(uiBatches.begin(), uiBatches.end(), [](const UiBatch& b) { return b.model; });
-    if (quads == 0 && !models) return;
+    const bool apart =
+        std::any_of(uiBatches.begin(), uiBatches.end(), [](const UiBatch& b) { return b.model || b.vignette; });
+    if (quads == 0 && !apart) return;
     stats->uiQuads = static_cast<int>(quads);
 
     gl.BindVertexArray(uiVao);
@@ -1349,10 +1448,10 @@ struct Renderer::Impl {
       gl.Disable(gl::kCullFace);
       gl.Enable(gl::kBlend);
       gl.BlendFuncSeparate(gl::kSrcAlpha, gl::kOneMinusSrcAlpha, gl::kOne, gl::kOneMinusSrcAlpha);
-      for (const UiProgram* p : {&uiSimple, &ui}) {
-        gl.UseProgram(p->program);
-        gl.Uniform2f(p->viewport, static_cast<float>(width), static_cast<float>(height));
-        gl.Uniform1i(p->atlas, 0);
+      for (const UiProgram& p : uiPrograms) {
+        gl.UseProgram(p.program);
+        gl.Uniform2f(p.viewport, static_cast<float>(width), static_cast<float>(height));
+        gl.Uniform1i(p.atlas, 0);
       }
       gl.ActiveTexture(gl::kTexture0);
       gl.BindTexture(gl::kTexture2D, atlasTexture);
@@ -1360,8 +1459,9 @@ struct Renderer::Impl {
     };
     uiState();
     for (const UiBatch& b : uiBatches) {
-      if (b.model) {
-        drawModelView(*b.model, b.modelRect, b, height);
+      if (b.model || b.vignette) {
+        if (b.model) drawModelView(*b.model, b.apart, b, height);
+        if (b.vignette) drawVignette(*b.vignette, b.apart, b, height);
         uiState();
         continue;
       }
@@ -1372,12 +1472,12 @@ struct Renderer::Impl {
       } else {
         gl.Disable(gl::kScissorTest);
       }
-      // Runs of quads, each with the lighter program where it is enough.
+      // Runs of quads of one look, each run drawn by its program.
       for (std::size_t q = b.firstQuad, end = b.firstQuad + b.quads; q < end;) {
-        const bool simple = uiQuadSimple[q];
+        const UiLook look = uiQuadLooks[q];
         std::size_t next = q + 1;
-        while (next < end && uiQuadSimple[next] == simple) ++next;
-        gl.UseProgram(simple ? uiSimple.program : ui.program);
+        while (next < end && uiQuadLooks[next] == look) ++next;
+        gl.UseProgram(uiProgram(look).program);
         gl.DrawElements(gl::kTriangles, static_cast<gl::GLsizei>((next - q) * 6), gl::kUnsignedInt,
                         gl::bufferOffset(q * 6 * sizeof(std::uint32_t)));
         ++stats->drawCalls;

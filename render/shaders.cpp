@@ -266,8 +266,10 @@ out vec2 v_uv;
 out vec2 v_size;
 out vec4 v_color;
 out vec4 v_color2;
-flat out vec4 v_shape;
-flat out vec2 v_fill;
+// The same over a quad, yet not flat: a software rasteriser takes a quad as a rectangle,
+// on its fast path, only when nothing in it is flat.
+out vec4 v_shape;
+out vec2 v_fill;
 void main() {
   v_uv = a_uv;
   v_size = a_size;
@@ -287,8 +289,8 @@ in vec2 v_uv;
 in vec2 v_size;
 in vec4 v_color;
 in vec4 v_color2;
-flat in vec4 v_shape;
-flat in vec2 v_fill;
+in vec4 v_shape;
+in vec2 v_fill;
 uniform sampler2D u_atlas;
 out vec4 fragColor;
 
@@ -372,13 +374,21 @@ void main() {
   } else if (kind == 7) {  // glow outside a rounded rectangle `extra` pixels in
     float d = roundBox(c, v_size * 0.5 - extra, radius);
     alpha = d > 0.0 ? pow(1.0 - clamp(d / extra, 0.0, 1.0), 2.0) : 0.0;
-  } else if (kind == 8) {  // vignette: clear in the middle, deepening towards the edges
+  } else if (kind == 8) {  // vignette (filled or shaded; a plain one is drawn as a picture)
     float r = length((v_uv - 0.5) * 2.0);
     alpha = smoothstep(0.55, 1.35, r);
   }
 #endif
   fragColor = vec4(rgb, base.a * alpha);
 }
+)";
+
+// The interface's flat quads: nothing but the colour, so that a software rasteriser
+// blends them on its fast path.
+const char* const kUiFlatFragment = R"(
+in vec4 v_color;
+out vec4 fragColor;
+void main() { fragColor = v_color; }
 )";
 
 const char* const kText3DVertex = R"(
