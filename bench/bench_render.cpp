@@ -88,9 +88,8 @@ void BM_DrawBusiestLevel(benchmark::State& state) {
       r->drawFrame(engine, kWidth, kHeight);
       gl.Finish();
     });
-  times.report(state, state.range(0) == static_cast<int>(RenderQuality::Medium)
-                          ? bench::FrameTargets{.p99Us = 16700}
-                          : bench::FrameTargets{});
+  times.report(state, state.range(0) == static_cast<int>(RenderQuality::Medium) ? bench::FrameTargets{.p99Us = 16700}
+                                                                                : bench::FrameTargets{});
   const RenderStats& stats = r->lastFrame();
   state.counters["draw_calls"] = stats.drawCalls;
   state.counters["objects"] = stats.objects;

@@ -141,7 +141,7 @@ inline constexpr GLenum kNone = 0;
   X(BindTexture, void, (GLenum, GLuint))                                                                     \
   X(ActiveTexture, void, (GLenum))                                                                           \
   X(TexImage2D, void, (GLenum, GLint, GLint, GLsizei, GLsizei, GLint, GLenum, GLenum, const void*))          \
-  X(TexSubImage2D, void, (GLenum, GLint, GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, const void*))    \
+  X(TexSubImage2D, void, (GLenum, GLint, GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, const void*))       \
   X(TexParameteri, void, (GLenum, GLenum, GLint))                                                            \
   X(DeleteTextures, void, (GLsizei, const GLuint*))                                                          \
   X(PixelStorei, void, (GLenum, GLint))                                                                      \

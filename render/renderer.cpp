@@ -221,9 +221,9 @@ struct Renderer::Impl {
     int width = 0, height = 0;
     bool ok = false;
   };
-  Offscreen viewPicture;  // the 3D view, drawn below the window's size and stretched over it
-  Offscreen modelPicture; // a ModelView's model, laid into the interface
-  gl::GLuint screen = 0;  // the window's framebuffer
+  Offscreen viewPicture;   // the 3D view, drawn below the window's size and stretched over it
+  Offscreen modelPicture;  // a ModelView's model, laid into the interface
+  gl::GLuint screen = 0;   // the window's framebuffer
 
   // Per frame, kept to reuse their memory.
   std::vector<UiVertex> uiVertices;
@@ -277,8 +277,8 @@ struct Renderer::Impl {
       if (vao) gl.DeleteVertexArrays(1, &vao);
     for (gl::GLuint buffer : {uiVbo, uiIbo, textVbo, instanceVbo})
       if (buffer) gl.DeleteBuffers(1, &buffer);
-    for (gl::GLuint t : {atlasTexture, materialTextures, cloudTexture, vignetteTexture, shadowTexture, viewPicture.color,
-                         modelPicture.color})
+    for (gl::GLuint t : {atlasTexture, materialTextures, cloudTexture, vignetteTexture, shadowTexture,
+                         viewPicture.color, modelPicture.color})
       if (t) gl.DeleteTextures(1, &t);
     for (gl::GLuint f : {shadowFbo, viewPicture.fbo, modelPicture.fbo})
       if (f) gl.DeleteFramebuffers(1, &f);
@@ -1176,8 +1176,8 @@ struct Renderer::Impl {
     if (s.fill != FillMethod::None) return UiLook::Full;
     // Flat only on whole pixels: the shaped programs soften an edge between two.
     auto whole = [](float v) { return std::abs(v - std::round(v)) < 1e-3f; };
-    if (s.angle == 0 && top == bottom && s.kind == kRectKind && s.radius <= 0 && s.border <= 0 && s.extra <= 0.5f && whole(r.x) &&
-        whole(r.y) && whole(r.w) && whole(r.h))
+    if (s.angle == 0 && top == bottom && s.kind == kRectKind && s.radius <= 0 && s.border <= 0 && s.extra <= 0.5f &&
+        whole(r.x) && whole(r.y) && whole(r.w) && whole(r.h))
       return UiLook::Flat;
     return s.kind == kRectKind || s.kind == kGlyphKind ? UiLook::Simple : UiLook::Full;
   }

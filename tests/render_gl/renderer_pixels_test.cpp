@@ -99,7 +99,9 @@ const PixelCase kCases[] = {
      },
      {{320, 180, Rgb{138, 139, 141}}}},
     {"a vignette is clear in the middle and deepest in the corners",
-     [](Engine& e) { image(canvas(e), {0, 0, 1280, 720}, kRed).picture = "vignette"; },
+     [](Engine& e) {
+       image(canvas(e), {0, 0, 1280, 720}, kRed).picture = "vignette";
+     },
      {{320, 180, kNoCamera}, {1, 1, Rgb{253, 1, 1}}, {638, 358, Rgb{253, 1, 1}}, {40, 180, Rgb{102, 14, 17}}}},
     {"a group at alpha 0 hides everything in it",
      [](Engine& e) {
