@@ -83,6 +83,10 @@ TEST(WalCheckpointer, KeepsTheWalShortWhenWritesComeInBursts) {
     ASSERT_NE(checkpointer, nullptr);
     for (int burst = 0; burst < 100; ++burst) {
       for (int i = 0; i < kBurst; ++i) ASSERT_TRUE(writer.setInt("k" + std::to_string(i), burst));
+      // The burst's last checkpoint may have run beside its last commits and fallen short;
+      // the next frame, as the store's does, tells it the writer is idle.
+      checkpointer->settle();
+      checkpointer->writerIdle();
       checkpointer->settle();
       largest = std::max(largest, walBytes(file));
     }
