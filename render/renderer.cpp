@@ -134,6 +134,17 @@ struct UiBatch {
   Rect apart;
 };
 
+// The whole pixels that a rectangle of window pixels (y down) touches, as GL takes a
+// viewport or a scissor box: from the bottom-left corner.
+struct GlBox {
+  int x = 0, y = 0, w = 0, h = 0;
+};
+GlBox glBoxOf(const Rect& px, int height) {
+  const int x0 = static_cast<int>(std::floor(px.x)), y0 = static_cast<int>(std::floor(px.y));
+  const int x1 = static_cast<int>(std::ceil(px.x + px.w)), y1 = static_cast<int>(std::ceil(px.y + px.h));
+  return {x0, height - y1, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+
 struct UiShape {
   UiKind kind = kRectKind;
   float radius = 0, border = 0, extra = 0;
@@ -1039,10 +1050,9 @@ struct Renderer::Impl {
     const Mat4 view = glm::lookAt(eye, centre, turn * Vec3{0, 1, 0});
     const Mat4 proj = glm::perspective(glm::radians(std::clamp(mv.fieldOfView, 1.0f, 179.0f)), px.w / px.h,
                                        std::max(0.005f, distance * 0.02f), std::max(extent * 1.1f, distance * 2));
-    const int x0 = static_cast<int>(std::floor(px.x)), y0 = static_cast<int>(std::floor(px.y));
-    const int x1 = static_cast<int>(std::ceil(px.x + px.w)), y1 = static_cast<int>(std::ceil(px.y + px.h));
-    const int w = x1 - x0, h = y1 - y0;
-    int sx = x0, sy = height - y1, sw = w, sh = h;
+    const GlBox pixels = glBoxOf(px, height);
+    const int w = pixels.w, h = pixels.h;
+    int sx = pixels.x, sy = pixels.y, sw = w, sh = h;
     if (clip.clipped) {  // what shows of it inside a scrolling list
       const int cx1 = std::min(sx + sw, clip.x + clip.w), cy1 = std::min(sy + sh, clip.y + clip.h);
       sx = std::max(sx, clip.x);
@@ -1073,7 +1083,7 @@ struct Renderer::Impl {
     gl.Disable(gl::kDepthTest);
 
     gl.BindFramebuffer(gl::kFramebuffer, screen);
-    gl.Viewport(x0, height - y1, w, h);
+    gl.Viewport(pixels.x, pixels.y, w, h);
     gl.Scissor(sx, sy, sw, sh);
     gl.Enable(gl::kBlend);
     gl.BlendFuncSeparate(gl::kOne, gl::kOneMinusSrcAlpha, gl::kOne, gl::kOneMinusSrcAlpha);  // colour premultiplied
@@ -1104,10 +1114,9 @@ struct Renderer::Impl {
                        gl::kUnsignedByte, vignetteTexels.data());
       vignetteColor = color;
     }
-    const int x0 = static_cast<int>(std::floor(px.x)), y0 = static_cast<int>(std::floor(px.y));
-    const int x1 = static_cast<int>(std::ceil(px.x + px.w)), y1 = static_cast<int>(std::ceil(px.y + px.h));
-    if (x1 <= x0 || y1 <= y0) return;
-    gl.Viewport(x0, height - y1, x1 - x0, y1 - y0);
+    const GlBox pixels = glBoxOf(px, height);
+    if (pixels.w <= 0 || pixels.h <= 0) return;
+    gl.Viewport(pixels.x, pixels.y, pixels.w, pixels.h);
     if (clip.clipped) {
       gl.Enable(gl::kScissorTest);
       gl.Scissor(clip.x, clip.y, clip.w, clip.h);
@@ -1213,22 +1222,16 @@ struct Renderer::Impl {
     uiBatches.back().quads++;
   }
 
-  // `b` drawn over `r` over what is drawn so far and under what follows, in the same clip.
-  void pushApart(UiBatch b, const Rect& r) {
-    const UiBatch clip = uiBatches.back();
-    b.clipped = clip.clipped;
-    b.x = clip.x;
-    b.y = clip.y;
-    b.w = clip.w;
-    b.h = clip.h;
+  // A model or a vignette drawn over `r`, over what is drawn so far and under what
+  // follows, in the same clip.
+  void pushApart(const ModelView* model, std::optional<Color> vignette, const Rect& r) {
+    UiBatch b = uiBatches.back();  // the clip so far
     b.firstQuad = uiVertices.size() / 4;
     b.quads = 0;
+    const UiBatch after = b;
+    b.model = model;
+    b.vignette = vignette;
     b.apart = r;
-    UiBatch after = clip;
-    after.firstQuad = b.firstQuad;
-    after.quads = 0;
-    after.model = nullptr;
-    after.vignette.reset();
     uiBatches.push_back(b);
     uiBatches.push_back(after);
   }
@@ -1237,14 +1240,12 @@ struct Renderer::Impl {
     UiBatch next;
     next.firstQuad = uiVertices.size() / 4;
     if (item.clipped) {
-      const Rect px = map.toWindow(item.clip);
-      const int x0 = static_cast<int>(std::floor(px.x)), y0 = static_cast<int>(std::floor(px.y));
-      const int x1 = static_cast<int>(std::ceil(px.x + px.w)), y1 = static_cast<int>(std::ceil(px.y + px.h));
+      const GlBox pixels = glBoxOf(map.toWindow(item.clip), height);
       next.clipped = true;
-      next.x = x0;
-      next.y = height - y1;
-      next.w = std::max(0, x1 - x0);
-      next.h = std::max(0, y1 - y0);
+      next.x = pixels.x;
+      next.y = pixels.y;
+      next.w = pixels.w;
+      next.h = pixels.h;
     }
     UiBatch& last = uiBatches.back();
     const bool same = last.clipped == next.clipped &&
@@ -1284,9 +1285,7 @@ struct Renderer::Impl {
       case PictureKind::Crosshair: s.kind = kCrosshairKind; break;
       case PictureKind::Vignette:
         if (s.fill == FillMethod::None && s.angle == 0 && top == bottom) {
-          UiBatch b;
-          b.vignette = top;
-          pushApart(b, r);
+          pushApart(nullptr, top, r);
           return;
         }
         s.kind = kVignetteKind;
@@ -1417,9 +1416,7 @@ struct Renderer::Impl {
         if (k > 0.05f) drawText(*text, r, item.alpha, map.scale * k);
       }
       if (const auto* mv = o.get<ModelView>(); mv && mv->enabled() && mv->model) {
-        UiBatch b;
-        b.model = mv;
-        pushApart(b, r);
+        pushApart(mv, std::nullopt, r);
       }
     }
     const std::size_t quads = uiVertices.size() / 4;
