@@ -51,6 +51,10 @@ constexpr const char* kCompanions[] = {"", "-wal", "-shm", "-journal"};
 // Skipped rows are logged one by one up to this many; a hostile file may hold millions.
 constexpr int kSkippedRowsLogged = 5;
 
+// The longest a write waits for another connection's lock: a game frame or a few, never
+// a freeze. What still fails is kept in memory and written by a later write.
+constexpr int kBusyMilliseconds = 100;
+
 struct CloseDb {
   void operator()(sqlite3* db) const noexcept { sqlite3_close(db); }
 };
@@ -284,6 +288,9 @@ std::variant<Opened, Problem> openStore(const fs::path& file, Access access) {
   if (rc != SQLITE_OK) return failure(raw, rc, "cannot open it");
   sqlite3* db = raw;
   sqlite3_extended_result_codes(db, 1);
+  // The checkpoint thread's connection holds its locks for moments (longer while it
+  // recovers a killed run's WAL): a write that meets one waits for it rather than fail.
+  sqlite3_busy_timeout(db, kBusyMilliseconds);
   // A leftover WAL must not be checkpointed into a file we may still set aside.
   sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, static_cast<int*>(nullptr));
 
